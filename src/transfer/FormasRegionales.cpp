@@ -1,0 +1,86 @@
+#include "FormasRegionales.h"
+
+#include <QRegularExpression>
+
+namespace FormasRegionales {
+
+QString FormatoFecha(const QLocale &region)
+{
+    QString formato = region.dateFormat(QLocale::ShortFormat);
+    if (!formato.contains(QLatin1String("yyyy"))) {
+        static const QRegularExpression anioCorto(QStringLiteral("y+"));
+        formato.replace(anioCorto, QStringLiteral("yyyy"));
+    }
+    return formato;
+}
+
+QString FormatoHora(const QLocale &region)
+{
+    QString formato = region.timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression zona(QStringLiteral("\\s*t+"));
+    formato.remove(zona);
+    if (!formato.contains(QLatin1Char('s'))) {
+        const qsizetype minutos = formato.lastIndexOf(QLatin1Char('m'));
+        if (minutos >= 0)
+            formato.insert(minutos + 1, QStringLiteral(":ss"));
+        else
+            formato = QStringLiteral("HH:mm:ss");
+    }
+    return formato.trimmed();
+}
+
+QString FormatoFechaHora(const QLocale &region)
+{
+    return FormatoFecha(region) + QLatin1Char(' ') + FormatoHora(region);
+}
+
+QString TextoFecha(const QDate &fecha, const QLocale &region)
+{
+    return fecha.isValid() ? region.toString(fecha, FormatoFecha(region)) : QString();
+}
+
+QString TextoHora(const QTime &hora, const QLocale &region)
+{
+    return hora.isValid() ? region.toString(hora, FormatoHora(region)) : QString();
+}
+
+QString TextoFechaHora(const QDateTime &momento, const QLocale &region)
+{
+    if (!momento.isValid())
+        return QString();
+    if (momento.time() == QTime(0, 0))
+        return TextoFecha(momento.date(), region);
+    return region.toString(momento, FormatoFechaHora(region));
+}
+
+QDate LeeFecha(const QString &texto, const QLocale &region)
+{
+    const QString limpio = texto.trimmed();
+    QDate fecha = region.toDate(limpio, FormatoFecha(region));
+    if (!fecha.isValid())
+        fecha = region.toDate(limpio, QLocale::ShortFormat);
+    return fecha;
+}
+
+QTime LeeHora(const QString &texto, const QLocale &region)
+{
+    const QString limpio = texto.trimmed();
+    QTime hora = region.toTime(limpio, FormatoHora(region));
+    if (!hora.isValid())
+        hora = region.toTime(limpio, QLocale::ShortFormat);
+    return hora;
+}
+
+QDateTime LeeFechaHora(const QString &texto, const QLocale &region)
+{
+    const QString limpio = texto.trimmed();
+    QDateTime momento = region.toDateTime(limpio, FormatoFechaHora(region));
+    if (momento.isValid())
+        return momento;
+    const QDate fecha = LeeFecha(limpio, region);
+    if (fecha.isValid())
+        return QDateTime(fecha, QTime(0, 0));
+    return QDateTime();
+}
+
+} // namespace FormasRegionales

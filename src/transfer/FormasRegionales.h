@@ -1,0 +1,31 @@
+#pragma once
+// The regional text forms that values take in transfer files and date boxes.
+// Both installations must share regional settings; these helpers make the forms
+// lossless (four-digit years, seconds kept) where the locale's own would not be.
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QTime>
+
+namespace FormasRegionales {
+
+// Short date form with the year widened to four digits ("dd/MM/yy" -> "dd/MM/yyyy").
+QString FormatoFecha(const QLocale &region = QLocale());
+// Short time form with seconds ("HH:mm" -> "HH:mm:ss"), never a time zone.
+QString FormatoHora(const QLocale &region = QLocale());
+// Date, a blank, time.
+QString FormatoFechaHora(const QLocale &region = QLocale());
+
+QString TextoFecha(const QDate &fecha, const QLocale &region = QLocale());
+QString TextoHora(const QTime &hora, const QLocale &region = QLocale());
+// Midnight gives the date alone (as the file format writes it).
+QString TextoFechaHora(const QDateTime &momento, const QLocale &region = QLocale());
+
+// Reading back: the forms above, plus the locale's own short forms. Invalid on failure.
+QDate LeeFecha(const QString &texto, const QLocale &region = QLocale());
+QTime LeeHora(const QString &texto, const QLocale &region = QLocale());
+// A date alone reads as that date at midnight.
+QDateTime LeeFechaHora(const QString &texto, const QLocale &region = QLocale());
+
+} // namespace FormasRegionales

@@ -1,0 +1,45 @@
+#pragma once
+// What every test shares: fixed regional settings and a private database on the
+// test server that scripts/pruebas.sh starts (port in EXPIMP_PRUEBAS_PUERTO).
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+namespace SoportePruebas {
+
+// es_MX: dd/MM/yyyy dates, point decimals, whatever the machine says.
+void FijaRegion();
+
+QString Servidor();   // 127.0.0.1
+int Puerto();         // EXPIMP_PRUEBAS_PUERTO, else 33071
+QString Usuario();    // root (empty password on the private server only)
+
+// Runs every statement of a .sql file (statements end with ';' at a line end).
+bool CargaScript(QSqlDatabase &db, const QString &ruta, QString *error = nullptr);
+
+} // namespace SoportePruebas
+
+// A fresh database with the host schema, dropped again when the object goes.
+class BaseDePrueba
+{
+public:
+    explicit BaseDePrueba(const QString &nombreBase, bool conEsquema = true);
+    ~BaseDePrueba();
+    BaseDePrueba(const BaseDePrueba &) = delete;
+    BaseDePrueba &operator=(const BaseDePrueba &) = delete;
+
+    QString Nombre() const { return m_nombre; }
+    QSqlDatabase Conexion() const;   // an open connection on this database
+    QString NombreConexion() const { return m_conexion; }
+
+    // Fails the running test (QFAIL-style message) on a database error.
+    bool Ejecuta(const QString &sql, const QVariantList &valores = {}) const;
+    QVariant Valor(const QString &sql, const QVariantList &valores = {}) const;
+    qlonglong Cuenta(const QString &tabla, const QString &condicion = QString()) const;
+    QList<QVariantList> Filas(const QString &sql, const QVariantList &valores = {}) const;
+
+private:
+    QString m_nombre;
+    QString m_conexion;
+};
