@@ -1,0 +1,79 @@
+#pragma once
+// A result set: the rows a query selected, read forward, and new rows for its table.
+#include "EsquemaTabla.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+// A value that was not stored, and why: nothing is dropped silently.
+struct Omision
+{
+    QString tabla;
+    QString columna;
+    QString valor;
+    QString motivo;
+};
+
+class ConjuntoDatos
+{
+public:
+    ConjuntoDatos() = default;
+    ConjuntoDatos(const ConjuntoDatos &) = delete;
+    ConjuntoDatos &operator=(const ConjuntoDatos &) = delete;
+
+    bool Abierto() const { return m_abierto; }
+    const QString &Tabla() const { return m_tabla; }
+
+    // Columns of the selection.
+    int CuentaColumnas() const { return m_registro.count(); }
+    QString NombreColumna(int i) const { return m_registro.fieldName(i); }
+    QMetaType TipoColumna(int i) const { return m_registro.field(i).metaType(); }
+    int IndiceColumna(const QString &nombre) const;   // case-insensitive, -1 when missing
+
+    // The current row. Decimals come as exact texts ("116.00").
+    bool FinDeFilas() const { return m_fin; }
+    bool Siguiente();
+    QVariant Valor(int i) const;
+    QVariant Valor(const QString &nombre) const;
+
+    // New rows for the table of the selection. Names are matched to the table's real
+    // columns without regard to case; what cannot be stored is left out and listed.
+    void NuevaFila();
+    void Asigna(const QString &columna, const QVariant &valor);
+    // The value as the new row holds it (after conversion to the column's type).
+    QVariant ValorNuevo(const QString &columna) const;
+    bool Guarda();
+    // What the last new row left out (cleared by NuevaFila).
+    const QList<Omision> &Omisiones() const { return m_omisiones; }
+
+    QString Error() const { return m_error; }
+    void Cierra();
+
+private:
+    friend class BasesDD;
+    struct Asignacion
+    {
+        const ColumnaTabla *columna;
+        QVariant valor;
+    };
+
+    QSqlDatabase m_cnn;
+    QString m_tabla;
+    QString m_textoConsulta;
+    std::unique_ptr<QSqlQuery> m_consulta;
+    QSqlRecord m_registro;
+    bool m_abierto = false;
+    bool m_fin = true;
+    std::shared_ptr<const EsquemaTabla> m_esquema;
+    QList<Asignacion> m_nueva;
+    QList<Omision> m_omisiones;
+    QString m_firmaInsercion;
+    std::unique_ptr<QSqlQuery> m_insercion;
+    QString m_error;
+};

@@ -1,0 +1,213 @@
+#include "ConversionColumna.h"
+
+#include "FormasRegionales.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTime>
+#include <QHash>
+#include <cmath>
+#include <limits>
+
+namespace {
+ValorConvertido Valido(const QVariant &valor)
+{
+    return {true, valor, QString()};
+}
+
+ValorConvertido Invalido(const QString &motivo)
+{
+    return {false, QVariant(), motivo};
+}
+
+bool RangoEntero(const ColumnaTabla &columna, qlonglong *minimo, qulonglong *maximo)
+{
+    struct Rango { qlonglong min; qulonglong max; qulonglong maxSinSigno; };
+    static const QHash<QString, Rango> rangos = {
+        {QStringLiteral("tinyint"), {-128, 127, 255}},
+        {QStringLiteral("smallint"), {-32768, 32767, 65535}},
+        {QStringLiteral("mediumint"), {-8388608, 8388607, 16777215}},
+        {QStringLiteral("int"), {-2147483648LL, 2147483647ULL, 4294967295ULL}},
+        {QStringLiteral("bigint"), {std::numeric_limits<qlonglong>::min(),
+                                    qulonglong(std::numeric_limits<qlonglong>::max()),
+                                    std::numeric_limits<qulonglong>::max()}},
+    };
+    const auto it = rangos.constFind(columna.tipo);
+    if (it == rangos.constEnd())
+        return false;
+    *minimo = columna.sinSigno ? 0 : it->min;
+    *maximo = columna.sinSigno ? it->maxSinSigno : it->max;
+    return true;
+}
+
+// A decimal number in plain '.' notation, or empty when the text is not one.
+QString DecimalNormalizado(const QString &texto)
+{
+    const QLocale region;
+    QString limpio = texto.trimmed();
+    if (region.decimalPoint() != QStringLiteral("."))
+        limpio.replace(region.decimalPoint(), QStringLiteral("."));
+    static const QRegularExpression forma(QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    if (!forma.match(limpio).hasMatch())
+        return QString();
+    if (limpio.startsWith(QLatin1Char('+')))
+        limpio.remove(0, 1);
+    return limpio;
+}
+
+ValorConvertido ConvierteEntero(const QVariant &valor, const ColumnaTabla &columna)
+{
+    QString texto = valor.typeId() == QMetaType::QString ? valor.toString().trimmed() : valor.toString();
+    const QString numero = DecimalNormalizado(texto);
+    if (numero.isEmpty())
+        return Invalido(QStringLiteral("no es un número entero"));
+    const qsizetype punto = numero.indexOf(QLatin1Char('.'));
+    QString entero = punto >= 0 ? numero.left(punto) : numero;
+    if (punto >= 0) {
+        const QString fraccion = numero.mid(punto + 1);
+        if (!fraccion.isEmpty() && fraccion.count(QLatin1Char('0')) != fraccion.size())
+            return Invalido(QStringLiteral("no es un número entero"));
+    }
+    if (entero.isEmpty() || entero == QStringLiteral("-"))
+        entero += QLatin1Char('0');
+    qlonglong minimo = 0;
+    qulonglong maximo = 0;
+    RangoEntero(columna, &minimo, &maximo);
+    bool ok = false;
+    if (entero.startsWith(QLatin1Char('-'))) {
+        const qlonglong v = entero.toLongLong(&ok);
+        if (!ok || v < minimo)
+            return Invalido(QStringLiteral("el número está fuera del rango de la columna"));
+        return Valido(v);
+    }
+    const qulonglong v = entero.toULongLong(&ok);
+    if (!ok || v > maximo)
+        return Invalido(QStringLiteral("el número está fuera del rango de la columna"));
+    return Valido(v <= qulonglong(std::numeric_limits<qlonglong>::max()) ? QVariant(qlonglong(v)) : QVariant(v));
+}
+
+ValorConvertido ConvierteDecimal(const QVariant &valor, const ColumnaTabla &columna)
+{
+    QString numero;
+    if (valor.typeId() == QMetaType::Double || valor.typeId() == QMetaType::Float) {
+        const double d = valor.toDouble();
+        if (!std::isfinite(d))
+            return Invalido(QStringLiteral("no es un número"));
+        numero = QString::number(d, 'f', columna.escala >= 0 ? columna.escala : 6);
+    } else {
+        numero = DecimalNormalizado(valor.toString());
+        if (numero.isEmpty())
+            return Invalido(QStringLiteral("no es un número"));
+    }
+    if (columna.precision > 0 && columna.escala >= 0) {
+        QString entero = numero.section(QLatin1Char('.'), 0, 0);
+        entero.remove(QLatin1Char('-'));
+        while (entero.size() > 1 && entero.startsWith(QLatin1Char('0')))
+            entero.remove(0, 1);
+        if (entero.size() > columna.precision - columna.escala && entero != QStringLiteral("0"))
+            return Invalido(QStringLiteral("el número está fuera del rango de la columna"));
+        // Round to the column's decimals, as the column will hold it.
+        const qsizetype punto = numero.indexOf(QLatin1Char('.'));
+        if (punto >= 0 && numero.size() - punto - 1 > columna.escala)
+            numero = QString::number(numero.toDouble(), 'f', columna.escala);
+    }
+    return Valido(numero);
+}
+
+ValorConvertido ConvierteFlotante(const QVariant &valor)
+{
+    if (valor.typeId() != QMetaType::QString)
+        return Valido(valor.toDouble());
+    const QString numero = DecimalNormalizado(valor.toString());
+    bool ok = false;
+    const double d = numero.toDouble(&ok);
+    if (numero.isEmpty() || !ok)
+        return Invalido(QStringLiteral("no es un número"));
+    return Valido(d);
+}
+
+ValorConvertido ConvierteFecha(const QVariant &valor)
+{
+    if (valor.typeId() == QMetaType::QDate)
+        return Valido(valor);
+    if (valor.typeId() == QMetaType::QDateTime)
+        return Valido(valor.toDateTime().date());
+    const QString texto = valor.toString().trimmed();
+    QDate fecha = FormasRegionales::LeeFecha(texto);
+    if (!fecha.isValid())
+        fecha = QDate::fromString(texto, Qt::ISODate);
+    if (!fecha.isValid())
+        return Invalido(QStringLiteral("no es una fecha válida"));
+    return Valido(fecha);
+}
+
+ValorConvertido ConvierteFechaHora(const QVariant &valor)
+{
+    if (valor.typeId() == QMetaType::QDateTime)
+        return Valido(valor);
+    if (valor.typeId() == QMetaType::QDate)
+        return Valido(QDateTime(valor.toDate(), QTime(0, 0)));
+    const QString texto = valor.toString().trimmed();
+    QDateTime momento = FormasRegionales::LeeFechaHora(texto);
+    if (!momento.isValid())
+        momento = QDateTime::fromString(texto, Qt::ISODate);
+    if (!momento.isValid())
+        return Invalido(QStringLiteral("no es una fecha y hora válida"));
+    return Valido(momento);
+}
+
+ValorConvertido ConvierteHora(const QVariant &valor)
+{
+    if (valor.typeId() == QMetaType::QTime)
+        return Valido(valor);
+    const QString texto = valor.toString().trimmed();
+    QTime hora = FormasRegionales::LeeHora(texto);
+    if (!hora.isValid())
+        hora = QTime::fromString(texto, Qt::ISODate);
+    if (!hora.isValid())
+        return Invalido(QStringLiteral("no es una hora válida"));
+    return Valido(hora);
+}
+
+ValorConvertido ConvierteTexto(const QVariant &valor, const ColumnaTabla &columna)
+{
+    const QString texto = valor.toString();
+    if (columna.largoMaximo >= 0 && texto.size() > columna.largoMaximo)
+        return Invalido(QStringLiteral("el texto tiene %1 caracteres y la columna admite %2")
+                            .arg(texto.size()).arg(columna.largoMaximo));
+    return Valido(texto);
+}
+} // namespace
+
+ValorConvertido ConvierteParaColumna(const QVariant &valor, const ColumnaTabla &columna)
+{
+    if (valor.isNull())
+        return Valido(QVariant());
+    const bool esTexto = valor.typeId() == QMetaType::QString;
+    if (esTexto && columna.clase != ClaseColumna::Texto && columna.clase != ClaseColumna::Otra
+        && valor.toString().trimmed().isEmpty())
+        return Valido(QVariant());
+    switch (columna.clase) {
+    case ClaseColumna::Texto:
+        return ConvierteTexto(valor, columna);
+    case ClaseColumna::Entero:
+        return ConvierteEntero(valor, columna);
+    case ClaseColumna::Decimal:
+        return ConvierteDecimal(valor, columna);
+    case ClaseColumna::Flotante:
+        return ConvierteFlotante(valor);
+    case ClaseColumna::Fecha:
+        return ConvierteFecha(valor);
+    case ClaseColumna::FechaHora:
+        return ConvierteFechaHora(valor);
+    case ClaseColumna::Hora:
+        return ConvierteHora(valor);
+    case ClaseColumna::Bytes:
+        return Valido(esTexto ? QVariant(valor.toString().toUtf8()) : valor);
+    case ClaseColumna::Otra:
+        break;
+    }
+    return Valido(valor);
+}

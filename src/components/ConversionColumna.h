@@ -1,0 +1,17 @@
+#pragma once
+// A value converted to what a column can hold, or the reason it cannot be stored.
+#include "EsquemaTabla.h"
+
+#include <QVariant>
+
+struct ValorConvertido
+{
+    bool valido = false;
+    QVariant valor;   // what is bound; a null QVariant stores NULL
+    QString motivo;   // why it cannot be stored, when !valido
+};
+
+// Texts are read in the regional forms (dates, times, decimal separator); other
+// values are checked against the column's range. An empty text stores NULL in a
+// column that is not a text column.
+ValorConvertido ConvierteParaColumna(const QVariant &valor, const ColumnaTabla &columna);

@@ -1,0 +1,45 @@
+#include "DeArchivos.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+
+bool DeArchivos::AbreDocumento(const QString &ruta)
+{
+    const QString nativa = QFileInfo(ruta).absoluteFilePath();
+#if defined(Q_OS_WIN)
+    return QProcess::startDetached(QStringLiteral("cmd"), {QStringLiteral("/c"), QStringLiteral("start"), QString(), nativa});
+#elif defined(Q_OS_MACOS)
+    return QProcess::startDetached(QStringLiteral("open"), {nativa});
+#else
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(nativa).toString()});
+#endif
+}
+
+bool DeArchivos::HayArchivo(const QString &ruta)
+{
+    const QFileInfo info(ruta);
+    return info.exists() && info.isFile();
+}
+
+bool DeArchivos::Copia(const QString &origen, const QString &destino)
+{
+    m_error.clear();
+    if (!HayArchivo(origen)) {
+        m_error = QStringLiteral("No existe el archivo %1").arg(origen);
+        return false;
+    }
+    if (QFileInfo::exists(destino) && !QFile::remove(destino)) {
+        m_error = QStringLiteral("No se puede reemplazar %1").arg(destino);
+        return false;
+    }
+    QFile fuente(origen);
+    if (!fuente.copy(destino)) {
+        m_error = QStringLiteral("No se puede copiar %1 a %2: %3").arg(origen, destino, fuente.errorString());
+        return false;
+    }
+    // The copy is a private working file, whatever the original's permissions.
+    QFile::setPermissions(destino, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}

@@ -1,0 +1,113 @@
+#include "EsquemaTabla.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+QHash<QString, std::shared_ptr<const EsquemaTabla>> &Aprendidas()
+{
+    static QHash<QString, std::shared_ptr<const EsquemaTabla>> tablas;
+    return tablas;
+}
+
+QString Llave(const QSqlDatabase &cnn, const QString &tabla)
+{
+    return cnn.connectionName() + QLatin1Char('\n') + tabla.toLower();
+}
+
+ClaseColumna ClaseDe(const QString &tipo)
+{
+    static const QHash<QString, ClaseColumna> clases = {
+        {QStringLiteral("tinyint"), ClaseColumna::Entero},   {QStringLiteral("smallint"), ClaseColumna::Entero},
+        {QStringLiteral("mediumint"), ClaseColumna::Entero}, {QStringLiteral("int"), ClaseColumna::Entero},
+        {QStringLiteral("bigint"), ClaseColumna::Entero},    {QStringLiteral("decimal"), ClaseColumna::Decimal},
+        {QStringLiteral("float"), ClaseColumna::Flotante},   {QStringLiteral("double"), ClaseColumna::Flotante},
+        {QStringLiteral("date"), ClaseColumna::Fecha},       {QStringLiteral("datetime"), ClaseColumna::FechaHora},
+        {QStringLiteral("timestamp"), ClaseColumna::FechaHora}, {QStringLiteral("time"), ClaseColumna::Hora},
+        {QStringLiteral("char"), ClaseColumna::Texto},       {QStringLiteral("varchar"), ClaseColumna::Texto},
+        {QStringLiteral("tinytext"), ClaseColumna::Texto},   {QStringLiteral("text"), ClaseColumna::Texto},
+        {QStringLiteral("mediumtext"), ClaseColumna::Texto}, {QStringLiteral("longtext"), ClaseColumna::Texto},
+        {QStringLiteral("binary"), ClaseColumna::Bytes},     {QStringLiteral("varbinary"), ClaseColumna::Bytes},
+        {QStringLiteral("tinyblob"), ClaseColumna::Bytes},   {QStringLiteral("blob"), ClaseColumna::Bytes},
+        {QStringLiteral("mediumblob"), ClaseColumna::Bytes}, {QStringLiteral("longblob"), ClaseColumna::Bytes},
+    };
+    return clases.value(tipo, ClaseColumna::Otra);
+}
+} // namespace
+
+std::shared_ptr<const EsquemaTabla> EsquemaTabla::De(const QSqlDatabase &cnn, const QString &tabla, QString *error)
+{
+    const QString llave = Llave(cnn, tabla);
+    if (auto conocida = Aprendidas().value(llave))
+        return conocida;
+    if (!cnn.isOpen()) {
+        if (error)
+            *error = QStringLiteral("No hay conexión con la base de datos.");
+        return nullptr;
+    }
+    QSqlQuery consulta(cnn);
+    consulta.setForwardOnly(true);
+    consulta.prepare(QStringLiteral(
+        "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE "
+        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
+        "ORDER BY ORDINAL_POSITION"));
+    consulta.addBindValue(tabla);
+    if (!consulta.exec()) {
+        if (error)
+            *error = QStringLiteral("No se pueden leer las columnas de la tabla %1: %2")
+                         .arg(tabla, consulta.lastError().text());
+        return nullptr;
+    }
+    auto esquema = std::make_shared<EsquemaTabla>();
+    esquema->m_tabla = tabla;
+    while (consulta.next()) {
+        ColumnaTabla columna;
+        columna.nombre = consulta.value(0).toString();
+        columna.tipo = consulta.value(1).toString().toLower();
+        columna.clase = ClaseDe(columna.tipo);
+        columna.sinSigno = consulta.value(2).toString().contains(QLatin1String("unsigned"), Qt::CaseInsensitive);
+        if (!consulta.value(3).isNull())
+            columna.largoMaximo = consulta.value(3).toLongLong();
+        if (!consulta.value(4).isNull())
+            columna.precision = consulta.value(4).toInt();
+        if (!consulta.value(5).isNull())
+            columna.escala = consulta.value(5).toInt();
+        esquema->m_columnas << columna;
+    }
+    if (esquema->m_columnas.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No existe la tabla %1 en la base de datos %2.").arg(tabla, cnn.databaseName());
+        return nullptr;
+    }
+    Aprendidas().insert(llave, esquema);
+    return esquema;
+}
+
+void EsquemaTabla::Olvida(const QSqlDatabase &cnn)
+{
+    const QString prefijo = cnn.connectionName() + QLatin1Char('\n');
+    auto &tablas = Aprendidas();
+    for (auto it = tablas.begin(); it != tablas.end();) {
+        if (it.key().startsWith(prefijo))
+            it = tablas.erase(it);
+        else
+            ++it;
+    }
+}
+
+const ColumnaTabla *EsquemaTabla::Busca(const QString &nombre) const
+{
+    for (const ColumnaTabla &columna : m_columnas) {
+        if (columna.nombre.compare(nombre, Qt::CaseInsensitive) == 0)
+            return &columna;
+    }
+    return nullptr;
+}
+
+QString EsquemaTabla::Cita(const QString &identificador)
+{
+    QString citado = identificador;
+    citado.replace(QLatin1Char('`'), QStringLiteral("``"));
+    return QLatin1Char('`') + citado + QLatin1Char('`');
+}

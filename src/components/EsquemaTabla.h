@@ -1,0 +1,42 @@
+#pragma once
+// The real columns of a table, learned once per table and connection.
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+enum class ClaseColumna { Texto, Entero, Decimal, Flotante, Fecha, FechaHora, Hora, Bytes, Otra };
+
+struct ColumnaTabla
+{
+    QString nombre;        // as the table spells it
+    QString tipo;          // the server's data type, lower case ("int", "decimal", ...)
+    ClaseColumna clase = ClaseColumna::Otra;
+    bool sinSigno = false;
+    qlonglong largoMaximo = -1;   // characters of a text column, -1 when unbounded
+    int precision = -1;           // digits of a decimal column
+    int escala = -1;              // decimals of a decimal column
+};
+
+class EsquemaTabla
+{
+public:
+    // Null with *error set when the table does not exist or cannot be read.
+    static std::shared_ptr<const EsquemaTabla> De(const QSqlDatabase &cnn, const QString &tabla,
+                                                  QString *error = nullptr);
+    // Forget what was learned on a connection (it was closed or reopened).
+    static void Olvida(const QSqlDatabase &cnn);
+
+    const QString &Tabla() const { return m_tabla; }
+    int Cuenta() const { return int(m_columnas.size()); }
+    const ColumnaTabla &Columna(int i) const { return m_columnas.at(i); }
+    // Case-insensitive; null when the table lacks the column.
+    const ColumnaTabla *Busca(const QString &nombre) const;
+
+    // A name quoted as an identifier.
+    static QString Cita(const QString &identificador);
+
+private:
+    QString m_tabla;
+    QList<ColumnaTabla> m_columnas;
+};

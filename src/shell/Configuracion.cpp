@@ -1,0 +1,98 @@
+#include "Configuracion.h"
+
+#include "BasesDD.h"
+#include "DeArchivos.h"
+#include "DelRegistro.h"
+#include "Utilerias.h"
+#include "libRQCM.h"
+
+namespace {
+const QString seccionConfiguracion = QStringLiteral("Configuración");
+
+QString DescifraValor(Utilerias &oUtilerias, const DelRegistro &oRegistro, const QString &nombre, QString *error)
+{
+    const std::optional<QString> claro = oUtilerias.DesEncripta(oRegistro.DatosK4T(nombre));
+    if (claro)
+        return *claro;
+    if (error && error->isEmpty())
+        *error = QStringLiteral("No se pudo leer el valor \"%1\" del archivo de configuración de Nodrix Central\r\n(%2):\r\n%3.\r\n"
+                                "Guarde de nuevo el usuario y la contraseña del servidor.")
+                     .arg(nombre, oRegistro.Archivo(), oUtilerias.Error());
+    return QString();
+}
+
+bool GuardaCifrado(Utilerias &oUtilerias, DelRegistro &oRegistro, const QString &nombre, const QString &valor,
+                   QString *error)
+{
+    const std::optional<QString> cifrado = oUtilerias.Encripta(valor);
+    if (!cifrado || !oRegistro.GuardaDatosK4T(nombre, *cifrado)) {
+        if (error && error->isEmpty())
+            *error = QStringLiteral("No se pudo guardar el valor \"%1\" en %2: %3")
+                         .arg(nombre, oRegistro.Archivo(),
+                              cifrado ? QStringLiteral("el archivo no se puede escribir") : oUtilerias.Error());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+QString LeeValorIni(const QString &stSeccion, const QString &stClave, const QString &stDefecto,
+                    const libRQCM &oLib, const QString &stIni)
+{
+    QString valor = oLib.LeeIni(stSeccion, stClave, stIni);
+    if (!valor.isEmpty())
+        return valor;
+    oLib.EscribeIni(stSeccion, stClave, stDefecto, stIni);
+    valor = oLib.LeeIni(stSeccion, stClave, stIni);
+    return valor.isEmpty() ? stDefecto : valor;
+}
+
+QString TextoRutaIncorrecta(const QString &stIni, const QString &stRuta)
+{
+    const QString cr = QStringLiteral("\r");
+    return QStringLiteral("En el archivo de configuración de este programa") + cr + cr + QStringLiteral("(") + stIni
+           + QStringLiteral(")") + cr + cr + QStringLiteral("debe indicarse la ruta correcta de Nodrix Central.") + cr
+           + QStringLiteral("Ruta indicada e incorrecta: ") + cr + cr + stRuta;
+}
+
+bool CargaConfiguracion(const libRQCM &oLib, DelRegistro &oRegistro, BasesDD &oBases, Utilerias &oUtilerias,
+                        const QString &stIni, bool bConBase, AvisosConfiguracion &avisos,
+                        QString *errorCredenciales)
+{
+    QString stRuta = LeeValorIni(seccionConfiguracion, QStringLiteral("Ruta de Nodrix Central"),
+                                 QStringLiteral("C:\\nodrixcentral"), oLib, stIni);
+    const QString leida = stRuta;
+    if (oRegistro.BuscarRegistroK4T(stRuta).isEmpty()) {
+        avisos.MuestraRutaIncorrecta(TextoRutaIncorrecta(stIni, leida));
+        if (avisos.PreguntaEditarIni())
+            DeArchivos::AbreDocumento(stIni);
+        return false;
+    }
+
+    oBases.cPuerto = QStringLiteral("3306");
+    oBases.cPassword.clear();
+    oBases.cUsuario = QStringLiteral("root");
+
+    QString error;
+    if (libRQCM::rqVal(oRegistro.DatosK4T(QStringLiteral("MySQLPuerto"))) == 0)
+        oRegistro.GuardaDatosK4T(QStringLiteral("MySQLPuerto"), oBases.cPuerto);
+    if (oRegistro.DatosK4T(QStringLiteral("MySQLServer")).trimmed().isEmpty())
+        oRegistro.GuardaDatosK4T(QStringLiteral("MySQLServer"), oRegistro.DatosK4T(QStringLiteral("servidor")));
+    if (oRegistro.DatosK4T(QStringLiteral("MySQLUsuario")).trimmed().isEmpty())
+        GuardaCifrado(oUtilerias, oRegistro, QStringLiteral("MySQLUsuario"), oBases.cUsuario, &error);
+    if (oRegistro.DatosK4T(QStringLiteral("MySQLPassword")).trimmed().isEmpty())
+        GuardaCifrado(oUtilerias, oRegistro, QStringLiteral("MySQLPassword"), oBases.cPassword, &error);
+
+    if (error.isEmpty()) {
+        oBases.cPassword = DescifraValor(oUtilerias, oRegistro, QStringLiteral("MySQLPassword"), &error);
+        oBases.cUsuario = DescifraValor(oUtilerias, oRegistro, QStringLiteral("MySQLUsuario"), &error);
+    }
+    oBases.cPuerto = oRegistro.DatosK4T(QStringLiteral("MySQLPuerto"));
+    oBases.cRuta = oRegistro.DatosK4T(QStringLiteral("MySQLServer"));
+    if (bConBase)
+        oBases.cMiBase = LeeValorIni(seccionConfiguracion, QStringLiteral("Base de datos a usar"),
+                                     QStringLiteral("datos1"), oLib, stIni);
+    if (errorCredenciales)
+        *errorCredenciales = error;
+    return true;
+}

@@ -1,0 +1,154 @@
+#include "EscritorTransferencia.h"
+
+#include "Cp1252.h"
+#include "MarcasTransferencia.h"
+
+#include <QFileDevice>
+#include <QIODevice>
+
+namespace {
+
+constexpr qsizetype kTamanoBloque = 256 * 1024;
+constexpr char kComa = ',';
+constexpr char kCR = '\r';
+constexpr char kComillas = '"';
+constexpr char kAcento = char(0xB4);
+
+QString DescribeCaracter(const QString &caracter)
+{
+    const uint codigo = caracter.size() == 2 ? QChar::surrogateToUcs4(caracter[0], caracter[1])
+                                             : caracter[0].unicode();
+    return QStringLiteral("«%1» (U+%2)").arg(caracter, QString::number(codigo, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+}
+
+} // namespace
+
+EscritorTransferencia::EscritorTransferencia(QIODevice *dispositivo)
+    : m_dispositivo(dispositivo)
+{
+    m_pendiente.reserve(kTamanoBloque + 4096);
+}
+
+bool EscritorTransferencia::EscribeMarcaInicio()
+{
+    return EscribeLinea(Transferencia::MarcaInicio());
+}
+
+bool EscritorTransferencia::EscribeMarcaFin()
+{
+    return EscribeLinea(Transferencia::MarcaFin());
+}
+
+bool EscritorTransferencia::EscribeSeccion(const QString &tabla)
+{
+    return EscribeLinea(Transferencia::LineaSeccion(tabla));
+}
+
+bool EscritorTransferencia::EscribeLinea(const QString &linea)
+{
+    if (!Agrega(linea, Comillas::Tal))
+        return false;
+    m_pendiente.append("\r\n");
+    return Vacia();
+}
+
+bool EscritorTransferencia::EscribeTexto(const QString &texto)
+{
+    return AgregaTexto(texto, kComa);
+}
+
+bool EscritorTransferencia::EscribeTextoFinal(const QString &texto)
+{
+    return AgregaTexto(texto, kCR);
+}
+
+bool EscritorTransferencia::EscribeEncabezadoLista(const QString &tabla, int n)
+{
+    if (n < 0) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("La tabla «%1» no tiene columnas que escribir.").arg(tabla);
+        return false;
+    }
+    if (!AgregaTexto(tabla, kComa))
+        return false;
+    m_pendiente.append(QByteArray::number(n));
+    m_pendiente.append("\r\n");
+    return Vacia();
+}
+
+bool EscritorTransferencia::Termina()
+{
+    if (!Descarga())
+        return false;
+    auto *archivo = qobject_cast<QFileDevice *>(m_dispositivo);
+    if (archivo && !archivo->flush()) {
+        m_error = QStringLiteral("No se pudo escribir en el archivo: %1").arg(archivo->errorString());
+        return false;
+    }
+    return true;
+}
+
+bool EscritorTransferencia::AgregaTexto(const QString &texto, char terminacion)
+{
+    const qsizetype inicio = m_pendiente.size();
+    m_pendiente.append(kComillas);
+    if (!Agrega(texto, Comillas::ComoAcento)) {
+        m_pendiente.truncate(inicio);
+        return false;
+    }
+    m_pendiente.append(kComillas);
+    if (terminacion == kCR)
+        m_pendiente.append("\r\n");
+    else
+        m_pendiente.append(terminacion);
+    return Vacia();
+}
+
+// Encodes onto the pending bytes; on a missing character nothing of the text stays.
+bool EscritorTransferencia::Agrega(const QString &texto, Comillas comillas)
+{
+    if (!m_error.isEmpty())
+        return false;
+    const qsizetype inicio = m_pendiente.size();
+    m_pendiente.resize(inicio + texto.size());
+    char *destino = m_pendiente.data() + inicio;
+    const QChar *origen = texto.constData();
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const char16_t c = origen[i].unicode();
+        if (c == u'"' && comillas == Comillas::ComoAcento) {
+            destino[i] = kAcento;
+            continue;
+        }
+        const int b = Cp1252::Byte(c);
+        if (b < 0) {
+            m_pendiente.truncate(inicio);
+            const bool par = origen[i].isHighSurrogate() && i + 1 < texto.size() && origen[i + 1].isLowSurrogate();
+            m_caracterInvalido = texto.mid(i, par ? 2 : 1);
+            m_error = QStringLiteral("El carácter %1 no existe en Windows-1252 y no se puede llevar en el archivo de ventas.")
+                          .arg(DescribeCaracter(m_caracterInvalido));
+            return false;
+        }
+        destino[i] = char(b);
+    }
+    return true;
+}
+
+bool EscritorTransferencia::Vacia()
+{
+    return m_pendiente.size() < kTamanoBloque || Descarga();
+}
+
+bool EscritorTransferencia::Descarga()
+{
+    if (!m_error.isEmpty())
+        return false;
+    if (m_pendiente.isEmpty())
+        return true;
+    const qint64 escritos = m_dispositivo->write(m_pendiente);
+    if (escritos != m_pendiente.size()) {
+        m_error = QStringLiteral("No se pudo escribir en el archivo: %1").arg(m_dispositivo->errorString());
+        return false;
+    }
+    m_pendiente.resize(0);
+    return true;
+}
