@@ -1,0 +1,84 @@
+#pragma once
+// The main window: main menu, export frame, import frame, drop zone and chrome.
+#include <QSqlDatabase>
+#include <QString>
+#include <QWidget>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class EtiquetaSoltar;   // a label that takes dropped files
+class RejaFlex;
+
+class frmInicial : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit frmInicial(QWidget *parent = nullptr);
+    ~frmInicial() override;
+
+    // False when the configuration was incomplete: the program must end at once.
+    bool Cargado() const { return m_cargado; }
+
+    // The one database connection (opened at first activation) and the amount format.
+    QSqlDatabase cnnBdD;
+    QString FormatoPesos;
+
+    // Main menu
+    QPushButton *cmdBoton[3] = {};
+    QLabel *lblMuestra = nullptr;
+    EtiquetaSoltar *lblDragDrop = nullptr;
+    QPushButton *cmdRegresar = nullptr;
+
+    // Export frame, frmMarco[0]
+    QGroupBox *frmMarco[2] = {};
+    QLabel *lblEtiqueta = nullptr;
+    QLineEdit *mskFecha[2] = {};
+    QLabel *Label1 = nullptr;
+    QCheckBox *chkTipo[2] = {};
+    QLabel *Label2 = nullptr;
+    QLineEdit *txtCliente = nullptr;
+    QLabel *lblNombreCte = nullptr;
+    QPushButton *cmdBuscarVtas = nullptr;
+    RejaFlex *mfgVentas = nullptr;
+    QPushButton *cmdMarcar[2] = {};
+    QLabel *lblCiclo = nullptr;
+    QProgressBar *barCiclo = nullptr;      // beside lblCiclo while the file is written
+    QLabel *Label3 = nullptr;
+    QPushButton *cmdProceder = nullptr;
+
+    // Import frame, frmMarco[1]
+    QPushButton *cmdArchivo = nullptr;
+    QLabel *Label4 = nullptr;
+    EtiquetaSoltar *lblArchivo = nullptr;
+    QLabel *Label6 = nullptr;
+    QProgressBar *barEstado = nullptr;     // beside Label6 during an import run
+    QLabel *Label5 = nullptr;
+    RejaFlex *mfgLista = nullptr;
+
+    // Chrome added at first activation
+    QLabel *MinimizarVentana = nullptr;
+    QLabel *CerrarVentana = nullptr;
+    QPushButton *RestaurarForma = nullptr;
+    QLabel *imgLogoVentana = nullptr;
+
+    void MuestraMenu();
+
+protected:
+    void showEvent(QShowEvent *evento) override;
+    void closeEvent(QCloseEvent *evento) override;
+    void keyPressEvent(QKeyEvent *evento) override;
+    void mouseDoubleClickEvent(QMouseEvent *evento) override;
+    void mousePressEvent(QMouseEvent *evento) override;
+    void mouseMoveEvent(QMouseEvent *evento) override;
+    void paintEvent(QPaintEvent *evento) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
+private:
+    bool m_cargado = false;
+    bool bPrimeraVez = true;
+    bool bConfirmarSalida = true;
+};
