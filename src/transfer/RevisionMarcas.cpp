@@ -1,0 +1,104 @@
+#include "RevisionMarcas.h"
+
+#include "Cp1252.h"
+#include "MarcasTransferencia.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace {
+
+constexpr qint64 kTamanoBloque = 256 * 1024;
+
+QByteArray Bytes(const QString &texto)
+{
+    QByteArray bytes;
+    Cp1252::Codifica(texto, &bytes);
+    return bytes;
+}
+
+// Goes through the lines (ending at CR or CR LF) keeping only their first bytes:
+// the markers are short, so a longer line is never one of them.
+class RecorridoDeLineas
+{
+public:
+    explicit RecorridoDeLineas(QFile *archivo) : m_archivo(archivo) {}
+
+    // False at the end of the file or on a read error (Fallo() tells which).
+    bool Siguiente(QByteArray *comienzo, qsizetype maximo)
+    {
+        comienzo->clear();
+        bool algo = false;
+        for (;;) {
+            if (m_pos == m_bloque.size() && !Rellena())
+                return algo && !m_fallo;
+            const char *inicio = m_bloque.constData() + m_pos;
+            const qsizetype disponibles = m_bloque.size() - m_pos;
+            if (m_saltaLF) {
+                m_saltaLF = false;
+                if (*inicio == '\n') {
+                    ++m_pos;
+                    continue;
+                }
+            }
+            algo = true;
+            const void *cr = std::memchr(inicio, '\r', size_t(disponibles));
+            const qsizetype largo = cr ? static_cast<const char *>(cr) - inicio : disponibles;
+            if (comienzo->size() < maximo)
+                comienzo->append(inicio, qMin(largo, maximo - comienzo->size()));
+            m_pos += largo;
+            if (cr) {
+                ++m_pos;
+                m_saltaLF = true;
+                return true;
+            }
+        }
+    }
+
+    bool Fallo() const { return m_fallo; }
+
+private:
+    bool Rellena()
+    {
+        m_bloque = m_archivo->read(kTamanoBloque);
+        m_pos = 0;
+        m_fallo = m_fallo || (m_bloque.isEmpty() && m_archivo->error() != QFileDevice::NoError);
+        return !m_bloque.isEmpty();
+    }
+
+    QFile *m_archivo;
+    QByteArray m_bloque;
+    qsizetype m_pos = 0;
+    bool m_saltaLF = false;
+    bool m_fallo = false;
+};
+
+} // namespace
+
+ResultadoMarcas RevisaMarcas(const QString &ruta)
+{
+    if (QFileInfo(ruta).isDir())
+        return ResultadoMarcas::NoLegible;
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::ReadOnly))
+        return ResultadoMarcas::NoLegible;
+
+    const QByteArray inicio = Bytes(Transferencia::MarcaInicio());
+    const QByteArray fin = Bytes(Transferencia::MarcaFin());
+    // One byte more than a marker tells a longer line apart.
+    const qsizetype maximo = qMax(inicio.size(), fin.size()) + 1;
+
+    RecorridoDeLineas lineas(&archivo);
+    QByteArray linea;
+    if (!lineas.Siguiente(&linea, maximo))
+        return lineas.Fallo() ? ResultadoMarcas::NoLegible : ResultadoMarcas::SinMarcaInicio;
+    if (linea != inicio)
+        return ResultadoMarcas::SinMarcaInicio;
+    while (lineas.Siguiente(&linea, maximo)) {
+        if (linea == fin)
+            return ResultadoMarcas::Valido;
+    }
+    return lineas.Fallo() ? ResultadoMarcas::NoLegible : ResultadoMarcas::SinMarcaFin;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Whether a file can be a sales transfer file: its first line is exactly the
+// start marker, and some later line is exactly the end marker. Nothing else is
+// examined and nothing after the end marker is read.
+#include <QString>
+
+enum class ResultadoMarcas {
+    Valido,
+    SinMarcaInicio,   // empty, or the first line is not exactly the start marker
+    SinMarcaFin,      // the end of the file comes before any end marker line
+    NoLegible,        // missing, a folder, or it cannot be opened or read
+};
+
+ResultadoMarcas RevisaMarcas(const QString &ruta);

@@ -1,0 +1,110 @@
+#include "ValorTexto.h"
+
+#include "FormasRegionales.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <charconv>
+
+namespace {
+
+bool EsNumerica(QMetaType tipo)
+{
+    switch (tipo.id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// "-16.50" -> "-16.5", "1000.00" -> "1000", with the regional decimal separator.
+// Done on the digits themselves: a decimal column's value is exact and stays so.
+QString DecimalRegional(QString digitos, const QLocale &region)
+{
+    const qsizetype punto = digitos.indexOf(QLatin1Char('.'));
+    if (punto >= 0) {
+        qsizetype fin = digitos.size();
+        while (fin > punto + 1 && digitos.at(fin - 1) == QLatin1Char('0'))
+            --fin;
+        if (fin == punto + 1)
+            --fin;
+        digitos.truncate(fin);
+    }
+    if (digitos == QLatin1String("-0"))
+        return QStringLiteral("0");
+    if (punto >= 0 && punto < digitos.size())
+        digitos.replace(punto, 1, region.decimalPoint());
+    return digitos;
+}
+
+// The fewest digits that read back as the same value, never an exponent.
+template<typename Real>
+QString RealRegional(Real valor, const QLocale &region)
+{
+    char digitos[512]; // the smallest subnormal double takes 326 characters in fixed form
+    const auto [fin, error] = std::to_chars(digitos, digitos + sizeof digitos, valor, std::chars_format::fixed);
+    if (error != std::errc())
+        return QString::number(double(valor), 'g', QLocale::FloatingPointShortest);
+    return DecimalRegional(QString::fromLatin1(digitos, fin - digitos), region);
+}
+
+} // namespace
+
+bool TextoDeValor(const QVariant &valor, QMetaType tipoColumna, QString *texto, const QLocale &region)
+{
+    texto->clear();
+    if (valor.isNull())
+        return true;
+    switch (valor.typeId()) {
+    case QMetaType::QByteArray:
+        return false;
+    case QMetaType::QString: {
+        static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+        const QString cadena = valor.toString();
+        *texto = EsNumerica(tipoColumna) && decimal.match(cadena).hasMatch() ? DecimalRegional(cadena, region) : cadena;
+        return true;
+    }
+    case QMetaType::Double:
+        *texto = RealRegional(valor.toDouble(), region);
+        return true;
+    case QMetaType::Float:
+        *texto = RealRegional(valor.toFloat(), region);
+        return true;
+    case QMetaType::Bool:
+        *texto = valor.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        return true;
+    case QMetaType::QDate:
+        *texto = FormasRegionales::TextoFecha(valor.toDate(), region);
+        return true;
+    case QMetaType::QDateTime:
+        *texto = FormasRegionales::TextoFechaHora(valor.toDateTime(), region);
+        return true;
+    case QMetaType::QTime:
+        *texto = FormasRegionales::TextoHora(valor.toTime(), region);
+        return true;
+    default:
+        break;
+    }
+    if (tipoColumna.id() == QMetaType::QByteArray || !valor.canConvert<QString>())
+        return false;
+    // Whole numbers of every width: plain digits, "-" in front.
+    *texto = valor.toString();
+    return true;
+}
