@@ -1,0 +1,95 @@
+// The marker check that decides whether a file can be imported at all.
+#include "RevisionMarcas.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(ResultadoMarcas)
+
+namespace {
+const QByteArray kInicio = "\xA0qRX\xA0";
+const QByteArray kFin = "\xA0Qrx\xA0";
+const QByteArray kListas = "\"facturas\",1\r\n\"Factura\"\r\n";
+} // namespace
+
+class PruebaRevisionMarcas : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void Contenido_data();
+    void Contenido();
+    void NoLegible();
+    void SinPermisoDeLectura();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void PruebaRevisionMarcas::Contenido_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<ResultadoMarcas>("resultado");
+    const QByteArray crlf = "\r\n";
+    QTest::newRow("mínimo") << kInicio + crlf + kFin + crlf << ResultadoMarcas::Valido;
+    QTest::newRow("con listas y sección") << kInicio + crlf + kListas + "\xA0" "facturas\xA0\r\n\"M\",\"1\"\r\n" + kFin + crlf
+                                          << ResultadoMarcas::Valido;
+    QTest::newRow("CR solo") << kInicio + "\r" + kFin + "\r" << ResultadoMarcas::Valido;
+    QTest::newRow("fin sin salto final") << kInicio + crlf + kFin << ResultadoMarcas::Valido;
+    QTest::newRow("líneas tras la marca de fin") << kInicio + crlf + kFin + crlf + "basura\r\n\xA0x" << ResultadoMarcas::Valido;
+    QTest::newRow("otras líneas con 0xA0 antes")
+        << kInicio + crlf + "\xA0remisiones\xA0\r\n" + kFin + " \r\n\xA0" + kFin + crlf + kFin + crlf << ResultadoMarcas::Valido;
+    QTest::newRow("línea larga entre bloques") << kInicio + crlf + QByteArray(700 * 1024, 'x') + crlf + kFin + crlf
+                                               << ResultadoMarcas::Valido;
+    QTest::newRow("marca de fin dentro de una línea") << kInicio + crlf + "\"x\"," + kFin + crlf << ResultadoMarcas::SinMarcaFin;
+    QTest::newRow("fin con blanco") << kInicio + crlf + kFin + " \r\n" << ResultadoMarcas::SinMarcaFin;
+    QTest::newRow("solo la marca de inicio") << kInicio + crlf << ResultadoMarcas::SinMarcaFin;
+    QTest::newRow("marca de fin en la primera línea") << kFin + crlf + kFin + crlf << ResultadoMarcas::SinMarcaInicio;
+    QTest::newRow("marca de orden de bytes") << "\xEF\xBB\xBF" + kInicio + crlf + kFin + crlf << ResultadoMarcas::SinMarcaInicio;
+    QTest::newRow("blanco antes") << " " + kInicio + crlf + kFin + crlf << ResultadoMarcas::SinMarcaInicio;
+    QTest::newRow("blanco después") << kInicio + " \r\n" + kFin + crlf << ResultadoMarcas::SinMarcaInicio;
+    QTest::newRow("LF solo no termina la línea") << kInicio + "\n" + kFin + "\n" << ResultadoMarcas::SinMarcaInicio;
+    QTest::newRow("marca en UTF-8") << QByteArray("\xC2\xA0qRX\xC2\xA0\r\n\xC2\xA0Qrx\xC2\xA0\r\n") << ResultadoMarcas::SinMarcaInicio;
+    QTest::newRow("vacío") << QByteArray() << ResultadoMarcas::SinMarcaInicio;
+}
+
+void PruebaRevisionMarcas::Contenido()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(ResultadoMarcas, resultado);
+    QVERIFY(m_dir.isValid());
+    const QString ruta = m_dir.filePath(QStringLiteral("ventas.qrx"));
+    {
+        QFile archivo(ruta);
+        QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(archivo.write(bytes), bytes.size());
+    }
+    QCOMPARE(RevisaMarcas(ruta), resultado);
+    // Closed again: the file can be removed at once.
+    QVERIFY(QFile::remove(ruta));
+}
+
+void PruebaRevisionMarcas::NoLegible()
+{
+    QVERIFY(m_dir.isValid());
+    QCOMPARE(RevisaMarcas(m_dir.filePath("no-existe.qrx")), ResultadoMarcas::NoLegible);
+    QCOMPARE(RevisaMarcas(m_dir.path()), ResultadoMarcas::NoLegible);
+}
+
+void PruebaRevisionMarcas::SinPermisoDeLectura()
+{
+    QVERIFY(m_dir.isValid());
+    const QString ruta = m_dir.filePath("cerrado.qrx");
+    QFile archivo(ruta);
+    QVERIFY(archivo.open(QIODevice::WriteOnly));
+    archivo.write(kInicio + "\r\n" + kFin + "\r\n");
+    archivo.close();
+    QVERIFY(archivo.setPermissions(QFileDevice::WriteOwner));
+    if (QFile(ruta).open(QIODevice::ReadOnly))
+        QSKIP("this user reads files without read permission");
+    QCOMPARE(RevisaMarcas(ruta), ResultadoMarcas::NoLegible);
+}
+
+QTEST_GUILESS_MAIN(PruebaRevisionMarcas)
+#include "PruebaRevisionMarcas.moc"
