@@ -36,10 +36,9 @@ QString Decodifica(const char *datos, qsizetype largo)
     return texto;
 }
 
-int Byte(char16_t caracter)
+// The characters of 0x80 to 0x9F, the only ones outside Latin-1.
+int ByteAlto(char16_t caracter)
 {
-    if (caracter < 0x80 || (caracter >= 0xA0 && caracter <= 0xFF))
-        return caracter;
     for (int i = 0; i < 32; ++i) {
         if (kAltos[i] == caracter)
             return 0x80 + i;

@@ -12,8 +12,15 @@ namespace Cp1252 {
 QString Decodifica(const char *datos, qsizetype largo);
 inline QString Decodifica(const QByteArray &bytes) { return Decodifica(bytes.constData(), bytes.size()); }
 
+int ByteAlto(char16_t caracter);
+
 // The byte of a UTF-16 unit, or -1 when the set lacks it (surrogates included).
-int Byte(char16_t caracter);
+inline int Byte(char16_t caracter)
+{
+    if (caracter < 0x80 || (caracter >= 0xA0 && caracter <= 0xFF))
+        return caracter;
+    return ByteAlto(caracter);
+}
 
 // Whole text; false when some character has no byte (bytes then left as they were).
 bool Codifica(QStringView texto, QByteArray *bytes);

@@ -4,7 +4,19 @@
 
 namespace FormasRegionales {
 
-QString FormatoFecha(const QLocale &region)
+namespace {
+
+// Exports ask for a form once per value; work it out again only when the locale changes.
+QString Guardado(const QLocale &region, QString (*calcula)(const QLocale &), QLocale *ultima, QString *formato)
+{
+    if (formato->isNull() || !(*ultima == region)) {
+        *ultima = region;
+        *formato = calcula(region);
+    }
+    return *formato;
+}
+
+QString CalculaFormatoFecha(const QLocale &region)
 {
     QString formato = region.dateFormat(QLocale::ShortFormat);
     if (!formato.contains(QLatin1String("yyyy"))) {
@@ -14,7 +26,7 @@ QString FormatoFecha(const QLocale &region)
     return formato;
 }
 
-QString FormatoHora(const QLocale &region)
+QString CalculaFormatoHora(const QLocale &region)
 {
     QString formato = region.timeFormat(QLocale::ShortFormat);
     static const QRegularExpression zona(QStringLiteral("\\s*t+"));
@@ -27,6 +39,22 @@ QString FormatoHora(const QLocale &region)
             formato = QStringLiteral("HH:mm:ss");
     }
     return formato.trimmed();
+}
+
+} // namespace
+
+QString FormatoFecha(const QLocale &region)
+{
+    thread_local QLocale ultima;
+    thread_local QString formato;
+    return Guardado(region, CalculaFormatoFecha, &ultima, &formato);
+}
+
+QString FormatoHora(const QLocale &region)
+{
+    thread_local QLocale ultima;
+    thread_local QString formato;
+    return Guardado(region, CalculaFormatoHora, &ultima, &formato);
 }
 
 QString FormatoFechaHora(const QLocale &region)

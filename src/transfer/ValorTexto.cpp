@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QTime>
 
 #include <charconv>
@@ -32,6 +31,26 @@ bool EsNumerica(QMetaType tipo)
     default:
         return false;
     }
+}
+
+// -digits[.digits], as decimal columns come from the driver.
+bool EsDecimalEscrito(const QString &texto)
+{
+    qsizetype i = texto.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const auto digitos = [&] {
+        const qsizetype desde = i;
+        while (i < texto.size() && texto.at(i) >= QLatin1Char('0') && texto.at(i) <= QLatin1Char('9'))
+            ++i;
+        return i > desde;
+    };
+    if (!digitos())
+        return false;
+    if (i < texto.size() && texto.at(i) == QLatin1Char('.')) {
+        ++i;
+        if (!digitos())
+            return false;
+    }
+    return i == texto.size();
 }
 
 // "-16.50" -> "-16.5", "1000.00" -> "1000", with the regional decimal separator.
@@ -76,9 +95,8 @@ bool TextoDeValor(const QVariant &valor, QMetaType tipoColumna, QString *texto, 
     case QMetaType::QByteArray:
         return false;
     case QMetaType::QString: {
-        static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
         const QString cadena = valor.toString();
-        *texto = EsNumerica(tipoColumna) && decimal.match(cadena).hasMatch() ? DecimalRegional(cadena, region) : cadena;
+        *texto = EsNumerica(tipoColumna) && EsDecimalEscrito(cadena) ? DecimalRegional(cadena, region) : cadena;
         return true;
     }
     case QMetaType::Double:
