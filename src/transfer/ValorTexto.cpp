@@ -120,7 +120,7 @@ bool TextoDeValor(const QVariant &valor, QMetaType tipoColumna, QString *texto, 
     default:
         break;
     }
-    if (tipoColumna.id() == QMetaType::QByteArray || !valor.canConvert<QString>())
+    if (!valor.canConvert<QString>())
         return false;
     // Whole numbers of every width: plain digits, "-" in front.
     *texto = valor.toString();
