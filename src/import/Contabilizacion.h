@@ -1,0 +1,61 @@
+#pragma once
+// The posting of stored sales into the accounts: customer, statement, receivables
+// and cash payments. Works on the caller's connection, inside the caller's
+// transaction: it never commits nor rolls back. At the first failure it stops and
+// Error() tells which sale and why; the caller rolls the whole import back.
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+// One row of the sales grid: the header table and the Id the sale got when it was
+// stored (0 when it was refused).
+struct VentaPorContabilizar
+{
+    QString tabla;   // "facturas" or "remisiones"
+    qint32 id = 0;
+};
+
+// Progress of the pass, for the status line.
+class AvisosContabilizacion
+{
+public:
+    virtual ~AvisosContabilizacion() = default;
+    // Called before row r (1-based) is posted; cuentaFilas counts the grid's title
+    // row too. Texto() gives the caption to show.
+    virtual void Renglon(qint64 r, qint64 cuentaFilas) = 0;
+
+    // "Procesando ventas, renglón 1 de 4..."
+    static QString Texto(qint64 r, qint64 cuentaFilas);
+};
+
+class Contabilizacion
+{
+public:
+    // cnn: the main connection, open, inside the caller's transaction. The result
+    // sets and prepared statements live as long as this object: make one per
+    // import run and post every sale with it.
+    explicit Contabilizacion(const QSqlDatabase &cnn);
+    ~Contabilizacion();
+    Contabilizacion(const Contabilizacion &) = delete;
+    Contabilizacion &operator=(const Contabilizacion &) = delete;
+
+    // The header table of a grid row from its kind text: "facturas" when the first
+    // character is "F" (exact case), otherwise "remisiones".
+    static QString TablaDeTipo(const QString &tipo);
+
+    // Posts every sale of the list in order; rows with Id 0 are passed over (but
+    // still reported to avisos, which may be null). False at the first failure.
+    bool ProcesaVentas(const QList<VentaPorContabilizar> &ventas, qint64 cuentaFilas,
+                       AvisosContabilizacion *avisos);
+    // Posts one sale. A header row that no longer exists posts nothing and is no
+    // failure. False with Error() set when the posting failed part way.
+    bool ProcesaVenta(qint32 id, const QString &tabla);
+
+    // Spanish; names the sale (kind, series, number, Id) and the server's reason.
+    QString Error() const;
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> d;
+};
