@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Fuzzes the reading of transfer files with libFuzzer (clang).
+#   scripts/fuzz.sh [SEGUNDOS]   default 60; new inputs go to build-fuzz/corpus,
+#   crashes to build-fuzz/fallos (each one then belongs in tests/fuzz/corpus).
+set -euo pipefail
+
+raiz="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+segundos="${1:-60}"
+compilacion="$raiz/build-fuzz"
+
+bash "$raiz/scripts/instalar.sh"
+CC=clang CXX=clang++ cmake -S "$raiz" -B "$compilacion" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DEXPIMP_FUZZ=ON -DEXPIMP_GUI=OFF >/dev/null
+cmake --build "$compilacion" --target fuzz_transferencia
+
+mkdir -p "$compilacion/corpus" "$compilacion/fallos"
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+"$compilacion/bin/fuzz_transferencia" -max_total_time="$segundos" -max_len=65536 -timeout=10 \
+  -rss_limit_mb=2048 -artifact_prefix="$compilacion/fallos/" -print_final_stats=1 \
+  "$compilacion/corpus" "$raiz/tests/fuzz/corpus"

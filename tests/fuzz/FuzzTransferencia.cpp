@@ -1,0 +1,104 @@
+// Fuzz entry: a transfer file from another computer goes through the marker check,
+// the quote repair of its copy and the reading of its column lists and records.
+#include "LectorTransferencia.h"
+#include "MarcasTransferencia.h"
+#include "ReparacionComillas.h"
+#include "RevisionMarcas.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+QString CarpetaTemporal()
+{
+    // Memory-backed where there is one: the fuzzer writes a file per input.
+    return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+}
+
+void Exige(bool condicion)
+{
+    if (!condicion)
+        std::abort();
+}
+
+// After the repair no pattern is left, the size is the same and only quotes changed.
+void CompruebaReparacion(const QByteArray &antes, const QByteArray &despues)
+{
+    Exige(antes.size() == despues.size());
+    for (qsizetype i = 0; i < antes.size(); ++i)
+        Exige(antes.at(i) == despues.at(i) || (antes.at(i) == '"' && despues.at(i) == '\xB4'));
+    Exige(!despues.contains(QByteArrayLiteral("\"\" ")) && !despues.contains(QByteArrayLiteral("\"\"|")));
+}
+
+// The structure the import reads: first line, four column lists, section line, records.
+void RecorreArchivo(QByteArray datos)
+{
+    QBuffer buffer(&datos);
+    buffer.open(QIODevice::ReadOnly);
+    LectorTransferencia lector(&buffer, 4096);
+    QString texto;
+    if (!lector.LeeLinea(&texto))
+        return;
+    int columnas[4] = {};
+    for (int &n : columnas) {
+        QString cuenta;
+        if (!lector.LeeItem(&texto) || !lector.LeeItem(&cuenta))
+            return;
+        bool ok = false;
+        n = cuenta.toShort(&ok);
+        if (!ok || n <= 0)
+            return;
+        for (int i = 0; i < n; ++i) {
+            if (!lector.LeeItem(&texto))
+                return;
+        }
+    }
+    if (!lector.LeeLinea(&texto))
+        return;
+    bool facturas = Transferencia::EsLineaSeccionFacturas(texto);
+    qint64 antes = lector.BytesLeidos();
+    while (lector.LeeItem(&texto)) {
+        Exige(lector.BytesLeidos() > antes);
+        if (Transferencia::EsLineaMarca(texto)) {
+            if (texto == Transferencia::MarcaFin())
+                return;
+            facturas = false;
+        } else {
+            const int valores = columnas[(facturas ? 0 : 2) + (texto == Transferencia::EtiquetaEncabezado() ? 0 : 1)];
+            for (int i = 0; i < valores; ++i) {
+                if (!lector.LeeItem(&texto))
+                    return;
+            }
+        }
+        antes = lector.BytesLeidos();
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *datos, size_t largo)
+{
+    const QByteArray entrada(reinterpret_cast<const char *>(datos), qsizetype(largo));
+    QTemporaryFile archivo(CarpetaTemporal() + QStringLiteral("/fuzz_qrx_XXXXXX"));
+    if (!archivo.open())
+        return 0;
+    archivo.write(entrada);
+    archivo.close();
+
+    RevisaMarcas(archivo.fileName());
+
+    QString error;
+    // Small blocks so that matches across block ends are exercised too.
+    Exige(ReparaComillas(archivo.fileName(), &error, {}, 7));
+    QFile reparado(archivo.fileName());
+    Exige(reparado.open(QIODevice::ReadOnly));
+    const QByteArray despues = reparado.readAll();
+    CompruebaReparacion(entrada, despues);
+
+    RecorreArchivo(despues);
+    return 0;
+}
