@@ -1,0 +1,86 @@
+// File checks and the exact copy that the import works on.
+#include "DeArchivos.h"
+#include "SoportePruebas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+class PruebaDeArchivos : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { SoportePruebas::FijaRegion(); }
+    void HayArchivo_data();
+    void HayArchivo();
+    void CopiaExactaQueReemplaza();
+    void CopiaSinOrigen();
+
+private:
+    static void Escribe(const QString &ruta, const QByteArray &bytes);
+};
+
+void PruebaDeArchivos::Escribe(const QString &ruta, const QByteArray &bytes)
+{
+    QFile archivo(ruta);
+    QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    archivo.write(bytes);
+}
+
+void PruebaDeArchivos::HayArchivo_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<bool>("hay");
+    QTest::newRow("archivo") << "ventas.qrx" << true;
+    QTest::newRow("archivo vacío") << "vacío.qrx" << true;
+    QTest::newRow("carpeta") << "carpeta" << false;
+    QTest::newRow("no existe") << "otro.qrx" << false;
+    QTest::newRow("nombre vacío") << "" << false;
+}
+
+void PruebaDeArchivos::HayArchivo()
+{
+    QFETCH(QString, nombre);
+    QFETCH(bool, hay);
+    QTemporaryDir raiz;
+    Escribe(raiz.filePath("ventas.qrx"), "x");
+    Escribe(raiz.filePath("vacío.qrx"), "");
+    QDir(raiz.path()).mkdir("carpeta");
+    QCOMPARE(DeArchivos::HayArchivo(nombre.isEmpty() ? QString() : raiz.filePath(nombre)), hay);
+}
+
+void PruebaDeArchivos::CopiaExactaQueReemplaza()
+{
+    QTemporaryDir raiz;
+    const QByteArray bytes = QByteArrayLiteral("M,\"Ferreter\xED" "a\",\r\n\x00\x93" "comillas\x94\n");
+    Escribe(raiz.filePath("ventas.qrx"), bytes);
+    Escribe(raiz.filePath("Temporal131008.txt"), QByteArray(4096, 'v'));
+
+    DeArchivos archivos;
+    QVERIFY2(archivos.Copia(raiz.filePath("ventas.qrx"), raiz.filePath("Temporal131008.txt")),
+             qPrintable(archivos.Error()));
+    QFile copia(raiz.filePath("Temporal131008.txt"));
+    QVERIFY(copia.open(QIODevice::ReadOnly));
+    QCOMPARE(copia.readAll(), bytes);
+    QFile original(raiz.filePath("ventas.qrx"));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), bytes);
+}
+
+void PruebaDeArchivos::CopiaSinOrigen()
+{
+    QTemporaryDir raiz;
+    Escribe(raiz.filePath("destino.txt"), "se queda");
+    DeArchivos archivos;
+    QVERIFY(!archivos.Copia(raiz.filePath("no existe.qrx"), raiz.filePath("destino.txt")));
+    QVERIFY(archivos.Error().contains(raiz.filePath("no existe.qrx")));
+    QFile destino(raiz.filePath("destino.txt"));
+    QVERIFY(destino.open(QIODevice::ReadOnly));
+    QCOMPARE(destino.readAll(), QByteArray("se queda"));
+}
+
+QTEST_GUILESS_MAIN(PruebaDeArchivos)
+#include "PruebaDeArchivos.moc"
