@@ -1,0 +1,41 @@
+#pragma once
+// An amount held exactly in decimal (digits and a power of ten), so that sums of
+// money columns come out as the database would compute them.
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+class CantidadExacta
+{
+public:
+    CantidadExacta() = default;
+
+    // From a database value: a decimal text ("116.00", "-3.5", "1e3"), a whole number
+    // or a double (taken at its shortest exact form). Empty for null, non-numeric
+    // text or more digits than 18.
+    static std::optional<CantidadExacta> De(const QVariant &valor);
+
+    // Empty when the result does not fit in 18 digits.
+    std::optional<CantidadExacta> Suma(const CantidadExacta &otra) const;
+    std::optional<CantidadExacta> Resta(const CantidadExacta &otra) const;
+
+    bool operator==(const CantidadExacta &otra) const;
+    bool EsCero() const { return m_digitos == 0; }
+
+    // Plain decimal notation, '.' as separator, no grouping, no trailing zeros
+    // ("116", "16.5", "-0.25").
+    QString Texto() const;
+    // The same rounded (halves away from zero) to at most `cifras` significant digits.
+    QString Texto(int cifras) const;
+    double ADouble() const;
+
+private:
+    CantidadExacta(qint64 digitos, int escala);
+    static std::optional<CantidadExacta> DeTexto(const QString &texto);
+    // Both amounts at the larger scale; false when a value would not fit.
+    static bool Alinea(CantidadExacta &a, CantidadExacta &b);
+    void Normaliza();
+
+    qint64 m_digitos = 0;   // the value is m_digitos / 10^m_escala
+    int m_escala = 0;       // 0..18
+};

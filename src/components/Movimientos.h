@@ -1,0 +1,51 @@
+#pragma once
+// The host's counters and the running balances of the account statement.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+
+class Movimientos
+{
+public:
+    Movimientos() = default;
+    ~Movimientos();
+    Movimientos(const Movimientos &) = delete;
+    Movimientos &operator=(const Movimientos &) = delete;
+
+    // The next number of the host counter stDatoConfig (table "contadores"), not yet
+    // present in column stLlave of stTablaMaestra as cnn sees it (its own uncommitted
+    // rows included). The counter is advanced on a connection of its own that commits
+    // every step at once, opened on first use and kept while this object lives: a
+    // number is never given back, whatever happens to cnn's transaction, and the
+    // counter row is never held locked. A missing counter starts after the largest
+    // number of the column. Empty with Error() set on failure.
+    std::optional<qint32> Foliar(const QSqlDatabase &cnn, const QString &stDatoConfig,
+                                 const QString &stTablaMaestra, const QString &stLlave);
+
+    // Brings the running balances of movement idMovimiento's customer in the statement
+    // table ("SaldoAnterior", "SaldoActual", in order of "Fecha" then "ID") up to date
+    // from that movement on, and the customer's row of the balance table ("Clave",
+    // "Saldo") to the last "SaldoActual". Earlier movements are not read beyond the
+    // one before, so the cost does not grow with the customer's history.
+    bool CalculaEdoCta(qint32 idMovimiento, const QSqlDatabase &cnn, const QString &stTablaEdoCta,
+                       const QString &stTablaSaldos);
+
+    QString Error() const { return m_error; }
+
+private:
+    bool AbreContadores(const QSqlDatabase &cnn);
+    void CierraContadores();
+    std::optional<qint32> Avanza(const QSqlDatabase &cnn, const QString &contador, const QString &tabla,
+                                 const QString &columna);
+    // A statement of the program's own, prepared once per connection and text.
+    QSqlQuery *Preparada(const QSqlDatabase &cnn, const QString &sql);
+    bool Falla(const QString &motivo);
+
+    QSqlDatabase m_contadores;
+    QString m_origenContadores;   // the connection the counter connection was cloned from
+    std::map<QString, std::unique_ptr<QSqlQuery>> m_preparadas;   // by connection and text
+    QString m_error;
+};
