@@ -29,4 +29,41 @@ export HOME_PRUEBAS="$compilacion/pruebas-home"
 
 resultado=0
 (cd "$compilacion" && ctest --output-on-failure -j "$nucleos" --timeout 600) || resultado=1
+
+# Second pass: the core and its tests (no widgets) under AddressSanitizer, LeakSanitizer
+# and UndefinedBehaviorSanitizer, against the same server. Every report goes to a file
+# of its own, so a report from a child process (the command line run by a test) is
+# caught even when the test itself passed.
+sanitizada="$raiz/build-san"
+informes="$sanitizada/informes-sanitizador"
+if cmake -S . -B "$sanitizada" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+     -DEXPIMP_SANITIZE=ON -DEXPIMP_GUI=OFF >/dev/null \
+   && cmake --build "$sanitizada" -j "$nucleos"; then
+  rm -rf "$informes"
+  mkdir -p "$informes"
+  (
+    cd "$sanitizada"
+    export ASAN_OPTIONS="detect_leaks=1:log_path=$informes/asan:strict_string_checks=1:detect_stack_use_after_return=1"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$informes/ubsan"
+    ctest --output-on-failure -j "$nucleos" --timeout 900
+  ) || resultado=1
+  if compgen -G "$informes/*" >/dev/null; then
+    echo "Informes del sanitizador:" >&2
+    cat "$informes"/* >&2
+    resultado=1
+  fi
+else
+  resultado=1
+fi
+
+# A bounded fuzzing run of the transfer file reader; a crash fails the command.
+mkdir -p "$raiz/build-fuzz"
+registroFuzz="$raiz/build-fuzz/fuzz.log"
+if bash scripts/fuzz.sh "${EXPIMP_PRUEBAS_FUZZ_SEGUNDOS:-60}" >"$registroFuzz" 2>&1; then
+  grep -E '^stat::number_of_executed_units|^Done ' "$registroFuzz" || true
+  echo "Corpus: $(find "$raiz/build-fuzz/corpus" -type f | wc -l) archivos"
+else
+  tail -60 "$registroFuzz" >&2
+  resultado=1
+fi
 exit $resultado
