@@ -1,0 +1,6 @@
+#include "AvisosTerminal.h"
+
+void AvisosTerminal::MuestraRutaIncorrecta(const QString &texto)
+{
+    m_texto = QStringLiteral("Atención\r") + texto;
+}

@@ -1,0 +1,52 @@
+#include "BarraProgreso.h"
+
+#include "Terminal.h"
+
+#include <cstdio>
+
+namespace {
+constexpr int kAnchoBarra = 30;
+constexpr int kAnchoLinea = 79;
+constexpr qint64 kIntervaloMs = 80;   // redrawing each row would slow a big import down
+} // namespace
+
+BarraProgreso::BarraProgreso() : m_activa(Terminal::ErroresEsTerminal())
+{
+}
+
+BarraProgreso::~BarraProgreso()
+{
+    Termina();
+}
+
+void BarraProgreso::Muestra(qint64 hecho, qint64 total, const QString &texto)
+{
+    if (!m_activa)
+        return;
+    const bool ultimo = total > 0 && hecho >= total;
+    if (m_dibujada && !ultimo && m_reloj.isValid() && m_reloj.elapsed() < kIntervaloMs)
+        return;
+    m_reloj.start();
+    QString linea;
+    if (total > 0) {
+        const int llenos = int(qBound<qint64>(0, hecho, total) * kAnchoBarra / total);
+        linea = QStringLiteral("[%1%2] ").arg(QString(llenos, QLatin1Char('#')),
+                                              QString(kAnchoBarra - llenos, QLatin1Char('-')));
+    }
+    linea += texto.simplified();
+    linea = linea.left(kAnchoLinea).leftJustified(kAnchoLinea);
+    const QByteArray bytes = (QLatin1Char('\r') + linea).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+    m_dibujada = true;
+}
+
+void BarraProgreso::Termina()
+{
+    if (!m_dibujada)
+        return;
+    const QByteArray limpia = (QLatin1Char('\r') + QString(kAnchoLinea, QLatin1Char(' ')) + QLatin1Char('\r')).toUtf8();
+    std::fwrite(limpia.constData(), 1, size_t(limpia.size()), stderr);
+    std::fflush(stderr);
+    m_dibujada = false;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Everything the command line tells: lines for the person, the reason of a failure
+// on standard error, and with --json one object on standard output at the end.
+#include "CodigoSalida.h"
+
+#include <QJsonObject>
+#include <QString>
+
+class Informe
+{
+public:
+    explicit Informe(bool json) : m_json(json) {}
+
+    bool Json() const { return m_json; }
+
+    // Standard output, or standard error while standard output is kept for the JSON object.
+    void Mensaje(const QString &texto) const;
+    // Always standard error.
+    void Aviso(const QString &texto) const;
+
+    // The reason on standard error and, with --json, {"error": reason}.
+    int Falla(CodigoSalida codigo, const QString &motivo) const;
+    // With --json, the object; the code is Hecho.
+    int Termina(const QJsonObject &resultado) const;
+
+private:
+    bool m_json;
+};
+
+// The line breaks of the window texts (CR LF, lone CR) as terminal lines.
+QString TextoDeTerminal(const QString &texto);

@@ -1,0 +1,21 @@
+#pragma once
+// The few things the command line needs from the console, behind one interface
+// so that the platform calls stay in Terminal.cpp.
+#include <QString>
+
+#include <optional>
+
+namespace Terminal {
+
+// The console shows and takes UTF-8 (a no-op where it already does).
+void PreparaConsola();
+
+bool EntradaEsTerminal();   // standard input
+bool ErroresEsTerminal();   // standard error
+
+// One line of standard input without its line end; empty optional at the end of input.
+std::optional<QString> LeeLinea();
+// The same, without showing what is typed when standard input is a terminal.
+std::optional<QString> LeeLineaOculta();
+
+} // namespace Terminal

@@ -1,0 +1,45 @@
+// expimpventas-cli: the program's orders for scripts and scheduled tasks.
+#include "AnalisisArgumentos.h"
+#include "Informe.h"
+#include "Ordenes.h"
+#include "Terminal.h"
+#include "TextosAyuda.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication aplicacion(argc, argv);
+    QCoreApplication::setApplicationName(NombrePrograma());
+    QCoreApplication::setApplicationVersion(QStringLiteral(EXPIMP_VERSION));
+    Terminal::PreparaConsola();
+
+    const AnalisisArgumentos analisis = AnalizaArgumentos(QCoreApplication::arguments());
+    const Peticion &peticion = analisis.peticion;
+    const Informe informe(peticion.json);
+    if (!analisis.error.isEmpty()) {
+        const int codigo = informe.Falla(CodigoSalida::UsoIncorrecto, analisis.error);
+        informe.Aviso(TextoUso(peticion.orden));
+        return codigo;
+    }
+    if (peticion.ayuda) {
+        const QByteArray ayuda = TextoAyuda(peticion.orden).toUtf8();
+        std::fwrite(ayuda.constData(), 1, size_t(ayuda.size()), stdout);
+        return int(CodigoSalida::Hecho);
+    }
+    switch (peticion.orden) {
+    case Orden::Exportar:
+        return OrdenExportar(peticion, informe);
+    case Orden::Importar:
+        return OrdenImportar(peticion, informe);
+    case Orden::Revisar:
+        return OrdenRevisar(peticion, informe);
+    case Orden::Credenciales:
+        return OrdenCredenciales(peticion, informe);
+    case Orden::Ninguna:
+        break;
+    }
+    return int(CodigoSalida::UsoIncorrecto);
+}
