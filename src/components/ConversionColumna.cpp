@@ -57,6 +57,32 @@ QString DecimalNormalizado(const QString &texto)
     return limpio;
 }
 
+// A plain decimal text rounded to `escala` decimals, half away from zero, on its digits
+// (as the column will hold it; a double would lose digits and round the wrong way).
+QString RedondeaDecimal(const QString &numero, int escala)
+{
+    const bool negativo = numero.startsWith(QLatin1Char('-'));
+    const QString sinSigno = negativo ? numero.mid(1) : numero;
+    const qsizetype punto = sinSigno.indexOf(QLatin1Char('.'));
+    const QString fraccion = punto < 0 ? QString() : sinSigno.mid(punto + 1);
+    if (fraccion.size() <= escala)
+        return numero;
+    QString cifras = (punto <= 0 ? QStringLiteral("0") : sinSigno.left(punto)) + fraccion.left(escala);
+    if (fraccion.at(escala) >= QLatin1Char('5')) {
+        qsizetype i = cifras.size() - 1;
+        while (i >= 0 && cifras.at(i) == QLatin1Char('9'))
+            cifras[i--] = QLatin1Char('0');
+        if (i < 0)
+            cifras.prepend(QLatin1Char('1'));
+        else
+            cifras[i] = QChar(cifras.at(i).unicode() + 1);
+    }
+    QString redondeado = cifras.left(cifras.size() - escala);
+    if (escala > 0)
+        redondeado += QLatin1Char('.') + cifras.right(escala);
+    return negativo ? QLatin1Char('-') + redondeado : redondeado;
+}
+
 ValorConvertido ConvierteEntero(const QVariant &valor, const ColumnaTabla &columna)
 {
     QString texto = valor.typeId() == QMetaType::QString ? valor.toString().trimmed() : valor.toString();
@@ -102,16 +128,14 @@ ValorConvertido ConvierteDecimal(const QVariant &valor, const ColumnaTabla &colu
             return Invalido(QStringLiteral("no es un número"));
     }
     if (columna.precision > 0 && columna.escala >= 0) {
+        // Rounded first: the rounding itself may carry the number out of range.
+        numero = RedondeaDecimal(numero, columna.escala);
         QString entero = numero.section(QLatin1Char('.'), 0, 0);
         entero.remove(QLatin1Char('-'));
         while (entero.size() > 1 && entero.startsWith(QLatin1Char('0')))
             entero.remove(0, 1);
         if (entero.size() > columna.precision - columna.escala && entero != QStringLiteral("0"))
             return Invalido(QStringLiteral("el número está fuera del rango de la columna"));
-        // Round to the column's decimals, as the column will hold it.
-        const qsizetype punto = numero.indexOf(QLatin1Char('.'));
-        if (punto >= 0 && numero.size() - punto - 1 > columna.escala)
-            numero = QString::number(numero.toDouble(), 'f', columna.escala);
     }
     return Valido(numero);
 }
