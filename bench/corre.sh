@@ -1,0 +1,278 @@
+#!/usr/bin/env bash
+# Speed and memory of the export and the import, side by side with the server's own
+# tools. One command: installs what is missing, builds Release, starts a private
+# server, generates the sales, times everything and prints one table.
+#
+#   bash bench/corre.sh [N ...]          sizes to measure (default 1000 10000 50000)
+#   bash bench/corre.sh --humo           N=50, one run, small files: checks that every step works
+#
+# Options:
+#   --corridas R      runs per figure, the median is kept (default 3)
+#   --bin CARPETA     use the programs already built there (no build)
+#   --servidor-pruebas  use the test server on EXPIMP_PRUEBAS_PUERTO (default 33071)
+#                     instead of starting the benchmark server; its databases are dropped at the end
+# Environment: BENCH_PUERTO (33081), BENCH_DATOS (.mariadb/bench), BENCH_REPARA_MB (200),
+#   BENCH_HISTORIAL_VENTAS (2000), BENCH_MOVIMIENTOS (10000), BENCH_SEMILLA (20240131).
+set -euo pipefail
+
+raiz="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$raiz"
+
+humo=0
+corridas=3
+bin=""
+servidor_pruebas=0
+tamanos=()
+while (($#)); do
+  case "$1" in
+    --humo) humo=1; shift ;;
+    --corridas) corridas="$2"; shift 2 ;;
+    --bin) bin="$2"; shift 2 ;;
+    --servidor-pruebas) servidor_pruebas=1; shift ;;
+    -h|--help) sed -n '2,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    [0-9]*) tamanos+=("$1"); shift ;;
+    *) echo "Argumento desconocido: $1" >&2; exit 2 ;;
+  esac
+done
+
+repara_mb="${BENCH_REPARA_MB:-200}"
+historial_ventas="${BENCH_HISTORIAL_VENTAS:-2000}"
+movimientos="${BENCH_MOVIMIENTOS:-10000}"
+semilla="${BENCH_SEMILLA:-20240131}"
+if ((humo)); then
+  ((${#tamanos[@]})) || tamanos=(50)
+  corridas=1
+  repara_mb=2
+  historial_ventas=50
+fi
+((${#tamanos[@]})) || tamanos=(1000 10000 50000)
+
+# --- Tools -------------------------------------------------------------------------
+if [[ ! -x /usr/bin/time ]] || ! command -v mariadb-dump >/dev/null || ! command -v python3 >/dev/null; then
+  bash scripts/instalar.sh --bench
+fi
+
+# --- Build -------------------------------------------------------------------------
+if [[ -z $bin ]]; then
+  compilacion="$raiz/build-bench"
+  cmake -S . -B "$compilacion" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEXPIMP_BENCH=ON -DEXPIMP_GUI=OFF >/dev/null
+  cmake --build "$compilacion" --target expimpventas-cli repara_bench -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+  bin="$compilacion/bin"
+fi
+bin="$(cd "$bin" && pwd)"
+cli="$bin/expimpventas-cli"
+repara="$bin/repara_bench"
+
+# --- Server ------------------------------------------------------------------------
+if ((servidor_pruebas)); then
+  puerto="${EXPIMP_PRUEBAS_PUERTO:-33071}"
+  prefijo="humo$$"
+else
+  puerto="${BENCH_PUERTO:-33081}"
+  bash scripts/servidor.sh iniciar --datos "${BENCH_DATOS:-$raiz/.mariadb/bench}" --puerto "$puerto" >/dev/null
+  prefijo="bench"
+fi
+sql=(mariadb --no-defaults --protocol=TCP -h 127.0.0.1 -P "$puerto" -u root --default-character-set=utf8mb4)
+volcado=(mariadb-dump --no-defaults --protocol=TCP -h 127.0.0.1 -P "$puerto" -u root
+         --default-character-set=utf8mb4 --no-create-info --skip-triggers --single-transaction)
+
+# --- Work folder, configuration ----------------------------------------------------
+trabajo="$(mktemp -d "${TMPDIR:-/tmp}/expimp-bench.XXXXXX")"
+bases=()
+limpia() {
+  if ((servidor_pruebas)); then
+    for b in "${bases[@]}"; do "${sql[@]}" -e "DROP DATABASE IF EXISTS \`$b\`" 2>/dev/null || true; done
+  fi
+  rm -rf "$trabajo"
+}
+trap limpia EXIT
+
+# The encryption key and the host settings store live in the work folder only.
+export XDG_CONFIG_HOME="$trabajo/config"
+export LC_ALL=C.UTF-8
+mkdir -p "$trabajo/nodrix" "$XDG_CONFIG_HOME"
+printf '[Conexion]\nMySQLServer=127.0.0.1\nMySQLPuerto=%s\n' "$puerto" >"$trabajo/nodrix/nodrixcentral.ini"
+
+# ini BASE: the program's INI file for that database.
+ini() {
+  local archivo="$trabajo/$1.ini"
+  printf '[Configuración]\nRuta de Nodrix Central=%s\nBase de datos a usar=%s\n' "$trabajo/nodrix" "$1" >"$archivo"
+  echo "$archivo"
+}
+
+# base_nueva NOMBRE: an empty database with the host schema.
+base_nueva() {
+  bases+=("$1")
+  "${sql[@]}" -e "DROP DATABASE IF EXISTS \`$1\`; CREATE DATABASE \`$1\`"
+  "${sql[@]}" "$1" <sql/esquema.sql
+}
+
+falla() {
+  echo "ERROR: $*" >&2
+  exit 1
+}
+
+# cronometra RESULTADO CMD...: runs CMD, appends its wall time in seconds to RESULTADO.
+# CMD's standard output goes to $trabajo/salida, its errors to $trabajo/errores.
+cronometra() {
+  local destino="$1"; shift
+  local inicio fin
+  inicio=$(date +%s.%N)
+  if ! "$@" >"$trabajo/salida" 2>"$trabajo/errores"; then
+    cat "$trabajo/errores" >&2
+    falla "falló: $*"
+  fi
+  fin=$(date +%s.%N)
+  echo "$inicio $fin" | awk '{printf "%.6f\n", $2 - $1}' >>"$destino"
+}
+
+mediana() {
+  sort -g "$1" | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+}
+
+# Results, one "clave valor" per line; the table is printed from them at the end.
+resultados="$trabajo/resultados"
+: >"$resultados"
+anota() { echo "$1 $2" >>"$resultados"; }
+
+desde=2023-01-01
+hasta=2024-12-31
+
+# exporta BASE ARCHIVO MUESTRAS [argumentos...]: timed export of the sales of BASE.
+exporta() {
+  local base="$1" archivo="$2" muestras="$3"; shift 3
+  local configuracion
+  configuracion="$(ini "$base")"
+  for _ in $(seq "$corridas"); do
+    rm -f "$archivo"
+    cronometra "$muestras" "$cli" --ini "$configuracion" exportar "$archivo" --desde $desde --hasta $hasta --si "$@"
+  done
+}
+
+# importa BASE_DESTINO ARCHIVO MUESTRAS ESPERADAS [PREPARA]: timed import with posting into
+# a fresh destination (PREPARA, if given, fills it first, untimed). Peak memory of every
+# run goes to MUESTRAS.rss (kB).
+importa() {
+  local destino="$1" archivo="$2" muestras="$3" esperadas="$4" prepara="${5:-}"
+  local configuracion importadas
+  configuracion="$(ini "$destino")"
+  for _ in $(seq "$corridas"); do
+    base_nueva "$destino"
+    [[ -z $prepara ]] || "${sql[@]}" "$destino" <"$prepara"
+    cronometra "$muestras" /usr/bin/time -f '%M' -o "$trabajo/rss" \
+      "$cli" --ini "$configuracion" --json importar "$archivo" --si
+    cat "$trabajo/rss" >>"$muestras.rss"
+    importadas=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["importadas"])' "$trabajo/salida")
+    [[ $importadas == "$esperadas" ]] || falla "se importaron $importadas de $esperadas ventas de $archivo"
+  done
+}
+
+# vuelca_ventas BASE ARCHIVO: the server's own dump of the rows the export writes, the
+# headers of the date range and their lines.
+vuelca_ventas() {
+  local tabla
+  for tabla in facturas remisiones; do
+    "${volcado[@]}" --where "Id IN (SELECT Id FROM $tabla WHERE Fecha BETWEEN '$desde' AND '$hasta')" \
+      "$1" "$tabla" "${tabla}detalle" >>"$2"
+  done
+}
+
+# carga_volcado BASE ARCHIVO
+carga_volcado() {
+  "${sql[@]}" "$1" <"$2"
+}
+
+cuenta_ventas() {
+  # Header records of a transfer file: lines that start with the item "M".
+  grep -c -a '^"M",' "$1" || true
+}
+
+echo "Servidor 127.0.0.1:$puerto; programas en $bin; $corridas corrida(s) por cifra." >&2
+
+# --- Export and import at every size ---------------------------------------------------
+for n in "${tamanos[@]}"; do
+  echo "N=$n: generando ventas..." >&2
+  origen="${prefijo}_origen_$n"
+  base_nueva "$origen"
+  python3 bench/genera_ventas.py ventas --ventas "$n" --semilla "$semilla" | "${sql[@]}" "$origen"
+
+  echo "N=$n: exportación y mariadb-dump..." >&2
+  archivo="$trabajo/ventas_$n.qrx"
+  exporta "$origen" "$archivo" "$trabajo/exporta_$n"
+  [[ $(cuenta_ventas "$archivo") == "$n" ]] || falla "el archivo $archivo no tiene $n ventas"
+  for _ in $(seq "$corridas"); do
+    rm -f "$trabajo/volcado_$n.sql"
+    cronometra "$trabajo/volcado_$n" vuelca_ventas "$origen" "$trabajo/volcado_$n.sql"
+  done
+  anota "exporta_$n" "$(mediana "$trabajo/exporta_$n")"
+  anota "volcado_$n" "$(mediana "$trabajo/volcado_$n")"
+
+  echo "N=$n: importación y carga con mariadb..." >&2
+  destino="${prefijo}_destino_$n"
+  importa "$destino" "$archivo" "$trabajo/importa_$n" "$n"
+  anota "importa_$n" "$(mediana "$trabajo/importa_$n")"
+  anota "rss_$n" "$(sort -n "$trabajo/importa_$n.rss" | tail -1)"
+  # The rows the import left, as the server's own dump; loaded into an empty schema.
+  carga="$trabajo/carga_$n.sql"
+  "${volcado[@]}" "$destino" facturas facturasdetalle remisiones remisionesdetalle clientes edoctacli cxc \
+    anexopagosctes saldoscli >"$carga"
+  "${volcado[@]}" --replace "$destino" contadores >>"$carga"
+  for _ in $(seq "$corridas"); do
+    base_nueva "${prefijo}_carga"
+    cronometra "$trabajo/carga_$n" carga_volcado "${prefijo}_carga" "$carga"
+  done
+  anota "carga_$n" "$(mediana "$trabajo/carga_$n")"
+done
+
+# --- A customer with a long statement ------------------------------------------------
+echo "Cliente con $movimientos movimientos: $historial_ventas ventas..." >&2
+origen="${prefijo}_origen_historial"
+base_nueva "$origen"
+python3 bench/genera_ventas.py ventas --ventas "$historial_ventas" --clientes 1 --prefijo H --semilla "$semilla" \
+  | "${sql[@]}" "$origen"
+archivo="$trabajo/historial.qrx"
+exporta "$origen" "$archivo" "$trabajo/exporta_historial"
+python3 bench/genera_ventas.py historial --cliente H00001 --movimientos "$movimientos" --semilla "$semilla" \
+  >"$trabajo/historial.sql"
+importa "${prefijo}_destino_historial" "$archivo" "$trabajo/nuevo" "$historial_ventas"
+importa "${prefijo}_destino_historial" "$archivo" "$trabajo/historial" "$historial_ventas" "$trabajo/historial.sql"
+[[ $("${sql[@]}" -N -e "SELECT COUNT(*) FROM edoctacli WHERE Clave='H00001'" "${prefijo}_destino_historial") -gt $movimientos ]] \
+  || falla "el cliente con historial no recibió los movimientos"
+anota "ventas_historial" "$historial_ventas"
+anota "movimientos" "$movimientos"
+anota "importa_nuevo" "$(mediana "$trabajo/nuevo")"
+anota "importa_historial" "$(mediana "$trabajo/historial")"
+
+# --- Quote repair of a large copy ----------------------------------------------------
+echo "Reparación de comillas de una copia de $repara_mb MB..." >&2
+grande="$trabajo/grande.qrx"
+python3 - "$trabajo/ventas_${tamanos[-1]}.qrx" "$grande" "$repara_mb" <<'EOF'
+import sys
+fuente, destino, megas = sys.argv[1], sys.argv[2], int(sys.argv[3])
+datos = open(fuente, "rb").read()
+# The sales of the file repeated between its column lists and its end marker.
+cuerpo_desde = datos.index(b"\r\n\xa0facturas\xa0\r\n") + 2
+cuerpo_hasta = datos.rindex(b"\xa0Qrx\xa0\r\n")
+cabeza, cuerpo, cola = datos[:cuerpo_desde], datos[cuerpo_desde:cuerpo_hasta], datos[cuerpo_hasta:]
+with open(destino, "wb") as salida:
+    salida.write(cabeza)
+    escritos = len(cabeza) + len(cola)
+    while escritos < megas * 1024 * 1024:
+        salida.write(cuerpo)
+        escritos += len(cuerpo)
+    salida.write(cola)
+EOF
+anota "repara_mb" "$(($(stat -c %s "$grande") / 1024 / 1024))"
+anota "repara_casos" "$(grep -o -a -E '""[ |]' "$grande" | wc -l)"
+for _ in $(seq "$corridas"); do
+  cp "$grande" "$trabajo/copia.qrx"
+  cronometra "$trabajo/repara" "$repara" "$trabajo/copia.qrx"
+  rm -f "$trabajo/cp.qrx"
+  cronometra "$trabajo/cp" cp "$grande" "$trabajo/cp.qrx"
+done
+rm -f "$trabajo/copia.qrx" "$trabajo/cp.qrx" "$grande"
+anota "repara" "$(mediana "$trabajo/repara")"
+anota "cp" "$(mediana "$trabajo/cp")"
+
+# --- Table ------------------------------------------------------------------------
+python3 bench/tabla.py "$resultados" "$humo" "${tamanos[@]}"

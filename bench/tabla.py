@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Prints the table of a benchmark run (Markdown) from the "clave valor" lines of corre.sh.
+
+  tabla.py RESULTADOS HUMO N...
+"""
+import sys
+
+
+def main():
+    archivo, humo, tamanos = sys.argv[1], sys.argv[2] == "1", [int(n) for n in sys.argv[3:]]
+    r = {}
+    for linea in open(archivo):
+        clave, valor = linea.split()
+        r[clave] = float(valor)
+
+    filas = []
+
+    def fila(cifra, programa, base, meta=None, forma="%.3f"):
+        razon = programa / base if base else float("inf")
+        if meta is None or humo:
+            veredicto = ""
+        else:
+            veredicto = "sí" if razon <= meta else "NO"
+        filas.append([cifra, forma % programa, forma % base if base is not None else "", "%.2f" % razon,
+                      "≤ %g" % meta if meta is not None else "", veredicto])
+
+    for n in tamanos:
+        fila("Exportación de %d ventas, s (base: mariadb-dump)" % n, r["exporta_%d" % n], r["volcado_%d" % n], 2)
+    for n in tamanos:
+        fila("Importación de %d ventas, s (base: carga con mariadb)" % n, r["importa_%d" % n],
+             r["carga_%d" % n], 3)
+    chico, grande = tamanos[0], tamanos[-1]
+    if grande != chico:
+        for etapa, nombre in (("exporta", "Exportación"), ("importa", "Importación")):
+            fila("%s, ms por venta: %d ventas (base: %d ventas)" % (nombre, grande, chico),
+                 1000 * r["%s_%d" % (etapa, grande)] / grande, 1000 * r["%s_%d" % (etapa, chico)] / chico, 1.3)
+    ventas = r["ventas_historial"]
+    fila("Importación de %d ventas de un cliente, ms por venta: con %d movimientos previos (base: cliente nuevo)"
+         % (ventas, r["movimientos"]), 1000 * r["importa_historial"] / ventas,
+         1000 * r["importa_nuevo"] / ventas, 1.3)
+    fila("Reparación de comillas de una copia de %d MB (%d casos), s (base: cp)"
+         % (r["repara_mb"], r["repara_casos"]), r["repara"], r["cp"], 2)
+
+    for n in tamanos:
+        mb = r["rss_%d" % n] / 1024
+        filas.append(["Memoria máxima de la importación de %d ventas, MB" % n, "%.1f" % mb, "", "",
+                      "< 150" if n == grande else "", "" if humo or n != grande else ("sí" if mb < 150 else "NO")])
+    if grande != chico:
+        crece = (r["rss_%d" % grande] - r["rss_%d" % chico]) / 1024 / (grande - chico) * 1000
+        filas.append(["Crecimiento de la memoria de la importación, MB por 1000 ventas", "%.2f" % crece, "", "",
+                      "", ""])
+
+    cabeza = ["Cifra", "Programa", "Base", "Razón", "Meta", "Cumple"]
+    anchos = [max(len(f[i]) for f in filas + [cabeza]) for i in range(len(cabeza))]
+
+    def imprime(f):
+        print("| " + " | ".join(c.ljust(anchos[i]) if i == 0 else c.rjust(anchos[i]) for i, c in enumerate(f))
+              + " |")
+
+    imprime(cabeza)
+    print("|" + "|".join(("-" * (a + 1)) + ("-" if i == 0 else ":") for i, a in enumerate(anchos)) + "|")
+    for f in filas:
+        imprime(f)
+    if humo:
+        print("\n(Corrida de humo: N pequeño y una sola corrida; las metas no se juzgan.)")
+
+
+if __name__ == "__main__":
+    main()
