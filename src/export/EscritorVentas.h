@@ -1,0 +1,37 @@
+#pragma once
+// Writes the chosen sales into a sales transfer file: the start marker, the four
+// column lists, a section line whenever the kind changes, each sale's header
+// record and its detail records in "Partida" order, the end marker.
+//
+// The rows are read when the file is written. The file appears under its name
+// only once it is complete: on any failure the target is left as it was.
+#include "AvisosExportacion.h"
+#include "TipoVenta.h"
+
+#include <QList>
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QString>
+
+struct ResultadoExportacion
+{
+    qint64 escritas = 0;          // sales written (a sale deleted meanwhile is not)
+    QList<ClaveVenta> ventas;     // the sales written, in file order
+};
+
+class EscritorVentas
+{
+public:
+    // ventas in the order of the grid (invoices before delivery notes). avisos may
+    // be null. Values take the text forms of `region`. False with Error() set;
+    // the result then holds nothing.
+    bool Escribe(const QString &archivo, const QSqlDatabase &cnn, const QList<ClaveVenta> &ventas,
+                 AvisosExportacion *avisos, ResultadoExportacion *resultado, const QLocale &region = QLocale());
+
+    // Spanish: what failed and where (the sale, column and character of a value
+    // the file cannot carry; the table and the server's reason; the file's error).
+    QString Error() const { return m_error; }
+
+private:
+    QString m_error;
+};
