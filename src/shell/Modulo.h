@@ -41,10 +41,13 @@ bool Confirma(const QString &stMensaje, const QString &stTitulo, bool bNoPorDefe
 // Lets the window draw between steps of long work, at most every few tens of milliseconds.
 void Repinta(bool forzar = false);
 
-// Window reduction, dragging and position persistence.
+// Window reduction, dragging and position persistence. Geometry is in twips; the
+// reduced window's geometry lives in the restore button's "tag" property.
 void ReduceVentana(QWidget *frm, QPushButton *ctl);
 void RestauraVentana(QWidget *frm, QPushButton *ctl);
-void ArrastraVentana(int nBoton, QWidget *ventana);
+// True when the window system took over the move (left button only); otherwise the
+// caller moves the window by hand.
+bool ArrastraVentana(int nBoton, QWidget *ventana);
 QString SinNulos(const QString &texto);
 void GuardaPosicion(QWidget *frm, bool bTamano);
 void CargaPosicion(QWidget *frm, bool bTamano);

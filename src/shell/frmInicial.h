@@ -1,5 +1,6 @@
 #pragma once
 // The main window: main menu, export frame, import frame, drop zone and chrome.
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QWidget>
@@ -12,11 +13,15 @@ class QProgressBar;
 class QPushButton;
 class EtiquetaSoltar;   // a label that takes dropped files
 class RejaFlex;
+class frmDescripcion;
 
 class frmInicial : public QWidget
 {
     Q_OBJECT
 public:
+    // Loads the window: paths (Modulo::stArchivoIni()/stArchivoTxt() when already set),
+    // configuration, caption, date boxes and grids. The first show adds the chrome and
+    // the skin, shows the main menu and opens the connection.
     explicit frmInicial(QWidget *parent = nullptr);
     ~frmInicial() override;
 
@@ -65,6 +70,7 @@ public:
     QPushButton *RestaurarForma = nullptr;
     QLabel *imgLogoVentana = nullptr;
 
+    // Back to the main menu, the focus on the last option chosen.
     void MuestraMenu();
 
 protected:
@@ -78,7 +84,36 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
+    void CreaControles();
+    void OrdenTabulacion();
+    void ConectaEventos();
+    bool Carga();
+    void PrimeraActivacion();
+    void CreaCromo();
+    void Descarga();
+
+    void BotonClic(int i);
+    void ZonaSoltarSegunBoton(int i);
+    void SueltaArchivos(const QStringList &rutas);
+    void BuscaCliente();
+    void MarcaRenglon();
+    void Mantenimiento();
+    frmDescripcion *Descripcion();
+    void MuestraDescripcion();
+    void MenuLogo();
+    void AjustaEstado();
+
+    bool FiltraTeclado(QObject *objeto, QEvent *evento);
+    bool FiltraCromo(QObject *objeto, QEvent *evento);
+    void Arrastra(QMouseEvent *evento);
+
     bool m_cargado = false;
+    QString m_errorCredenciales;        // credentials that did not decrypt: no connection is tried
+    bool m_descargado = false;
     bool bPrimeraVez = true;
     bool bConfirmarSalida = true;
+    bool m_reenviando = false;          // a key the filter changed is being delivered
+    bool m_movimientoSistema = false;   // the window system moves the window for this press
+    QPoint m_ancla;                     // mouse position in the window when the drag began
+    QPointer<frmDescripcion> m_descripcion;
 };

@@ -1,5 +1,6 @@
 #pragma once
 // The open and save dialogs, with a test seam for the next file name.
+#include <QList>
 #include <QString>
 
 class QWidget;
@@ -12,7 +13,8 @@ public:
     // No question before replacing an existing file; no extension is added.
     static QString Guardar(QWidget *dueno, const QString &titulo, const QString &filtro);
 
-    // Test seam: the next dialog returns this name at once (empty = cancelled).
+    // Test seam: queued names; while one is left the next dialog returns it at once
+    // (empty = cancelled) and is recorded.
     static void ProximoNombre(const QString &ruta);
     struct Registro { QString titulo; QString filtro; bool guardar = false; };
     static QList<Registro> Registrados();

@@ -19,15 +19,17 @@ public:
     // Plain system box (start-up messages and the few fixed boxes).
     static int MuestraSistema(QWidget *dueno, const QString &mensaje, int botones, const QString &titulo);
 
-    // Test seam: while answers are queued, no box is shown; each call records what it
-    // would have shown and takes the next answer (Enter on the default button when the
-    // queued answer is 0).
+    // Test seam: once answers are prepared (until Limpia) no box is shown; each call
+    // records what it would have shown and takes the next answer (Enter on the default
+    // button when the answer is 0 or none is left). Closing a box without a button gives
+    // Cancel where there is one, else the last button (No).
     struct Registro
     {
         QString mensaje;
         QString titulo;
         int botones = 0;
         bool sistema = false;
+        int opcion = 0;
     };
     static void PreparaRespuestas(const QList<int> &respuestas);
     static QList<Registro> Registrados();

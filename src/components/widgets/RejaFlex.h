@@ -2,6 +2,7 @@
 // A grid in the manner of a flex grid: row 0 holds the titles, rows 1.. the data,
 // cells addressed by row and column, rows appended as tab-joined text.
 #include <QColor>
+#include <QList>
 #include <QString>
 #include <QTableView>
 
@@ -38,8 +39,11 @@ public:
     int Col() const;
     void SetCol(int columna);
 
+    // Fixed cells (titles and column 0), text and normal cell background.
     QColor BackColorFixed() const;
     QColor ForeColor() const;
+    QColor BackColor() const;
+    void SetColores(const QColor &fondoFijo, const QColor &texto, const QColor &fondo);
 
 Q_SIGNALS:
     void DobleClic();
@@ -50,5 +54,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *evento) override;
 
 private:
+    void AplicaAncho(int columna);
+
     ModeloReja *m_modelo;
+    QList<int> m_anchos;   // twips as set, -1 = the view's own width
+    int m_columna = 1;     // current column while no cell is current
 };
