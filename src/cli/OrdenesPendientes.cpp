@@ -1,11 +1,6 @@
 #include "Ordenes.h"
 
-// Until the export and import cores are in the build.
-int OrdenExportar(const Peticion &, const Informe &informe)
-{
-    return informe.Falla(CodigoSalida::Fallo, QStringLiteral("La orden todavía no está disponible."));
-}
-
+// Until the import core is in the build.
 int OrdenImportar(const Peticion &, const Informe &informe)
 {
     return informe.Falla(CodigoSalida::Fallo, QStringLiteral("La orden todavía no está disponible."));

@@ -1,0 +1,82 @@
+#include "Ordenes.h"
+
+#include "BusquedaVentas.h"
+#include "Confirmacion.h"
+#include "EntornoOrden.h"
+#include "EscritorVentas.h"
+#include "ProgresoExportacion.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+const QString preguntaExportar = QStringLiteral("¿Desea exportar la información de las ventas?");
+
+CriteriosBusqueda CriteriosDe(const Peticion &peticion)
+{
+    CriteriosBusqueda criterios;
+    criterios.facturas = peticion.tipo != TipoVentas::Remisiones;
+    criterios.remisiones = peticion.tipo != TipoVentas::Facturas;
+    criterios.desde = peticion.desde;
+    criterios.hasta = peticion.hasta;
+    criterios.cliente = peticion.cliente;
+    return criterios;
+}
+
+QJsonObject JsonResultado(const QString &archivo, const ResultadoExportacion &resultado)
+{
+    QJsonArray ventas;
+    for (const ClaveVenta &venta : resultado.ventas)
+        ventas.append(QJsonObject{{QStringLiteral("tabla"), TablaDeVenta(venta.tipo)}, {QStringLiteral("id"), venta.id}});
+    return QJsonObject{
+        {QStringLiteral("archivo"), archivo},
+        {QStringLiteral("exportadas"), resultado.escritas},
+        {QStringLiteral("ventas"), ventas},
+    };
+}
+
+} // namespace
+
+int OrdenExportar(const Peticion &peticion, const Informe &informe)
+{
+    if (!peticion.si && !HayQuienConteste())
+        return informe.Falla(CodigoSalida::NoConfirmado, TextoNoConfirmado(preguntaExportar, Respuesta::SinTerminal));
+
+    EntornoOrden entorno(peticion.ini);
+    QString error;
+    if (!entorno.Carga(true, &error) || !entorno.Conecta(&error))
+        return informe.Falla(CodigoSalida::Fallo, error);
+
+    // Every sale found is marked: the file takes them all, in the grid's order.
+    QList<ClaveVenta> ventas;
+    BusquedaVentas busqueda;
+    if (!busqueda.Busca(entorno.cnnBdD, CriteriosDe(peticion),
+                        [&ventas](const VentaEncontrada &venta) { ventas.append(venta.clave); }))
+        return informe.Falla(CodigoSalida::Fallo, busqueda.Error());
+    // Nothing found still gives a file, so that a nightly transfer has one to take.
+    if (ventas.isEmpty())
+        informe.Aviso(QStringLiteral("No se localizaron ventas con esos datos de búsqueda"));
+    else
+        informe.Aviso(QStringLiteral("%1 ventas encontradas").arg(ventas.size()));
+
+    const QString archivo = QDir::toNativeSeparators(QFileInfo(peticion.archivo).absoluteFilePath());
+    if (!peticion.si) {
+        const Respuesta respuesta = PreguntaEnTerminal(QStringLiteral("Archivo: \"%1\"\r\n").arg(archivo) + preguntaExportar);
+        if (respuesta != Respuesta::Si)
+            return informe.Falla(CodigoSalida::NoConfirmado, TextoNoConfirmado(preguntaExportar, respuesta));
+    }
+
+    ProgresoExportacion progreso;
+    EscritorVentas escritor;
+    ResultadoExportacion resultado;
+    const bool escrito = escritor.Escribe(peticion.archivo, entorno.cnnBdD, ventas, &progreso, &resultado);
+    progreso.Termina();
+    if (!escrito)
+        return informe.Falla(CodigoSalida::Fallo, escritor.Error());
+    informe.Mensaje(QStringLiteral("%1 ventas exportadas").arg(resultado.escritas));
+    informe.Mensaje(QStringLiteral("Archivo: \"%1\" generado").arg(archivo));
+    return informe.Termina(JsonResultado(archivo, resultado));
+}
