@@ -1,0 +1,374 @@
+// Result sets on the real server: bound values, rows read by position and name, new
+// rows whose column names are checked against the table and quoted.
+#include "BasesDD.h"
+#include "ConexionPrueba.h"
+#include "EsquemaTabla.h"
+#include "SoportePruebas.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+class PruebaConjuntoDatos : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void ValoresLigadosNuncaSeEjecutan_data();
+    void ValoresLigadosNuncaSeEjecutan();
+    void NombresQueLaTablaNoTiene_data();
+    void NombresQueLaTablaNoTiene();
+    void NombresSinDistinguirMayusculas_data();
+    void NombresSinDistinguirMayusculas();
+    void NombreHostilCitado();
+    void Cita_data();
+    void Cita();
+    void LastId();
+    void LeePorPosicionYNombre();
+    void ColumnasElegidasYSinFilas();
+    void FuentesQueNoSePuedenConsultar_data();
+    void FuentesQueNoSePuedenConsultar();
+    void FilaQueElServidorRechaza();
+    void ReutilizaLaConsultaPreparada();
+
+private:
+    qlonglong Tablas() const;
+    qint32 GuardaFactura(const QList<QPair<QString, QVariant>> &valores, QList<Omision> *omisiones = nullptr);
+    qlonglong Preparadas() const;
+
+    std::unique_ptr<BaseDePrueba> m_base;
+    QSqlDatabase m_cnn;
+    qlonglong m_tablas = 0;
+};
+
+void PruebaConjuntoDatos::initTestCase()
+{
+    SoportePruebas::FijaRegion();
+    m_base = std::make_unique<BaseDePrueba>(QStringLiteral("prueba_conjunto_datos"));
+    m_cnn = AbreConexion(*m_base);
+    m_tablas = Tablas();
+    QVERIFY(m_tablas >= 10);
+}
+
+void PruebaConjuntoDatos::cleanupTestCase()
+{
+    BasesDD::CierraBdD(m_cnn);
+    m_base.reset();
+}
+
+qlonglong PruebaConjuntoDatos::Tablas() const
+{
+    return m_base->Valor(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()"))
+        .toLongLong();
+}
+
+qint32 PruebaConjuntoDatos::GuardaFactura(const QList<QPair<QString, QVariant>> &valores, QList<Omision> *omisiones)
+{
+    BasesDD bases;
+    ConjuntoDatos rs;
+    bases.AbrirTabla(rs, m_cnn, QStringLiteral("facturas limit 0"));
+    rs.NuevaFila();
+    for (const auto &[columna, valor] : valores)
+        rs.Asigna(columna, valor);
+    if (omisiones)
+        *omisiones = rs.Omisiones();
+    if (!rs.Guarda()) {
+        qWarning("%s", qPrintable(rs.Error()));
+        return 0;
+    }
+    return BasesDD::LastId(m_cnn, QStringLiteral("facturas"), QStringLiteral("Id"));
+}
+
+void PruebaConjuntoDatos::ValoresLigadosNuncaSeEjecutan_data()
+{
+    QTest::addColumn<QString>("valor");
+    QTest::newRow("apóstrofo") << "O'Brien";
+    QTest::newRow("cierra y borra") << "x'; DROP TABLE clientes; --";
+    QTest::newRow("paréntesis y borra") << "Robert'); DROP TABLE facturas;--";
+    QTest::newRow("barra invertida y comilla") << "\\'; DELETE FROM facturas; -- \\";
+    QTest::newRow("siempre cierto") << "\" OR \"1\"=\"1";
+    QTest::newRow("acento grave") << "`Nombre`";
+    QTest::newRow("marca de parámetro") << "?";
+    QTest::newRow("comodines") << "%_";
+    QTest::newRow("la palabra NULL") << "NULL";
+    QTest::newRow("acentos y eñes") << "Ñoño 'Güero' Pérez";
+}
+
+void PruebaConjuntoDatos::ValoresLigadosNuncaSeEjecutan()
+{
+    QFETCH(QString, valor);
+    static int vez = 0;
+    const QString cliente = QStringLiteral("L%1").arg(++vez);
+    const qint32 id = GuardaFactura({{"Cliente", cliente}, {"Nombre", valor}, {"Observaciones", valor}});
+    QVERIFY(id > 0);
+
+    BasesDD bases;
+    ConjuntoDatos rs;
+    QVERIFY2(bases.AbrirTabla(rs, m_cnn, QStringLiteral("facturas where Nombre = ? and Cliente = ?"), {valor, cliente}),
+             qPrintable(bases.Error()));
+    QCOMPARE(rs.Valor("Id").toInt(), id);
+    QCOMPARE(rs.Valor("Nombre").toString(), valor);
+    QCOMPARE(rs.Valor("Observaciones").toString(), valor);
+    QVERIFY(!rs.Siguiente());
+    QVERIFY(rs.FinDeFilas());
+
+    // The same value that matches nothing selects nothing, and nothing else happens.
+    QVERIFY(!bases.AbrirTabla(rs, m_cnn, QStringLiteral("facturas where Nombre = ?"), {valor + QStringLiteral("'")}));
+    QVERIFY(bases.Error().isEmpty());
+    QCOMPARE(Tablas(), m_tablas);
+    QCOMPARE(m_base->Cuenta("facturas", QStringLiteral("Id = %1").arg(id)), 1);
+}
+
+void PruebaConjuntoDatos::NombresQueLaTablaNoTiene_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::newRow("columna de otra versión") << "Sucursal";
+    QTest::newRow("nombre con orden") << "Nombre; DROP TABLE clientes";
+    QTest::newRow("nombre que cierra la lista") << "Nombre`) VALUES ('x'); DROP TABLE clientes; -- ";
+    QTest::newRow("nombre vacío") << "";
+    QTest::newRow("nombre con blanco final") << "Nombre ";
+}
+
+void PruebaConjuntoDatos::NombresQueLaTablaNoTiene()
+{
+    QFETCH(QString, nombre);
+    QList<Omision> omisiones;
+    const qint32 id = GuardaFactura({{"Serie", "OM"}, {nombre, "valor ajeno"}, {"Factura", "77"}}, &omisiones);
+    QVERIFY(id > 0);
+    QCOMPARE(omisiones.size(), 1);
+    QCOMPARE(omisiones.first().tabla, QStringLiteral("facturas"));
+    QCOMPARE(omisiones.first().columna, nombre);
+    QCOMPARE(omisiones.first().valor, QStringLiteral("valor ajeno"));
+    QCOMPARE(omisiones.first().motivo, QStringLiteral("la tabla no tiene esa columna"));
+    const QList<QVariantList> filas = m_base->Filas(QStringLiteral("SELECT Serie, Factura FROM facturas WHERE Id = ?"), {id});
+    QCOMPARE(filas.size(), 1);
+    QCOMPARE(filas.first().at(0).toString(), QStringLiteral("OM"));
+    QCOMPARE(filas.first().at(1).toInt(), 77);
+    QCOMPARE(Tablas(), m_tablas);
+}
+
+void PruebaConjuntoDatos::NombresSinDistinguirMayusculas_data()
+{
+    QTest::addColumn<QString>("columna");
+    QTest::newRow("minúsculas") << "nombre";
+    QTest::newRow("mayúsculas") << "NOMBRE";
+    QTest::newRow("mezcladas") << "nOmBrE";
+}
+
+void PruebaConjuntoDatos::NombresSinDistinguirMayusculas()
+{
+    QFETCH(QString, columna);
+    QList<Omision> omisiones;
+    const qint32 id = GuardaFactura({{columna, "Ferretería"}, {"SERIE", "A"}, {"serie", "B"}}, &omisiones);
+    QVERIFY(id > 0);
+    QVERIFY(omisiones.isEmpty());
+
+    BasesDD bases;
+    ConjuntoDatos rs;
+    QVERIFY(bases.AbrirTabla(rs, m_cnn, QStringLiteral("facturas where Id = ?"), {id}));
+    QCOMPARE(rs.Valor(columna).toString(), QStringLiteral("Ferretería"));
+    QCOMPARE(rs.Valor("Serie").toString(), QStringLiteral("B"));
+    QCOMPARE(rs.NombreColumna(rs.IndiceColumna(columna)), QStringLiteral("Nombre"));
+    QCOMPARE(rs.IndiceColumna("no existe"), -1);
+    QVERIFY(!rs.Valor("no existe").isValid());
+
+    const auto esquema = EsquemaTabla::De(m_cnn, QStringLiteral("facturas"));
+    QVERIFY(esquema);
+    QVERIFY(esquema->Busca(columna));
+    QCOMPARE(esquema->Busca(columna)->nombre, QStringLiteral("Nombre"));
+}
+
+void PruebaConjuntoDatos::NombreHostilCitado()
+{
+    const QString raro = QStringLiteral("Dato`); DROP TABLE clientes; --");
+    QVERIFY(m_base->Ejecuta(QStringLiteral("CREATE TABLE `nombres_raros` (`Id` INT NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+                                           "%1 VARCHAR(60), `con espacio` INT, `ñandú` DATE) ENGINE=InnoDB")
+                                .arg(EsquemaTabla::Cita(raro))));
+    const qlonglong tablas = Tablas();
+
+    BasesDD bases;
+    ConjuntoDatos rs;
+    bases.AbrirTabla(rs, m_cnn, QStringLiteral("`nombres_raros` limit 0"));
+    QVERIFY2(rs.Abierto(), qPrintable(bases.Error()));
+    rs.NuevaFila();
+    rs.Asigna(raro.toUpper(), QStringLiteral("guardado"));
+    rs.Asigna(QStringLiteral("CON ESPACIO"), QStringLiteral("5"));
+    rs.Asigna(QStringLiteral("ñandú"), QStringLiteral("08/10/2013"));
+    QVERIFY(rs.Omisiones().isEmpty());
+    QVERIFY2(rs.Guarda(), qPrintable(rs.Error()));
+
+    const QList<QVariantList> filas = m_base->Filas(
+        QStringLiteral("SELECT %1, `con espacio`, CAST(`ñandú` AS CHAR) FROM `nombres_raros`").arg(EsquemaTabla::Cita(raro)));
+    QCOMPARE(filas.size(), 1);
+    QCOMPARE(filas.first().at(0).toString(), QStringLiteral("guardado"));
+    QCOMPARE(filas.first().at(1).toInt(), 5);
+    QCOMPARE(filas.first().at(2).toString(), QStringLiteral("2013-10-08"));
+    QCOMPARE(Tablas(), tablas);
+}
+
+void PruebaConjuntoDatos::Cita_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("citado");
+    QTest::newRow("simple") << "facturas" << "`facturas`";
+    QTest::newRow("con acento grave") << "a`b" << "`a``b`";
+    QTest::newRow("solo acentos graves") << "``" << "``````";
+    QTest::newRow("con blanco y comilla") << "x' y" << "`x' y`";
+    QTest::newRow("vacío") << "" << "``";
+}
+
+void PruebaConjuntoDatos::Cita()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, citado);
+    QCOMPARE(EsquemaTabla::Cita(nombre), citado);
+}
+
+void PruebaConjuntoDatos::LastId()
+{
+    const qint32 primero = GuardaFactura({{"Serie", "ID"}});
+    QVERIFY(primero > 0);
+    QCOMPARE(primero, m_base->Valor("SELECT MAX(Id) FROM facturas").toInt());
+    const qint32 segundo = GuardaFactura({{"Serie", "ID"}});
+    QCOMPARE(segundo, m_base->Valor("SELECT MAX(Id) FROM facturas").toInt());
+    QVERIFY(segundo > primero);
+
+    // Keys near the top of the signed 32-bit range come back whole.
+    QVERIFY(m_base->Ejecuta("ALTER TABLE cxc AUTO_INCREMENT = 2147483000"));
+    BasesDD bases;
+    ConjuntoDatos rs;
+    bases.AbrirTabla(rs, m_cnn, QStringLiteral("cxc limit 0"));
+    rs.NuevaFila();
+    rs.Asigna("Clave", "C1");
+    rs.Asigna("Saldo", "10.5");
+    QVERIFY(rs.Guarda());
+    QCOMPARE(BasesDD::LastId(m_cnn, "cxc", "Id"), qint32(2147483000));
+    QCOMPARE(m_base->Valor("SELECT Id FROM cxc WHERE Clave = 'C1'").toInt(), 2147483000);
+}
+
+void PruebaConjuntoDatos::LeePorPosicionYNombre()
+{
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(GuardaFactura({{"Cliente", "POS"}, {"Factura", QString::number(10 * i)}, {"Serie", "P"},
+                               {"Subtotal", i == 2 ? "12345678901.23" : "1.10"}}) > 0);
+
+    BasesDD bases;
+    ConjuntoDatos rs;
+    QVERIFY(bases.AbrirTabla(rs, m_cnn, QStringLiteral("facturas where Cliente = ? order by Factura desc"),
+                             {QStringLiteral("POS")}));
+    QCOMPARE(rs.CuentaColumnas(), 39);
+    QCOMPARE(rs.NombreColumna(0), QStringLiteral("Id"));
+    QCOMPARE(rs.NombreColumna(16), QStringLiteral("Subtotal"));
+    QCOMPARE(rs.NombreColumna(38), QStringLiteral("CBB"));
+
+    QList<int> facturas;
+    QStringList subtotales;
+    while (!rs.FinDeFilas()) {
+        facturas << rs.Valor(1).toInt();
+        QCOMPARE(rs.Valor(1), rs.Valor("factura"));
+        subtotales << rs.Valor(16).toString();
+        rs.Siguiente();
+    }
+    QCOMPARE(facturas, QList<int>({30, 20, 10}));
+    // Decimals come exact, as the column holds them.
+    QCOMPARE(subtotales, QStringList({"1.10", "12345678901.23", "1.10"}));
+    QVERIFY(!rs.Siguiente());
+    QVERIFY(!rs.Valor(0).isValid());
+}
+
+void PruebaConjuntoDatos::ColumnasElegidasYSinFilas()
+{
+    QVERIFY(GuardaFactura({{"Cliente", "COL"}, {"Serie", "C"}, {"Factura", "5"}}) > 0);
+    BasesDD bases;
+    ConjuntoDatos rs;
+    QVERIFY(bases.AbrirTabla(rs, m_cnn, QStringLiteral("facturas where Cliente = ?"), {QStringLiteral("COL")},
+                             QStringLiteral("Serie, Factura")));
+    QCOMPARE(rs.CuentaColumnas(), 2);
+    QCOMPARE(rs.Valor(0).toString(), QStringLiteral("C"));
+    QCOMPARE(rs.Valor(1).toInt(), 5);
+
+    // " limit 0" selects nothing, gives the columns and still takes new rows.
+    QVERIFY(!bases.AbrirTabla(rs, m_cnn, QStringLiteral("facturas limit 0")));
+    QVERIFY(rs.Abierto());
+    QVERIFY(rs.FinDeFilas());
+    QCOMPARE(rs.CuentaColumnas(), 39);
+    rs.NuevaFila();
+    rs.Asigna("Cliente", "SIN");
+    QVERIFY(rs.Guarda());
+    QCOMPARE(m_base->Cuenta("facturas", "Cliente = 'SIN'"), 1);
+    BasesDD::CierraTabla(rs);
+    QVERIFY(!rs.Abierto());
+    BasesDD::CierraTabla(rs);
+}
+
+void PruebaConjuntoDatos::FuentesQueNoSePuedenConsultar_data()
+{
+    QTest::addColumn<QString>("fuente");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("tabla que no existe") << "ventasviejas where Id = ?"
+                                         << "No existe la tabla ventasviejas en la base de datos prueba_conjunto_datos.";
+    QTest::newRow("cláusula incompleta") << "facturas where" << "No se puede consultar facturas: ";
+}
+
+void PruebaConjuntoDatos::FuentesQueNoSePuedenConsultar()
+{
+    QFETCH(QString, fuente);
+    QFETCH(QString, mensaje);
+    BasesDD bases;
+    ConjuntoDatos rs;
+    QVERIFY(!bases.AbrirTabla(rs, m_cnn, fuente, {1}));
+    QVERIFY2(bases.Error().startsWith(mensaje), qPrintable(bases.Error()));
+    QCOMPARE(rs.Error(), bases.Error());
+    QVERIFY(!rs.Abierto());
+}
+
+void PruebaConjuntoDatos::FilaQueElServidorRechaza()
+{
+    // The detail key is required: the server refuses the row and says why.
+    BasesDD bases;
+    ConjuntoDatos rs;
+    bases.AbrirTabla(rs, m_cnn, QStringLiteral("facturasdetalle limit 0"));
+    rs.NuevaFila();
+    rs.Asigna("Descripcion", "sin llave");
+    QVERIFY(!rs.Guarda());
+    QVERIFY(rs.Error().contains(QStringLiteral("ID")));
+    QCOMPARE(m_base->Cuenta("facturasdetalle"), 0);
+}
+
+qlonglong PruebaConjuntoDatos::Preparadas() const
+{
+    QSqlQuery consulta(m_cnn);
+    if (!consulta.exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_stmt_prepare'")) || !consulta.next())
+        return -1;
+    return consulta.value(1).toLongLong();
+}
+
+void PruebaConjuntoDatos::ReutilizaLaConsultaPreparada()
+{
+    for (const char *serie : {"RA", "RB", "RC"})
+        QVERIFY(GuardaFactura({{"Serie", serie}, {"Cliente", "REU"}}) > 0);
+
+    BasesDD bases;
+    ConjuntoDatos rs;
+    const QString fuente = QStringLiteral("facturas where Serie = ? and Cliente = ?");
+    QVERIFY(bases.AbrirTabla(rs, m_cnn, fuente, {QStringLiteral("RA"), QStringLiteral("REU")}));
+    const qlonglong antes = Preparadas();
+    QVERIFY(antes >= 0);
+    for (const char *serie : {"RB", "RC", "RA"}) {
+        QVERIFY(bases.AbrirTabla(rs, m_cnn, fuente, {QString::fromLatin1(serie), QStringLiteral("REU")}));
+        QCOMPARE(rs.Valor("Serie").toString(), QString::fromLatin1(serie));
+        QVERIFY(!rs.Siguiente());
+    }
+    QVERIFY(!bases.AbrirTabla(rs, m_cnn, fuente, {QStringLiteral("RZ"), QStringLiteral("REU")}));
+    QCOMPARE(Preparadas(), antes);
+
+    // Another text is prepared anew.
+    QVERIFY(bases.AbrirTabla(rs, m_cnn, QStringLiteral("facturas where Cliente = ?"), {QStringLiteral("REU")}));
+    QCOMPARE(Preparadas(), antes + 1);
+}
+
+QTEST_GUILESS_MAIN(PruebaConjuntoDatos)
+#include "PruebaConjuntoDatos.moc"
