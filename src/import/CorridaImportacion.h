@@ -5,28 +5,14 @@
 // every new sale of the file is stored and posted, or the database is left as
 // it was (counters may have advanced).
 #include "AvisosImportacion.h"
-#include "VentaLeida.h"
+#include "ResultadoImportacion.h"
 
-#include <QList>
 #include <QSqlDatabase>
 #include <QString>
-
-struct ResultadoImportacion
-{
-    qint64 leidas = 0;       // header records read
-    qint64 importadas = 0;   // stored and posted (0 after a failure)
-    qint64 rechazadas = 0;   // already in the destination, or not storable
-    QList<VentaLeida> ventas;   // in file order; every nuevoId is 0 after a failure
-    QList<OmisionImportacion> omitidos;
-    qint64 omitidosSinListar = 0;   // beyond the cap of the list
-};
 
 class CorridaImportacion
 {
 public:
-    // Past this many entries omissions are only counted, so memory stays flat.
-    static constexpr qsizetype kMaximoOmisiones = 1000;
-
     // The fixed name of the working copy in the program folder.
     static QString NombreCopia() { return QStringLiteral("Temporal131008.txt"); }
 

@@ -1,0 +1,142 @@
+#include "CorridaImportacion.h"
+
+#include "BasesDD.h"
+#include "Contabilizacion.h"
+#include "DeArchivos.h"
+#include "FallasServidor.h"
+#include "GuardadoVentas.h"
+#include "LecturaListas.h"
+#include "LecturaVentas.h"
+#include "LectorTransferencia.h"
+#include "ReparacionComillas.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+QString Encabezado()
+{
+    return QStringLiteral("No se importó ninguna venta: la base de datos quedó como estaba.");
+}
+
+// The posting pass's progress, as the run's own notices.
+class AvisosDelPase : public AvisosContabilizacion
+{
+public:
+    explicit AvisosDelPase(AvisosImportacion &avisos) : m_avisos(avisos) {}
+    void Renglon(qint64 r, qint64 cuentaFilas) override
+    {
+        m_avisos.Estado(Texto(r, cuentaFilas));
+        m_avisos.Avance(r, cuentaFilas - 1);
+    }
+
+private:
+    AvisosImportacion &m_avisos;
+};
+
+// The working copy is removed however the run ends.
+class CopiaDeTrabajo
+{
+public:
+    explicit CopiaDeTrabajo(const QString &ruta) : m_archivo(ruta) {}
+    ~CopiaDeTrabajo() { Borra(); }
+    QFile &Archivo() { return m_archivo; }
+    void Borra()
+    {
+        m_archivo.close();
+        if (QFile::exists(m_archivo.fileName()))
+            QFile::remove(m_archivo.fileName());
+    }
+
+private:
+    QFile m_archivo;
+};
+} // namespace
+
+bool CorridaImportacion::Ejecuta(const QString &archivo, const QString &rutaCopia, const QSqlDatabase &cnn,
+                                 AvisosImportacion *avisos, bool prueba, ResultadoImportacion *resultado)
+{
+    m_error.clear();
+    *resultado = ResultadoImportacion();
+    AvisosImportacion ninguno;
+    AvisosImportacion &aviso = avisos ? *avisos : ninguno;
+    bool enTransaccion = false;
+    auto falla = [&](const QString &detalle) {
+        if (enTransaccion)
+            QSqlDatabase(cnn).rollback();
+        for (VentaLeida &venta : resultado->ventas)
+            venta.nuevoId = 0;
+        resultado->importadas = 0;
+        resultado->rechazadas = resultado->leidas;
+        aviso.Estado(QString());
+        aviso.Revertida();
+        m_error = Encabezado() + QStringLiteral("\r\n\r\n") + detalle;
+        return false;
+    };
+
+    DeArchivos archivos;
+    if (!archivos.Copia(archivo, rutaCopia))
+        return falla(QStringLiteral("No se pudo hacer la copia de trabajo %1 en la carpeta del programa: %2")
+                         .arg(rutaCopia, archivos.Error()));
+    CopiaDeTrabajo copia(rutaCopia);
+
+    aviso.Estado(QStringLiteral("Comprobando integridad en los datos..."));
+    QString error;
+    if (!ReparaComillas(rutaCopia, &error, [&aviso](qint64 hecho, qint64 total) { aviso.Avance(hecho, total); }))
+        return falla(QStringLiteral("No se pudo revisar la copia de trabajo %1: %2").arg(rutaCopia, error));
+    aviso.Estado(QString());
+
+    if (!copia.Archivo().open(QIODevice::ReadOnly))
+        return falla(QStringLiteral("No se pudo abrir la copia de trabajo %1: %2")
+                         .arg(rutaCopia, copia.Archivo().errorString()));
+    LectorTransferencia lector(&copia.Archivo());
+    EstadoImportacion estado;
+    bool sinVentas = false;
+    if (!LeeListas(lector, estado, &sinVentas, &error))
+        return falla(QStringLiteral("El archivo %1 no se puede importar.\r\n%2").arg(archivo, error));
+
+    if (!cnn.isOpen())
+        return falla(BasesDD::SinConexion());
+    LimitesServidor limites;
+    if (!LimitesServidor::Lee(cnn, &limites, &error))
+        return falla(QStringLiteral("No se pudo consultar el servidor: %1").arg(error));
+    // Gap locks of the duplicate check need this level, whatever the server's default.
+    QSqlQuery nivel(cnn);
+    if (!nivel.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ")))
+        return falla(QStringLiteral("No se pudo preparar la transacción: %1").arg(MotivoFalla(nivel.lastError())));
+    QSqlDatabase conexion(cnn);
+    if (!conexion.transaction())
+        return falla(QStringLiteral("No se pudo iniciar la transacción: %1").arg(MotivoFalla(conexion.lastError())));
+    enTransaccion = true;
+
+    GuardadoVentas guardado(cnn, limites, &aviso, resultado);
+    if (!sinVentas) {
+        LecturaVentas lectura(lector, copia.Archivo().size(), estado, guardado, aviso);
+        if (!lectura.LeeVentas())
+            return falla(lectura.Error());
+    }
+    copia.Borra();
+
+    aviso.Contabiliza();
+    QList<VentaPorContabilizar> ventas;
+    ventas.reserve(resultado->ventas.size());
+    for (const VentaLeida &venta : std::as_const(resultado->ventas))
+        ventas << VentaPorContabilizar{venta.Tabla(), venta.nuevoId};
+    AvisosDelPase avisosPase(aviso);
+    Contabilizacion pase(cnn);
+    if (!pase.ProcesaVentas(ventas, ventas.size() + 1, &avisosPase))
+        return falla(pase.Error());
+    aviso.Estado(QString());
+
+    if (prueba) {
+        conexion.rollback();
+    } else if (!conexion.commit()) {
+        return falla(QStringLiteral("El servidor no confirmó la importación: %1").arg(MotivoFalla(conexion.lastError())));
+    }
+    for (const VentaLeida &venta : std::as_const(resultado->ventas)) {
+        if (venta.nuevoId != 0)
+            ++resultado->importadas;
+    }
+    return true;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The state of one import: the four column lists of the file, the value
+// buffers of the record being read, the kind of the records and the count of
+// headers read.
+#include <QStringList>
+
+struct EstadoImportacion
+{
+    QStringList stCamposFac;      // invoice headers
+    QStringList stCamposFacDet;   // invoice lines
+    QStringList stCamposRem;      // delivery-note headers
+    QStringList stCamposRemDet;   // delivery-note lines
+    QStringList stDatosFac;
+    QStringList stDatosFacDet;
+    QStringList stDatosRem;
+    QStringList stDatosRemDet;
+    quint8 byTipo = 1;            // 1 invoices, 2 delivery notes
+    qint32 lgVentas = 0;
+
+    // In the order of the file's lists.
+    QStringList *Campos(int lista)
+    {
+        QStringList *campos[] = {&stCamposFac, &stCamposFacDet, &stCamposRem, &stCamposRemDet};
+        return campos[lista];
+    }
+    QStringList *Datos(int lista)
+    {
+        QStringList *datos[] = {&stDatosFac, &stDatosFacDet, &stDatosRem, &stDatosRemDet};
+        return datos[lista];
+    }
+    // The lists of the current kind.
+    const QStringList &CamposVenta() const { return byTipo == 1 ? stCamposFac : stCamposRem; }
+    const QStringList &CamposDetalle() const { return byTipo == 1 ? stCamposFacDet : stCamposRemDet; }
+    QStringList &DatosVenta() { return byTipo == 1 ? stDatosFac : stDatosRem; }
+    QStringList &DatosDetalle() { return byTipo == 1 ? stDatosFacDet : stDatosRemDet; }
+};

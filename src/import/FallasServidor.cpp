@@ -1,0 +1,46 @@
+#include "FallasServidor.h"
+
+#include <QSet>
+
+namespace {
+// Server codes after which the transaction is gone or cannot go on.
+const QSet<QString> &CodigosFatales()
+{
+    static const QSet<QString> codigos = {
+        QStringLiteral("1205"),   // lock wait timeout
+        QStringLiteral("1213"),   // deadlock: the server rolled the transaction back
+        QStringLiteral("1053"),   // server shutdown in progress
+        QStringLiteral("1927"),   // connection killed
+        QStringLiteral("1180"), QStringLiteral("1181"),   // commit or rollback failed
+        QStringLiteral("2006"),   // server has gone away
+        QStringLiteral("2013"),   // lost connection during query
+        QStringLiteral("2055"),   // lost connection (system error)
+        QStringLiteral("4031"),   // disconnected for inactivity
+    };
+    return codigos;
+}
+} // namespace
+
+bool EsFallaFatal(const QSqlError &error, const QSqlDatabase &cnn)
+{
+    if (!cnn.isOpen())
+        return true;
+    if (error.type() == QSqlError::ConnectionError)
+        return true;
+    return CodigosFatales().contains(error.nativeErrorCode());
+}
+
+QString MotivoFalla(const QSqlError &error)
+{
+    const QString codigo = error.nativeErrorCode();
+    if (codigo == QLatin1String("1205") || codigo == QLatin1String("1213"))
+        return QStringLiteral("otra operación tiene ocupadas las mismas ventas en la base de datos (por ejemplo, "
+                              "otra importación en curso); intente de nuevo cuando termine. Servidor: %1")
+            .arg(error.databaseText());
+    QString texto = error.databaseText().trimmed();
+    if (texto.isEmpty())
+        texto = error.driverText().trimmed();
+    if (texto.isEmpty())
+        texto = QStringLiteral("sin explicación del servidor");
+    return codigo.isEmpty() ? texto : QStringLiteral("%1 (error %2)").arg(texto, codigo);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Which failures of a statement end an import run. A value or a row the server
+// refuses only leaves that row out; a lost connection, a lock that could not be
+// had or a transaction the server rolled back on its own leave nothing to go on
+// with.
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+bool EsFallaFatal(const QSqlError &error, const QSqlDatabase &cnn);
+
+// The server's reason, in a sentence that can be shown.
+QString MotivoFalla(const QSqlError &error);

@@ -1,0 +1,413 @@
+#include "GuardadoVentas.h"
+
+#include "FallasServidor.h"
+#include "MarcasTransferencia.h"
+#include "libRQCM.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cmath>
+#include <limits>
+
+namespace {
+constexpr qsizetype kVentasPorLote = 250;
+constexpr qsizetype kDetallesPorLote = 2500;
+
+// A number of the file as the whole number rqVal gives; false when it does not fit.
+template <typename Entero>
+bool EnteroDe(const QString &texto, Entero *valor)
+{
+    const double numero = std::trunc(libRQCM::rqVal(texto));
+    if (numero < double(std::numeric_limits<Entero>::min()) || numero > double(std::numeric_limits<Entero>::max()))
+        return false;
+    *valor = Entero(numero);
+    return true;
+}
+
+// Blanks around the series do not make another sale (tabs and others do).
+QString SinEspacios(const QString &texto)
+{
+    qsizetype inicio = 0;
+    qsizetype fin = texto.size();
+    while (inicio < fin && texto.at(inicio) == QLatin1Char(' '))
+        ++inicio;
+    while (fin > inicio && texto.at(fin - 1) == QLatin1Char(' '))
+        --fin;
+    return texto.mid(inicio, fin - inicio);
+}
+
+// The columns and values of a row without those it leaves out.
+QList<const ColumnaTabla *> ColumnasSin(QList<const ColumnaTabla *> columnas, const QList<int> &omitidas)
+{
+    for (qsizetype i = omitidas.size() - 1; i >= 0; --i)
+        columnas.removeAt(omitidas.at(i));
+    return columnas;
+}
+
+QVariantList ValoresSin(QVariantList valores, const QList<int> &omitidas)
+{
+    for (qsizetype i = omitidas.size() - 1; i >= 0; --i)
+        valores.removeAt(omitidas.at(i));
+    return valores;
+}
+} // namespace
+
+struct GuardadoVentas::Destino
+{
+    std::unique_ptr<TablaDestino> tabla;
+    std::unique_ptr<InsercionFilas> insercion;
+    QString error;   // why the table cannot take rows; empty when it can
+    const ColumnaTabla *serie = nullptr;
+    const ColumnaTabla *factura = nullptr;
+    QHash<qsizetype, std::shared_ptr<QSqlQuery>> duplicadas;   // by number of sales checked
+};
+
+struct GuardadoVentas::VentaPendiente
+{
+    VentaLeida venta;
+    Destino *destino = nullptr;
+    FilaDestino fila;
+    qint32 numero = 0;
+    QString serie;
+    QString rechazo;   // why it cannot be stored; empty while it can
+    bool duplicada = false;
+};
+
+struct GuardadoVentas::DetallePendiente
+{
+    qsizetype venta = -1;   // the header waiting in the batch, or -1 when it is stored
+    qint32 id = 0;          // the stored header's Id, when venta is -1
+    Destino *destino = nullptr;
+    FilaDestino fila;
+    qint64 renglon = 0;
+    QString descripcion;
+};
+
+GuardadoVentas::GuardadoVentas(const QSqlDatabase &cnn, const LimitesServidor &limites, AvisosImportacion *avisos,
+                               ResultadoImportacion *resultado)
+    : m_cnn(cnn)
+    , m_limites(limites)
+    , m_avisos(avisos)
+    , m_resultado(resultado)
+{
+}
+
+GuardadoVentas::~GuardadoVentas() = default;
+
+GuardadoVentas::Destino *GuardadoVentas::DestinoDe(const QString &tabla, const QStringList &campos)
+{
+    if (auto conocido = m_destinos.value(tabla))
+        return conocido.get();
+    auto destino = std::make_shared<Destino>();
+    destino->tabla = std::make_unique<TablaDestino>(m_cnn, tabla, campos);
+    QList<OmisionImportacion> omitidas;
+    if (destino->tabla->Prepara(&omitidas)) {
+        destino->insercion = std::make_unique<InsercionFilas>(m_cnn, tabla, m_limites);
+        destino->serie = destino->tabla->Busca(QStringLiteral("Serie"));
+        destino->factura = destino->tabla->Busca(QStringLiteral("Factura"));
+    } else {
+        destino->error = destino->tabla->Error();
+        omitidas << OmisionImportacion{0, QString(), tabla, QString(), QString(), destino->error};
+    }
+    for (const OmisionImportacion &omision : omitidas)
+        m_resultado->Omite(omision);
+    m_destinos.insert(tabla, destino);
+    return destino.get();
+}
+
+bool GuardadoVentas::GuardaVenta(int tipo, const QStringList &datos, const QStringList &campos, qint64 renglon)
+{
+    VentaPendiente pendiente;
+    VentaLeida &venta = pendiente.venta;
+    venta.renglon = renglon;
+    venta.tipo = tipo;
+    venta.numero = datos.value(0);
+    venta.serie = datos.value(1);
+    venta.cliente = datos.value(2);
+    venta.fecha = datos.value(3);
+    venta.subtotal = datos.value(15);
+    venta.iva = datos.value(16);
+    venta.impuestoAd = datos.value(17);
+    pendiente.serie = SinEspacios(venta.serie);
+    pendiente.destino = DestinoDe(venta.Tabla(), campos);
+
+    if (!pendiente.destino->error.isEmpty())
+        pendiente.rechazo = pendiente.destino->error;
+    else if (!pendiente.destino->serie || !pendiente.destino->factura)
+        pendiente.rechazo = QStringLiteral("la tabla %1 no tiene las columnas Serie y Factura").arg(venta.Tabla());
+    else if (!EnteroDe(venta.numero, &pendiente.numero))
+        pendiente.rechazo = QStringLiteral("el número \"%1\" no cabe en la columna Factura").arg(venta.numero);
+
+    const QString numeroEnLote = venta.Tabla() + QLatin1Char('\n') + QString::number(pendiente.numero);
+    if (m_ventas.size() >= kVentasPorLote || m_numerosEnLote.contains(numeroEnLote)) {
+        if (!Vacia())
+            return false;
+    }
+    if (pendiente.rechazo.isEmpty()) {
+        QList<OmisionImportacion> omitidas;
+        pendiente.fila = pendiente.destino->tabla->Convierte(datos, false, renglon, venta.Descripcion(), &omitidas);
+        for (const OmisionImportacion &omision : omitidas)
+            m_resultado->Omite(omision);
+        m_numerosEnLote.insert(numeroEnLote);
+    }
+    m_hayVenta = true;
+    m_ventaActual = m_ventas.size();
+    m_idActual = 0;
+    m_renglonActual = renglon;
+    m_descripcionActual = venta.Descripcion();
+    m_partidas.clear();
+    m_ventas << pendiente;
+    return true;
+}
+
+bool GuardadoVentas::GuardaDetalle(int tipo, const QStringList &datos, const QStringList &campos)
+{
+    if (!m_hayVenta)
+        return true;
+    const bool sinVenta = m_ventaActual >= 0 ? !m_ventas.at(m_ventaActual).rechazo.isEmpty() : m_idActual == 0;
+    if (sinVenta)
+        return true;
+    qint16 partida = 0;
+    EnteroDe(datos.value(0), &partida);
+    if (m_partidas.contains(partida))
+        return true;
+    m_partidas.insert(partida);
+
+    const QString tabla = Transferencia::TablaDetalle(tipo == 1 ? Transferencia::TablaFacturas()
+                                                                : Transferencia::TablaRemisiones());
+    Destino *destino = DestinoDe(tabla, campos);
+    if (!destino->error.isEmpty())
+        return true;
+    if (m_detalles.size() >= kDetallesPorLote && !Vacia())
+        return false;
+    if (m_ventaActual < 0 && m_idActual == 0)
+        return true;
+
+    DetallePendiente detalle;
+    detalle.venta = m_ventaActual;
+    detalle.id = m_idActual;
+    detalle.destino = destino;
+    detalle.renglon = m_renglonActual;
+    detalle.descripcion = QStringLiteral("%1, partida %2").arg(m_descripcionActual).arg(partida);
+    QList<OmisionImportacion> omitidas;
+    detalle.fila = destino->tabla->Convierte(datos, true, m_renglonActual, detalle.descripcion, &omitidas);
+    for (const OmisionImportacion &omision : omitidas)
+        m_resultado->Omite(omision);
+    m_detalles << detalle;
+    return true;
+}
+
+bool GuardadoVentas::Termina()
+{
+    return Vacia();
+}
+
+bool GuardadoVentas::Vacia()
+{
+    if (m_ventas.isEmpty() && m_detalles.isEmpty())
+        return true;
+    QHash<Destino *, QList<qsizetype>> porTabla;
+    for (qsizetype i = 0; i < m_ventas.size(); ++i) {
+        if (m_ventas.at(i).rechazo.isEmpty())
+            porTabla[m_ventas.at(i).destino] << i;
+    }
+    for (auto it = porTabla.cbegin(); it != porTabla.cend(); ++it) {
+        if (!BuscaDuplicadas(it.key(), it.value()))
+            return false;
+    }
+    if (!InsertaVentas() || !InsertaDetalles())
+        return false;
+    Reporta();
+    if (m_ventaActual >= 0) {
+        m_idActual = m_ventas.at(m_ventaActual).venta.nuevoId;
+        m_ventaActual = -1;
+    }
+    m_ventas.clear();
+    m_detalles.clear();
+    m_numerosEnLote.clear();
+    return true;
+}
+
+// One locking read for the whole batch: the index range of every series and
+// number is locked until the end of the transaction, so a second import running
+// at the same time waits here instead of storing the same sale.
+bool GuardadoVentas::BuscaDuplicadas(Destino *destino, const QList<qsizetype> &indices)
+{
+    std::shared_ptr<QSqlQuery> &consulta = destino->duplicadas[indices.size()];
+    if (!consulta) {
+        QStringList filas(indices.size(), QStringLiteral("SELECT ?, ?, ?"));
+        filas[0] = QStringLiteral("SELECT ? AS k, ? AS s, ? AS f");
+        consulta = std::make_shared<QSqlQuery>(m_cnn);
+        consulta->setForwardOnly(true);
+        const QString sql = QStringLiteral("SELECT STRAIGHT_JOIN v.k FROM (%1) AS v JOIN %2 AS t "
+                                           "ON t.%3 = v.s AND t.%4 = v.f FOR UPDATE")
+                                .arg(filas.join(QStringLiteral(" UNION ALL ")),
+                                     EsquemaTabla::Cita(destino->tabla->Nombre()),
+                                     EsquemaTabla::Cita(destino->serie->nombre),
+                                     EsquemaTabla::Cita(destino->factura->nombre));
+        if (!consulta->prepare(sql)) {
+            const QSqlError falla = consulta->lastError();
+            consulta.reset();
+            if (EsFallaFatal(falla, m_cnn)) {
+                m_error = QStringLiteral("%1: %2").arg(Donde(), MotivoFalla(falla));
+                return false;
+            }
+            for (qsizetype i : indices)
+                m_ventas[i].rechazo = QStringLiteral("no se pudo comprobar si ya existe: %1").arg(MotivoFalla(falla));
+            return true;
+        }
+    }
+    int marca = 0;
+    for (qsizetype i : indices) {
+        consulta->bindValue(marca++, qlonglong(i));
+        consulta->bindValue(marca++, m_ventas.at(i).serie);
+        consulta->bindValue(marca++, m_ventas.at(i).numero);
+    }
+    if (!consulta->exec()) {
+        const QSqlError falla = consulta->lastError();
+        if (EsFallaFatal(falla, m_cnn)) {
+            m_error = QStringLiteral("%1: %2").arg(Donde(), MotivoFalla(falla));
+            return false;
+        }
+        for (qsizetype i : indices)
+            m_ventas[i].rechazo = QStringLiteral("no se pudo comprobar si ya existe: %1").arg(MotivoFalla(falla));
+        return true;
+    }
+    while (consulta->next()) {
+        const qsizetype i = consulta->value(0).toLongLong();
+        if (i >= 0 && i < m_ventas.size())
+            m_ventas[i].duplicada = true;
+    }
+    consulta->finish();
+    return true;
+}
+
+bool GuardadoVentas::InsertaVentas()
+{
+    qsizetype desde = 0;
+    while (desde < m_ventas.size()) {
+        const VentaPendiente &primera = m_ventas.at(desde);
+        if (!primera.rechazo.isEmpty() || primera.duplicada) {
+            ++desde;
+            continue;
+        }
+        // A run of headers of one table that store the same columns.
+        QList<qsizetype> tramo;
+        QList<const QVariantList *> filas;
+        QList<QVariantList> recortadas;
+        recortadas.reserve(kVentasPorLote);
+        qsizetype hasta = desde;
+        for (; hasta < m_ventas.size(); ++hasta) {
+            const VentaPendiente &venta = m_ventas.at(hasta);
+            if (!venta.rechazo.isEmpty() || venta.duplicada)
+                continue;
+            if (venta.destino != primera.destino || venta.fila.omitidas != primera.fila.omitidas)
+                break;
+            tramo << hasta;
+            if (venta.fila.omitidas.isEmpty()) {
+                filas << &venta.fila.valores;
+            } else {
+                recortadas << ValoresSin(venta.fila.valores, venta.fila.omitidas);
+                filas << &recortadas.last();
+            }
+        }
+        QList<qint64> ids;
+        QStringList rechazos;
+        if (!primera.destino->insercion->Inserta(ColumnasSin(primera.destino->tabla->Columnas(), primera.fila.omitidas),
+                                                 filas, &ids, &rechazos)) {
+            m_error = QStringLiteral("%1: %2").arg(Donde(), primera.destino->insercion->Error());
+            return false;
+        }
+        for (qsizetype t = 0; t < tramo.size(); ++t) {
+            VentaPendiente &venta = m_ventas[tramo.at(t)];
+            if (!rechazos.at(t).isEmpty()) {
+                venta.rechazo = rechazos.at(t);
+                continue;
+            }
+            // A stored row without its key could not be posted nor linked to its lines.
+            if (ids.at(t) <= 0 || ids.at(t) > std::numeric_limits<qint32>::max()) {
+                m_error = QStringLiteral("%1: la tabla %2 no dio a la %3 un Id que el programa pueda usar (%4).")
+                              .arg(Donde(), venta.venta.Tabla(), venta.venta.Descripcion())
+                              .arg(ids.at(t));
+                return false;
+            }
+            venta.venta.nuevoId = qint32(ids.at(t));
+        }
+        desde = hasta;
+    }
+    return true;
+}
+
+bool GuardadoVentas::InsertaDetalles()
+{
+    qsizetype desde = 0;
+    while (desde < m_detalles.size()) {
+        const DetallePendiente &primero = m_detalles.at(desde);
+        QList<qsizetype> tramo;
+        QList<QVariantList> valores;
+        valores.reserve(m_detalles.size() - desde);
+        qsizetype hasta = desde;
+        for (; hasta < m_detalles.size(); ++hasta) {
+            const DetallePendiente &detalle = m_detalles.at(hasta);
+            if (detalle.destino != primero.destino || detalle.fila.omitidas != primero.fila.omitidas)
+                break;
+            const qint32 id = detalle.venta >= 0 ? m_ventas.at(detalle.venta).venta.nuevoId : detalle.id;
+            if (id == 0)
+                continue;
+            QVariantList fila = ValoresSin(detalle.fila.valores, detalle.fila.omitidas);
+            fila.prepend(id);
+            valores << fila;
+            tramo << hasta;
+        }
+        if (!tramo.isEmpty()) {
+            QList<const QVariantList *> filas;
+            filas.reserve(valores.size());
+            for (const QVariantList &fila : valores)
+                filas << &fila;
+            QList<const ColumnaTabla *> columnas = ColumnasSin(primero.destino->tabla->Columnas(), primero.fila.omitidas);
+            columnas.prepend(&primero.destino->tabla->ColumnaClave());
+            QStringList rechazos;
+            if (!primero.destino->insercion->Inserta(columnas, filas, nullptr, &rechazos)) {
+                m_error = QStringLiteral("%1: %2").arg(Donde(), primero.destino->insercion->Error());
+                return false;
+            }
+            for (qsizetype t = 0; t < tramo.size(); ++t) {
+                if (rechazos.at(t).isEmpty())
+                    continue;
+                const DetallePendiente &detalle = m_detalles.at(tramo.at(t));
+                m_resultado->Omite(OmisionImportacion{detalle.renglon, detalle.descripcion, detalle.destino->tabla->Nombre(),
+                                                      QString(), QString(),
+                                                      QStringLiteral("la partida no se guardó: %1").arg(rechazos.at(t))});
+            }
+        }
+        desde = hasta;
+    }
+    return true;
+}
+
+void GuardadoVentas::Reporta()
+{
+    for (VentaPendiente &pendiente : m_ventas) {
+        const VentaLeida &venta = pendiente.venta;
+        ++m_resultado->leidas;
+        if (venta.nuevoId == 0) {
+            ++m_resultado->rechazadas;
+            if (!pendiente.duplicada)
+                m_resultado->Omite(OmisionImportacion{venta.renglon, venta.Descripcion(), venta.Tabla(), QString(),
+                                                      QString(),
+                                                      QStringLiteral("la venta no se guardó: %1").arg(pendiente.rechazo)});
+        }
+        m_resultado->ventas << venta;
+        if (m_avisos)
+            m_avisos->Leida(venta);
+    }
+}
+
+QString GuardadoVentas::Donde() const
+{
+    if (m_ventas.isEmpty())
+        return QStringLiteral("Al guardar las partidas de la venta %1 (%2)").arg(m_renglonActual).arg(m_descripcionActual);
+    return QStringLiteral("Al guardar las ventas %1 a %2 del archivo")
+        .arg(m_ventas.first().venta.renglon)
+        .arg(m_ventas.last().venta.renglon);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Stores many rows of one table with few statements: rows that share their
+// columns go in multi-row inserts, prepared once per shape and reused. When the
+// server refuses such a statement the rows are tried one by one, so only the
+// rows at fault are left out.
+#include "EsquemaTabla.h"
+
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+// What the server allows, asked once per import run.
+struct LimitesServidor
+{
+    // The keys of one multi-row insert come one after another ("consecutive"
+    // auto-increment locking); otherwise rows that need their key go one by one.
+    bool clavesSeguidas = false;
+    qint64 incremento = 1;   // auto_increment_increment
+    qint64 maxBytes = 1 << 20;   // what one statement may carry
+
+    static bool Lee(const QSqlDatabase &cnn, LimitesServidor *limites, QString *error);
+};
+
+class InsercionFilas
+{
+public:
+    InsercionFilas(const QSqlDatabase &cnn, const QString &tabla, const LimitesServidor &limites);
+
+    // All rows have one value per column. ids (may be null) receives the key the
+    // server gave each row; rechazos, per row, the server's reason when the row
+    // was not stored (empty when it was). False only when the failure ends the
+    // run; Error() says why.
+    bool Inserta(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
+                 QList<qint64> *ids, QStringList *rechazos);
+    QString Error() const { return m_error; }
+
+private:
+    bool InsertaTramo(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
+                      qsizetype desde, qsizetype hasta, QList<qint64> *ids, QStringList *rechazos);
+    QSqlQuery *Sentencia(const QList<const ColumnaTabla *> &columnas, qsizetype filas, QSqlError *falla);
+
+    QSqlDatabase m_cnn;
+    QString m_tabla;
+    LimitesServidor m_limites;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_sentencias;
+    QString m_error;
+};

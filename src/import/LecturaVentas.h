@@ -1,0 +1,36 @@
+#pragma once
+// The record loop of an import: reads the records of the open copy up to the
+// end marker, has every header and detail line stored and tells the front end
+// which record it is at.
+#include "AvisosImportacion.h"
+#include "EstadoImportacion.h"
+
+#include <QString>
+
+class GuardadoVentas;
+class LectorTransferencia;
+
+class LecturaVentas
+{
+public:
+    // lector stands just after the first section line; tamano is the copy's
+    // size in bytes, for the progress.
+    LecturaVentas(LectorTransferencia &lector, qint64 tamano, EstadoImportacion &estado, GuardadoVentas &guardado,
+                  AvisosImportacion &avisos);
+
+    // False with Error() when the file ends inside a record or before its end
+    // marker, or when storing failed in a way that ends the run.
+    bool LeeVentas();
+    QString Error() const { return m_error; }
+
+private:
+    bool LeeCampos(QStringList &buffer, qint64 lineaRegistro);
+    QString Clase() const;
+
+    LectorTransferencia &m_lector;
+    qint64 m_tamano;
+    EstadoImportacion &m_estado;
+    GuardadoVentas &m_guardado;
+    AvisosImportacion &m_avisos;
+    QString m_error;
+};

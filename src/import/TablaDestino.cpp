@@ -1,0 +1,57 @@
+#include "TablaDestino.h"
+
+#include "ConversionColumna.h"
+#include "MarcasTransferencia.h"
+
+TablaDestino::TablaDestino(const QSqlDatabase &cnn, const QString &tabla, const QStringList &campos)
+    : m_cnn(cnn)
+    , m_tabla(tabla)
+    , m_campos(campos)
+{
+}
+
+bool TablaDestino::Prepara(QList<OmisionImportacion> *omitidas)
+{
+    m_error.clear();
+    m_esquema = EsquemaTabla::De(m_cnn, m_tabla, &m_error);
+    if (!m_esquema)
+        return false;
+    const ColumnaTabla *clave = &m_esquema->Columna(0);
+    auto omite = [&](const QString &nombre, const QString &motivo) {
+        omitidas->append(OmisionImportacion{0, QString(), m_tabla, nombre, QString(), motivo});
+    };
+    for (int i = 0; i < m_campos.size(); ++i) {
+        const ColumnaTabla *columna = m_esquema->Busca(m_campos.at(i));
+        if (!columna)
+            omite(m_campos.at(i), QStringLiteral("la tabla no tiene esa columna; sus valores no se guardaron"));
+        else if (columna == clave)
+            omite(m_campos.at(i), QStringLiteral("esa columna no se toma del archivo"));
+        else if (m_columnas.contains(columna))
+            omite(m_campos.at(i), QStringLiteral("la columna está repetida en el archivo; se guardó el primer valor"));
+        else {
+            m_columnas << columna;
+            m_posiciones << i;
+        }
+    }
+    return true;
+}
+
+FilaDestino TablaDestino::Convierte(const QStringList &valores, bool acentosAComillas, qint64 renglon,
+                                    const QString &venta, QList<OmisionImportacion> *omitidas) const
+{
+    FilaDestino fila;
+    fila.valores.reserve(m_columnas.size());
+    for (int c = 0; c < m_columnas.size(); ++c) {
+        QString texto = valores.value(m_posiciones.at(c));
+        if (acentosAComillas)
+            texto.replace(Transferencia::kAcentoComillas, QLatin1Char('"'));
+        ValorConvertido convertido = ConvierteParaColumna(texto, *m_columnas.at(c));
+        if (!convertido.valido) {
+            fila.omitidas << c;
+            omitidas->append(OmisionImportacion{renglon, venta, m_tabla, m_columnas.at(c)->nombre, texto,
+                                                convertido.motivo});
+        }
+        fila.valores << convertido.valor;
+    }
+    return fila;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// A destination table of the import, learned once per import: its real
+// columns, and which of them the names of the file's column list stand for.
+// Nothing of the file reaches SQL but bound values and names the table really
+// has.
+#include "EsquemaTabla.h"
+#include "VentaLeida.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+// One record's values ready for its table, aligned with TablaDestino::Columnas().
+struct FilaDestino
+{
+    QVariantList valores;
+    QList<int> omitidas;   // positions left out: those columns keep their defaults
+};
+
+class TablaDestino
+{
+public:
+    TablaDestino(const QSqlDatabase &cnn, const QString &tabla, const QStringList &campos);
+
+    // False with Error() set when the table cannot be read. Names the table lacks,
+    // its key column and repeated names are reported once, in *omitidas.
+    bool Prepara(QList<OmisionImportacion> *omitidas);
+    QString Error() const { return m_error; }
+
+    const QString &Nombre() const { return m_tabla; }
+    // The table's first column: the key the server gives a header, or the link
+    // of a line to its header, which the program sets.
+    const ColumnaTabla &ColumnaClave() const { return m_esquema->Columna(0); }
+    const ColumnaTabla *Busca(const QString &nombre) const { return m_esquema->Busca(nombre); }
+    const QList<const ColumnaTabla *> &Columnas() const { return m_columnas; }
+
+    // values: one record, by the file's positions. acentosAComillas turns every
+    // "´" back into a double quote (detail lines). What cannot be stored is
+    // listed in *omitidas under the sale given.
+    FilaDestino Convierte(const QStringList &valores, bool acentosAComillas, qint64 renglon,
+                          const QString &venta, QList<OmisionImportacion> *omitidas) const;
+
+private:
+    QSqlDatabase m_cnn;
+    QString m_tabla;
+    QStringList m_campos;
+    std::shared_ptr<const EsquemaTabla> m_esquema;
+    QList<const ColumnaTabla *> m_columnas;
+    QList<int> m_posiciones;   // the file position of each of m_columnas
+    QString m_error;
+};
