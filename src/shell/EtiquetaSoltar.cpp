@@ -6,7 +6,7 @@
 #include <QUrl>
 
 EtiquetaSoltar::EtiquetaSoltar(QWidget *parent)
-    : QLabel(parent)
+    : EtiquetaTexto(parent)
 {
     setAcceptDrops(true);
 }

@@ -1,11 +1,12 @@
 #pragma once
 // A label that takes files dropped on it; a drag without a file list is refused.
-#include <QLabel>
+#include "EtiquetaTexto.h"
+
 #include <QStringList>
 
 class QMimeData;
 
-class EtiquetaSoltar : public QLabel
+class EtiquetaSoltar : public EtiquetaTexto
 {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "DeControles.h"
 #include "Efectos.h"
 #include "EtiquetaSoltar.h"
+#include "EtiquetaTexto.h"
 #include "Modulo.h"
 #include "MsgBoxSkn.h"
 #include "RejaFlex.h"
@@ -124,7 +125,7 @@ void frmInicial::CreaControles()
         cmdBoton[i]->setCursor(Qt::PointingHandCursor);
     }
 
-    lblMuestra = Control<QLabel>(this, QStringLiteral("lblMuestra"), 3000, 600, 5175, 615);
+    lblMuestra = Control<EtiquetaTexto>(this, QStringLiteral("lblMuestra"), 3000, 600, 5175, 615);
     Recuadro(lblMuestra, Apariencia::Muestra());
 
     lblDragDrop = Control<EtiquetaSoltar>(this, QStringLiteral("lblDragDrop"), 960, 1440, 9015, 975);
@@ -166,7 +167,7 @@ void frmInicial::CreaControles()
     Label2->setText(QStringLiteral("Cliente:"));
     txtCliente = Control<QLineEdit>(exportar, QStringLiteral("txtCliente"), 1200, 840, 2055, 360);
     txtCliente->setMaxLength(10);
-    lblNombreCte = Control<QLabel>(exportar, QStringLiteral("lblNombreCte"), 3360, 840, 5415, 855);
+    lblNombreCte = Control<EtiquetaTexto>(exportar, QStringLiteral("lblNombreCte"), 3360, 840, 5415, 855);
     Recuadro(lblNombreCte, Apariencia::Dato());
     lblNombreCte->setWordWrap(true);
     lblNombreCte->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -181,7 +182,7 @@ void frmInicial::CreaControles()
         cmdMarcar[i]->setText(titulosMarcar[i]);
         cmdMarcar[i]->hide();
     }
-    lblCiclo = Control<QLabel>(exportar, QStringLiteral("lblCiclo"), 3840, 6360, 4575, 375);
+    lblCiclo = Control<EtiquetaTexto>(exportar, QStringLiteral("lblCiclo"), 3840, 6360, 4575, 375);
     Recuadro(lblCiclo, Apariencia::Dato());
     lblCiclo->hide();
     barCiclo = Control<QProgressBar>(exportar, QStringLiteral("barCiclo"), 6060, 6870, 2355, 240);
@@ -208,7 +209,7 @@ void frmInicial::CreaControles()
     Recuadro(lblArchivo, Apariencia::Dato());
     lblArchivo->setWordWrap(true);
     lblArchivo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    Label6 = Control<QLabel>(importar, QStringLiteral("Label6"), 240, 1440, 795, 240);
+    Label6 = Control<EtiquetaTexto>(importar, QStringLiteral("Label6"), 240, 1440, 795, 240);
     Label6->setText(QStringLiteral("Leyendo"));
     barEstado = Control<QProgressBar>(importar, QStringLiteral("barEstado"), 7920, 1470, 2535, 270);
     barEstado->setTextVisible(false);
@@ -219,8 +220,11 @@ void frmInicial::CreaControles()
     Label6->raise();
 
     // Captions that may not fit the designed width in this machine's font grow to the right.
-    for (QLabel *etiqueta : {lblEtiqueta, Label1, Label2, Label4})
+    for (QLabel *etiqueta : {lblEtiqueta, Label1, Label2, Label4, Label5})
         etiqueta->resize(qMax(etiqueta->width(), etiqueta->sizeHint().width()), etiqueta->height());
+    const int izquierdaBarra = qMax(barEstado->x(), Label5->geometry().right() + 8);
+    barEstado->setGeometry(izquierdaBarra, barEstado->y(), mfgLista->geometry().right() - izquierdaBarra + 1,
+                           barEstado->height());
 }
 
 void frmInicial::OrdenTabulacion()

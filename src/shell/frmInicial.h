@@ -1,5 +1,7 @@
 #pragma once
 // The main window: main menu, export frame, import frame, drop zone and chrome.
+#include "EtiquetaSoltar.h"
+
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
@@ -11,7 +13,6 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class EtiquetaSoltar;   // a label that takes dropped files
 class RejaFlex;
 class frmDescripcion;
 
