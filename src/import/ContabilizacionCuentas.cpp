@@ -14,6 +14,12 @@ const QString kFoliote = QStringLiteral("Foliote");
 const QString kMovimiento = QStringLiteral("Movimiento");
 // The total as the header update writes it: plain decimal, at most 15 digits.
 constexpr int kCifrasDelTotal = 15;
+
+// A missing value counts as empty text (a null number would read as "0").
+QString TextoDe(const QVariant &valor)
+{
+    return valor.isNull() ? QString() : valor.toString();
+}
 } // namespace
 
 PasoCuentas::PasoCuentas(const QSqlDatabase &cnn)
@@ -79,7 +85,7 @@ bool PasoCuentas::EscribeMovimiento(const VentaEnProceso &venta, qint32 id, qint
     const QVariant hora = venta.Valor(QStringLiteral("Hora"));
     const QString concepto = Utilerias::CambXXX(esPago ? QStringLiteral("PAGO POR XXX ") : QStringLiteral("CARGO POR XXX "),
                                                 venta.palabra)
-        + venta.Valor(QStringLiteral("Serie")).toString() + venta.Valor(QStringLiteral("Factura")).toString();
+        + TextoDe(venta.Valor(QStringLiteral("Serie"))) + TextoDe(venta.Valor(QStringLiteral("Factura")));
     const QString total = venta.total.Texto();
     const QString cero = QStringLiteral("0");
     m_rsEdoCta.NuevaFila();

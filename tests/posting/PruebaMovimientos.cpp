@@ -1,0 +1,236 @@
+// The host counters and the running balances of the account statement, on the test server.
+#include "Movimientos.h"
+#include "SoportePruebas.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QUuid>
+#include <memory>
+
+namespace {
+// "ID|Clave|Fecha|Cargo|Pago|Anterior|Actual"
+void InsertaMovimientos(const BaseDePrueba &db, const QStringList &filas)
+{
+    for (const QString &fila : filas) {
+        const QStringList c = fila.split(QLatin1Char('|'));
+        QVERIFY(db.Ejecuta(QStringLiteral("INSERT INTO edoctacli (ID, Clave, Fecha, CantidadCargo, CantidadPago, "
+                                          "SaldoAnterior, SaldoActual) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                           {c[0].toInt(), c[1], c[2], c[3], c[4], c[5], c[6]}));
+    }
+}
+
+QString Texto(const QVariant &decimal)
+{
+    return QString::number(decimal.toString().toDouble(), 'f', 2);
+}
+} // namespace
+
+class PruebaMovimientos : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<BaseDePrueba> m_db;
+    QSqlDatabase Cnn() const { return m_db->Conexion(); }
+    // -1 when no number was given.
+    static int Numero(Movimientos &movimientos, const QSqlDatabase &cnn, const char *contador, const char *columna)
+    {
+        const auto numero = movimientos.Foliar(cnn, QString::fromLatin1(contador), QStringLiteral("edoctacli"),
+                                               QString::fromLatin1(columna));
+        if (!numero)
+            qWarning("%s", qPrintable(movimientos.Error()));
+        return numero.value_or(-1);
+    }
+    qlonglong Ultimo(const QString &contador) const
+    {
+        return m_db->Valor(QStringLiteral("SELECT Ultimo FROM contadores WHERE Nombre = ?"), {contador}).toLongLong();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { SoportePruebas::FijaRegion(); }
+    void init()
+    {
+        m_db = std::make_unique<BaseDePrueba>(QStringLiteral("prueba_movimientos_")
+                                              + QString::fromLatin1(QTest::currentTestFunction()).toLower());
+    }
+    void cleanup() { m_db.reset(); }
+
+    void contadorSigue()
+    {
+        Movimientos movimientos;
+        QCOMPARE(Numero(movimientos, Cnn(), "Foliote", "ID"), 1);
+        QCOMPARE(Numero(movimientos, Cnn(), "Foliote", "ID"), 2);
+        QCOMPARE(Numero(movimientos, Cnn(), "Movimiento", "Folio"), 1);
+        QCOMPARE(Ultimo(QStringLiteral("Foliote")), 2);
+        QCOMPARE(Ultimo(QStringLiteral("Movimiento")), 1);
+    }
+
+    void contadorFaltante_data()
+    {
+        QTest::addColumn<QStringList>("filas");
+        QTest::addColumn<int>("esperado");
+        QTest::newRow("tabla vacía") << QStringList() << 1;
+        QTest::newRow("después del mayor")
+            << QStringList{QStringLiteral("41|C1|2013-03-01|0|0|0|0"), QStringLiteral("7|C1|2013-03-01|0|0|0|0")} << 42;
+    }
+    void contadorFaltante()
+    {
+        QFETCH(QStringList, filas);
+        QFETCH(int, esperado);
+        QVERIFY(m_db->Ejecuta(QStringLiteral("DELETE FROM contadores WHERE Nombre = 'Foliote'")));
+        InsertaMovimientos(*m_db, filas);
+        Movimientos movimientos;
+        QCOMPARE(Numero(movimientos, Cnn(), "Foliote", "ID"),
+                 esperado);
+        QCOMPARE(Ultimo(QStringLiteral("Foliote")), esperado);
+        QCOMPARE(Numero(movimientos, Cnn(), "Foliote", "ID"),
+                 esperado + 1);
+    }
+
+    void saltaNumerosPresentes()
+    {
+        QVERIFY(m_db->Ejecuta(QStringLiteral("UPDATE contadores SET Ultimo = 4 WHERE Nombre = 'Foliote'")));
+        InsertaMovimientos(*m_db, {QStringLiteral("5|C1|2013-03-01|0|0|0|0"), QStringLiteral("6|C1|2013-03-01|0|0|0|0")});
+        Movimientos movimientos;
+        QCOMPARE(Numero(movimientos, Cnn(), "Foliote", "ID"), 7);
+        QCOMPARE(Ultimo(QStringLiteral("Foliote")), 7);
+    }
+
+    // The main connection's own rows count before they are committed.
+    void veFilasSinConfirmar()
+    {
+        QVERIFY(m_db->Ejecuta(QStringLiteral("UPDATE contadores SET Ultimo = 7 WHERE Nombre = 'Foliote'")));
+        QVERIFY(Cnn().transaction());
+        InsertaMovimientos(*m_db, {QStringLiteral("8|C1|2013-03-01|0|0|0|0")});
+        Movimientos movimientos;
+        QCOMPARE(Numero(movimientos, Cnn(), "Foliote", "ID"), 9);
+        QVERIFY(Cnn().rollback());
+    }
+
+    void noSeDevuelveAlDeshacer()
+    {
+        Movimientos movimientos;
+        QVERIFY(Cnn().transaction());
+        const auto primero = Numero(movimientos, Cnn(), "Foliote", "ID");
+        QCOMPARE(primero, 1);
+        InsertaMovimientos(*m_db, {QStringLiteral("1|C1|2013-03-01|0|0|0|0")});
+        QVERIFY(Cnn().rollback());
+        QCOMPARE(m_db->Cuenta(QStringLiteral("edoctacli")), 0);
+        QCOMPARE(Ultimo(QStringLiteral("Foliote")), 1);
+        QCOMPARE(Numero(movimientos, Cnn(), "Foliote", "ID"), 2);
+    }
+
+    // Another user of the host can take numbers while an import is still open.
+    void contadorNoQuedaBloqueado()
+    {
+        Movimientos movimientos;
+        QVERIFY(Cnn().transaction());
+        QCOMPARE(Numero(movimientos, Cnn(), "Foliote", "ID"), 1);
+        const QString nombre = QStringLiteral("otro_") + QUuid::createUuid().toString(QUuid::Id128);
+        {
+            QSqlDatabase otro = QSqlDatabase::cloneDatabase(Cnn(), nombre);
+            QVERIFY(otro.open());
+            QSqlQuery q(otro);
+            QVERIFY(q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1")));
+            QVERIFY2(q.exec(QStringLiteral("UPDATE contadores SET Ultimo = Ultimo + 1 WHERE Nombre = 'Foliote'")),
+                     qPrintable(q.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(nombre);
+        QVERIFY(Cnn().rollback());
+        QCOMPARE(Ultimo(QStringLiteral("Foliote")), 2);
+    }
+
+    void nombresRevisados_data()
+    {
+        QTest::addColumn<QString>("tabla");
+        QTest::addColumn<QString>("columna");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("tabla inexistente") << QStringLiteral("noexiste") << QStringLiteral("ID") << QStringLiteral("noexiste");
+        QTest::newRow("columna inexistente") << QStringLiteral("edoctacli") << QStringLiteral("ID`; DROP TABLE cxc; --")
+                                             << QStringLiteral("no tiene la columna");
+    }
+    void nombresRevisados()
+    {
+        QFETCH(QString, tabla);
+        QFETCH(QString, columna);
+        QFETCH(QString, mensaje);
+        Movimientos movimientos;
+        QVERIFY(!movimientos.Foliar(Cnn(), QStringLiteral("Foliote"), tabla, columna));
+        QVERIFY2(movimientos.Error().contains(mensaje), qPrintable(movimientos.Error()));
+        QCOMPARE(Ultimo(QStringLiteral("Foliote")), 0);
+        QCOMPARE(m_db->Cuenta(QStringLiteral("cxc")), 0);
+    }
+
+    void saldos_data()
+    {
+        QTest::addColumn<QStringList>("filas");     // ID|Clave|Fecha|Cargo|Pago|Anterior|Actual
+        QTest::addColumn<int>("movimiento");
+        QTest::addColumn<QStringList>("esperadas"); // ID|Anterior|Actual, every row
+        QTest::addColumn<QStringList>("saldos");    // Clave|Saldo
+        QTest::newRow("primero del cliente")
+            << QStringList{QStringLiteral("1|C1|2013-03-01|116|0|0|0")} << 1 << QStringList{QStringLiteral("1|0.00|116.00")}
+            << QStringList{QStringLiteral("C1|116.00")};
+        QTest::newRow("al final")
+            << QStringList{QStringLiteral("1|C1|2013-03-01|100|0|0|100"), QStringLiteral("2|C1|2013-03-05|50|0|0|0")} << 2
+            << QStringList{QStringLiteral("1|0.00|100.00"), QStringLiteral("2|100.00|150.00")}
+            << QStringList{QStringLiteral("C1|150.00")};
+        QTest::newRow("antes de los demás")
+            << QStringList{QStringLiteral("1|C1|2013-03-10|100|0|0|100"), QStringLiteral("2|C1|2013-03-20|0|30|100|70"),
+                           QStringLiteral("3|C1|2013-03-01|40|0|0|0")}
+            << 3
+            << QStringList{QStringLiteral("1|40.00|140.00"), QStringLiteral("2|140.00|110.00"), QStringLiteral("3|0.00|40.00")}
+            << QStringList{QStringLiteral("C1|110.00")};
+        QTest::newRow("misma fecha, por ID")
+            << QStringList{QStringLiteral("5|C1|2013-03-01|10|0|0|10"), QStringLiteral("3|C1|2013-03-01|20|0|0|0")} << 3
+            << QStringList{QStringLiteral("3|0.00|20.00"), QStringLiteral("5|20.00|30.00")}
+            << QStringList{QStringLiteral("C1|30.00")};
+        QTest::newRow("anteriores intactos")
+            << QStringList{QStringLiteral("1|C1|2013-02-01|100|0|0|500"), QStringLiteral("2|C1|2013-03-01|10|0|0|0")} << 2
+            << QStringList{QStringLiteral("1|0.00|500.00"), QStringLiteral("2|500.00|510.00")}
+            << QStringList{QStringLiteral("C1|510.00")};
+        QTest::newRow("otro cliente no se toca")
+            << QStringList{QStringLiteral("1|C2|2013-02-01|100|0|0|0"), QStringLiteral("2|C1|2013-03-01|10|0|0|0")} << 2
+            << QStringList{QStringLiteral("1|0.00|0.00"), QStringLiteral("2|0.00|10.00")}
+            << QStringList{QStringLiteral("C1|10.00")};
+        QTest::newRow("pago de contado")
+            << QStringList{QStringLiteral("1|C1|2013-03-01|116|0|0|116"), QStringLiteral("2|C1|2013-03-01|0|116|0|0")} << 2
+            << QStringList{QStringLiteral("1|0.00|116.00"), QStringLiteral("2|116.00|0.00")}
+            << QStringList{QStringLiteral("C1|0.00")};
+        QTest::newRow("centavos exactos")
+            << QStringList{QStringLiteral("1|C1|2013-03-01|0.10|0|0|0.10"), QStringLiteral("2|C1|2013-03-02|0.20|0|0|0")} << 2
+            << QStringList{QStringLiteral("1|0.00|0.10"), QStringLiteral("2|0.10|0.30")}
+            << QStringList{QStringLiteral("C1|0.30")};
+    }
+    void saldos()
+    {
+        QFETCH(QStringList, filas);
+        QFETCH(int, movimiento);
+        QFETCH(QStringList, esperadas);
+        QFETCH(QStringList, saldos);
+        InsertaMovimientos(*m_db, filas);
+        QVERIFY(m_db->Ejecuta(QStringLiteral("INSERT INTO saldoscli (Clave, Saldo) VALUES ('C1', 999)")));
+        Movimientos movimientos;
+        QVERIFY2(movimientos.CalculaEdoCta(movimiento, Cnn(), QStringLiteral("edoctacli"), QStringLiteral("saldoscli")),
+                 qPrintable(movimientos.Error()));
+        QStringList leidas;
+        for (const QVariantList &f : m_db->Filas(QStringLiteral("SELECT ID, SaldoAnterior, SaldoActual FROM edoctacli ORDER BY ID")))
+            leidas << QStringLiteral("%1|%2|%3").arg(f[0].toString(), Texto(f[1]), Texto(f[2]));
+        QCOMPARE(leidas, esperadas);
+        QStringList leidos;
+        for (const QVariantList &f : m_db->Filas(QStringLiteral("SELECT Clave, Saldo FROM saldoscli ORDER BY Clave")))
+            leidos << QStringLiteral("%1|%2").arg(f[0].toString(), Texto(f[1]));
+        QCOMPARE(leidos, saldos);
+    }
+
+    void movimientoInexistente()
+    {
+        Movimientos movimientos;
+        QVERIFY(!movimientos.CalculaEdoCta(77, Cnn(), QStringLiteral("edoctacli"), QStringLiteral("saldoscli")));
+        QVERIFY2(movimientos.Error().contains(QStringLiteral("77")), qPrintable(movimientos.Error()));
+        QCOMPARE(m_db->Cuenta(QStringLiteral("saldoscli")), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(PruebaMovimientos)
+#include "PruebaMovimientos.moc"

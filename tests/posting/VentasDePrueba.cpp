@@ -1,0 +1,45 @@
+#include "VentasDePrueba.h"
+
+#include <QDate>
+#include <QStringList>
+#include <QTime>
+
+namespace VentasDePrueba {
+
+qint32 Inserta(const BaseDePrueba &db, const QString &tabla, const QVariantMap &cambios)
+{
+    QVariantMap columnas{
+        {QStringLiteral("Factura"), 15},
+        {QStringLiteral("Serie"), QStringLiteral("A")},
+        {QStringLiteral("Cliente"), QStringLiteral("C1")},
+        {QStringLiteral("Fecha"), QDate(2013, 3, 1)},
+        {QStringLiteral("Hora"), QTime(9, 5, 0)},
+        {QStringLiteral("Nombre"), QStringLiteral("Ferretería López")},
+        {QStringLiteral("Telefono"), QStringLiteral("555-0101")},
+        {QStringLiteral("Subtotal"), QStringLiteral("100.00")},
+        {QStringLiteral("IVA"), QStringLiteral("16.00")},
+        {QStringLiteral("ImpuestoAd"), QStringLiteral("0.00")},
+        {QStringLiteral("Moneda"), 1},
+        {QStringLiteral("Usuario"), QStringLiteral("ANA")},
+        {QStringLiteral("FormaPago"), QStringLiteral("C")},
+        {QStringLiteral("Vence"), QDate(2013, 3, 31)},
+        {QStringLiteral("Pagos"), 1},
+    };
+    for (auto it = cambios.cbegin(); it != cambios.cend(); ++it)
+        columnas.insert(it.key(), it.value());
+    QStringList nombres;
+    QStringList marcas;
+    QVariantList valores;
+    for (auto it = columnas.cbegin(); it != columnas.cend(); ++it) {
+        nombres << QLatin1Char('`') + it.key() + QLatin1Char('`');
+        marcas << QStringLiteral("?");
+        valores << it.value();
+    }
+    if (!db.Ejecuta(QStringLiteral("INSERT INTO `%1` (%2) VALUES (%3)").arg(tabla, nombres.join(QLatin1Char(',')),
+                                                                           marcas.join(QLatin1Char(','))),
+                    valores))
+        return 0;
+    return db.Valor(QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
+}
+
+} // namespace VentasDePrueba
