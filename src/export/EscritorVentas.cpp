@@ -212,8 +212,10 @@ bool Exportacion::EscribeRegistro(const QString &etiqueta, const Valores &valore
             continue;
         if (m_escritor.CaracterInvalido().isEmpty())
             return FallaEscritura();
+        QString motivo = m_escritor.Error();
+        motivo[0] = motivo.at(0).toLower();
         m_error = QStringLiteral("La %1 no se puede exportar.\r\nLa columna «%2» %3: %4")
-                      .arg(venta, lista.nombres.at(i), donde, m_escritor.Error());
+                      .arg(venta, lista.nombres.at(i), donde, motivo);
         return false;
     }
     return true;

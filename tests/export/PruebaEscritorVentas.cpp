@@ -1,0 +1,347 @@
+// The writing of a transfer file from the real server: lines and items of the
+// produced file, section lines, deleted sales, refused values and failures that
+// leave the target as it was.
+#include "EscritorVentas.h"
+#include "MarcasTransferencia.h"
+#include "SoportePruebas.h"
+#include "VentasExportacion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace VentasExportacion;
+
+namespace {
+
+const ClaveVenta kBorrada{TipoVenta::Factura, 999999};
+
+struct Avisos : AvisosExportacion
+{
+    QStringList vistos;
+    void Avance(qint64 k, qint64 n, const QString &tabla, qint32 id) override
+    {
+        vistos << QStringLiteral("%1/%2 %3 %4").arg(k).arg(n).arg(tabla).arg(id);
+    }
+};
+
+// The lines after the column lists, one token each: "S:facturas" a section line,
+// "M:1523" a header record by its "Factura", "D:2" a detail by its "Partida".
+QStringList Tokens(const QStringList &lineas, int posicionFactura)
+{
+    QStringList tokens;
+    for (const QString &linea : lineas.mid(9, lineas.size() - 10)) {
+        if (Transferencia::EsLineaMarca(linea)) {
+            tokens << QStringLiteral("S:") + linea.mid(1, linea.size() - 2);
+            continue;
+        }
+        const QStringList items = Items(linea);
+        tokens << items.value(0) + QLatin1Char(':') + items.value(items.value(0) == QLatin1String("M") ? posicionFactura + 1 : 1);
+    }
+    return tokens;
+}
+
+void Guarda(const QString &ruta, const QByteArray &contenido)
+{
+    QFile archivo(ruta);
+    QVERIFY(archivo.open(QIODevice::WriteOnly));
+    archivo.write(contenido);
+}
+
+QByteArray Contenido(const QString &ruta)
+{
+    QFile archivo(ruta);
+    return archivo.open(QIODevice::ReadOnly) ? archivo.readAll() : QByteArray("(no existe)");
+}
+
+} // namespace
+
+class PruebaEscritorVentas : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void SinVentas();
+    void Orden_data();
+    void Orden();
+    void RegistroDeEncabezado();
+    void RegistroDePartida();
+    void AvisaCadaVenta();
+    void VariosLotes();
+    void ExportacionQueSeDetiene_data();
+    void ExportacionQueSeDetiene();
+    void DestinoQueNoSePuedeCrear_data();
+    void DestinoQueNoSePuedeCrear();
+
+private:
+    QString Archivo(const QString &nombre) const { return QDir(m_dir.path()).filePath(nombre); }
+
+    std::unique_ptr<BaseDePrueba> m_base;
+    QTemporaryDir m_dir;
+    ClaveVenta m_f1523;
+    ClaveVenta m_f1524;
+    ClaveVenta m_r77;
+    QStringList m_columnasFacturas;
+    QStringList m_columnasDetalle;
+};
+
+void PruebaEscritorVentas::initTestCase()
+{
+    SoportePruebas::FijaRegion();
+    QVERIFY(m_dir.isValid());
+    m_base = std::make_unique<BaseDePrueba>(QStringLiteral("prueba_escritor_ventas"));
+    m_f1523 = {TipoVenta::Factura,
+               InsertaVenta(*m_base, QStringLiteral("facturas"),
+                            {{QStringLiteral("Factura"), 1523},
+                             {QStringLiteral("Cliente"), QStringLiteral("C0042")},
+                             {QStringLiteral("Nombre"), QStringLiteral("Ferretería \"El Clavo\"")},
+                             {QStringLiteral("Subtotal"), QStringLiteral("1000.00")},
+                             {QStringLiteral("IVA"), QStringLiteral("160.00")},
+                             {QStringLiteral("Observaciones"), QStringLiteral("5, 10")},
+                             {QStringLiteral("CBB"), QByteArray("\x89PNG\r\n\x1a\n", 8)}})};
+    // Lines stored out of order: the file follows "Partida".
+    for (int partida : {3, 1, 2})
+        InsertaPartida(*m_base, QStringLiteral("facturasdetalle"), m_f1523.id, partida);
+    m_f1524 = {TipoVenta::Factura, InsertaVenta(*m_base, QStringLiteral("facturas"), {{QStringLiteral("Factura"), 1524}})};
+    m_r77 = {TipoVenta::Remision, InsertaVenta(*m_base, QStringLiteral("remisiones"),
+                                               {{QStringLiteral("Factura"), 77}, {QStringLiteral("Serie"), QStringLiteral("R")}})};
+    InsertaPartida(*m_base, QStringLiteral("remisionesdetalle"), m_r77.id, 1);
+    m_columnasFacturas = Columnas(*m_base, QStringLiteral("facturas"));
+    m_columnasDetalle = Columnas(*m_base, QStringLiteral("facturasdetalle"));
+    QCOMPARE(m_columnasFacturas.value(0), QStringLiteral("Id"));
+}
+
+void PruebaEscritorVentas::cleanupTestCase()
+{
+    m_base.reset();
+}
+
+void PruebaEscritorVentas::SinVentas()
+{
+    const QString ruta = Archivo(QStringLiteral("vacio.qrx"));
+    Guarda(ruta, "lo que había antes");
+    EscritorVentas escritor;
+    ResultadoExportacion resultado;
+    QVERIFY2(escritor.Escribe(ruta, m_base->Conexion(), {}, nullptr, &resultado), qPrintable(escritor.Error()));
+    QCOMPARE(resultado.escritas, 0);
+    QVERIFY(resultado.ventas.isEmpty());
+
+    QVERIFY(Contenido(ruta).startsWith("\xA0qRX\xA0\r\n"));
+    const QStringList lineas = Lineas(ruta);
+    QCOMPARE(lineas.size(), 10);
+    QCOMPARE(lineas.first(), Transferencia::MarcaInicio());
+    QCOMPARE(lineas.last(), Transferencia::MarcaFin());
+    const QStringList tablas = Transferencia::TablasDeListas();
+    for (int i = 0; i < tablas.size(); ++i) {
+        const QStringList columnas = Columnas(*m_base, tablas.at(i));
+        QCOMPARE(lineas.at(1 + 2 * i), QStringLiteral("\"%1\",%2").arg(tablas.at(i)).arg(columnas.size() - 1));
+        QCOMPARE(Items(lineas.at(2 + 2 * i)), columnas.mid(1));
+    }
+}
+
+void PruebaEscritorVentas::Orden_data()
+{
+    QTest::addColumn<QList<ClaveVenta>>("ventas");
+    QTest::addColumn<QStringList>("tokens");
+    QTest::addColumn<QList<ClaveVenta>>("escritas");
+
+    QTest::newRow("facturas y remisiones")
+        << QList<ClaveVenta>{m_f1523, m_f1524, m_r77}
+        << QStringList{"S:facturas", "M:1523", "D:1", "D:2", "D:3", "M:1524", "S:remisiones", "M:77", "D:1"}
+        << QList<ClaveVenta>{m_f1523, m_f1524, m_r77};
+    QTest::newRow("solo una remisión") << QList<ClaveVenta>{m_r77} << QStringList{"S:remisiones", "M:77", "D:1"}
+                                       << QList<ClaveVenta>{m_r77};
+    QTest::newRow("venta sin partidas") << QList<ClaveVenta>{m_f1524} << QStringList{"S:facturas", "M:1524"}
+                                        << QList<ClaveVenta>{m_f1524};
+    QTest::newRow("en el orden dado") << QList<ClaveVenta>{m_f1524, m_f1523}
+                                      << QStringList{"S:facturas", "M:1524", "M:1523", "D:1", "D:2", "D:3"}
+                                      << QList<ClaveVenta>{m_f1524, m_f1523};
+    QTest::newRow("venta borrada: su sección queda") << QList<ClaveVenta>{kBorrada, m_r77}
+                                                     << QStringList{"S:facturas", "S:remisiones", "M:77", "D:1"}
+                                                     << QList<ClaveVenta>{m_r77};
+    QTest::newRow("venta borrada entre otras") << QList<ClaveVenta>{m_f1524, kBorrada, m_r77}
+                                               << QStringList{"S:facturas", "M:1524", "S:remisiones", "M:77", "D:1"}
+                                               << QList<ClaveVenta>{m_f1524, m_r77};
+}
+
+void PruebaEscritorVentas::Orden()
+{
+    QFETCH(QList<ClaveVenta>, ventas);
+    QFETCH(QStringList, tokens);
+    QFETCH(QList<ClaveVenta>, escritas);
+
+    const QString ruta = Archivo(QStringLiteral("orden.qrx"));
+    EscritorVentas escritor;
+    ResultadoExportacion resultado;
+    QVERIFY2(escritor.Escribe(ruta, m_base->Conexion(), ventas, nullptr, &resultado), qPrintable(escritor.Error()));
+    const QStringList lineas = Lineas(ruta);
+    QCOMPARE(lineas.size(), 10 + tokens.size());
+    QCOMPARE(lineas.last(), Transferencia::MarcaFin());
+    QCOMPARE(Tokens(lineas, int(m_columnasFacturas.indexOf(QStringLiteral("Factura"))) - 1), tokens);
+    QCOMPARE(resultado.escritas, qint64(escritas.size()));
+    QCOMPARE(resultado.ventas, escritas);
+}
+
+void PruebaEscritorVentas::RegistroDeEncabezado()
+{
+    const QString ruta = Archivo(QStringLiteral("encabezado.qrx"));
+    EscritorVentas escritor;
+    ResultadoExportacion resultado;
+    QVERIFY2(escritor.Escribe(ruta, m_base->Conexion(), {m_f1523}, nullptr, &resultado), qPrintable(escritor.Error()));
+    const QStringList lineas = Lineas(ruta);
+    QCOMPARE(lineas.at(9), Transferencia::LineaSeccion(QStringLiteral("facturas")));
+    const QString linea = lineas.at(10);
+    const QStringList items = Items(linea);
+    QCOMPARE(items.size(), m_columnasFacturas.size());
+    QCOMPARE(items.first(), QStringLiteral("M"));
+    const auto valor = [&](const char *columna) { return items.value(int(m_columnasFacturas.indexOf(QLatin1String(columna)))); };
+    QCOMPARE(valor("Factura"), QStringLiteral("1523"));
+    QCOMPARE(valor("Serie"), QStringLiteral("A"));
+    QCOMPARE(valor("Cliente"), QStringLiteral("C0042"));
+    QCOMPARE(valor("Fecha"), QStringLiteral("08/10/2013"));
+    QCOMPARE(valor("Subtotal"), QStringLiteral("1000"));
+    QCOMPARE(valor("IVA"), QStringLiteral("160"));
+    QCOMPARE(valor("Hora"), QString());
+    QCOMPARE(valor("Observaciones"), QStringLiteral("5, 10"));
+    // A double quote inside a value travels as "´".
+    QCOMPARE(valor("Nombre"), QStringLiteral("Ferretería ´El Clavo´"));
+    // "CBB" is the last column: emptied, and the line still ends after it.
+    QCOMPARE(m_columnasFacturas.last(), QStringLiteral("CBB"));
+    QCOMPARE(items.last(), QString());
+    QVERIFY(linea.endsWith(QLatin1String(",\"\"")));
+}
+
+void PruebaEscritorVentas::RegistroDePartida()
+{
+    const QString ruta = Archivo(QStringLiteral("partida.qrx"));
+    EscritorVentas escritor;
+    ResultadoExportacion resultado;
+    QVERIFY2(escritor.Escribe(ruta, m_base->Conexion(), {m_f1523}, nullptr, &resultado), qPrintable(escritor.Error()));
+    const QStringList items = Items(Lineas(ruta).at(11));
+    // Tag, then every column but the link to the sale.
+    QCOMPARE(items.size(), m_columnasDetalle.size());
+    QCOMPARE(items.first(), QStringLiteral("D"));
+    const auto valor = [&](const char *columna) { return items.value(int(m_columnasDetalle.indexOf(QLatin1String(columna)))); };
+    QCOMPARE(valor("Partida"), QStringLiteral("1"));
+    QCOMPARE(valor("Articulo"), QStringLiteral("ART1"));
+    QCOMPARE(valor("Cantidad"), QStringLiteral("1"));
+    QCOMPARE(valor("Precio"), QStringLiteral("10"));
+}
+
+void PruebaEscritorVentas::AvisaCadaVenta()
+{
+    Avisos avisos;
+    EscritorVentas escritor;
+    ResultadoExportacion resultado;
+    QVERIFY2(escritor.Escribe(Archivo(QStringLiteral("avisos.qrx")), m_base->Conexion(), {m_f1524, kBorrada, m_r77},
+                              &avisos, &resultado),
+             qPrintable(escritor.Error()));
+    QCOMPARE(avisos.vistos, (QStringList{QStringLiteral("1/3 facturas %1").arg(m_f1524.id),
+                                         QStringLiteral("2/3 facturas %1").arg(kBorrada.id),
+                                         QStringLiteral("3/3 remisiones %1").arg(m_r77.id)}));
+}
+
+void PruebaEscritorVentas::VariosLotes()
+{
+    BaseDePrueba base(QStringLiteral("prueba_escritor_ventas_lotes"));
+    QVERIFY(base.Ejecuta(QStringLiteral("INSERT INTO facturas (Id, Factura, Serie, Subtotal, IVA, ImpuestoAd) "
+                                        "SELECT seq, seq, 'A', 1, 0, 0 FROM mysql.seq_1_to_2500")));
+    QVERIFY(base.Ejecuta(QStringLiteral("INSERT INTO facturasdetalle (ID, Partida, Articulo) "
+                                        "SELECT seq DIV 2 + 1, 2 - seq MOD 2, 'X' FROM mysql.seq_0_to_4999")));
+    QList<ClaveVenta> ventas;
+    for (qint32 id = 2500; id >= 1; --id)
+        ventas << ClaveVenta{TipoVenta::Factura, id};
+    const QString ruta = Archivo(QStringLiteral("lotes.qrx"));
+    EscritorVentas escritor;
+    ResultadoExportacion resultado;
+    QVERIFY2(escritor.Escribe(ruta, base.Conexion(), ventas, nullptr, &resultado), qPrintable(escritor.Error()));
+    QCOMPARE(resultado.escritas, 2500);
+    QCOMPARE(resultado.ventas, ventas);
+    const QStringList lineas = Lineas(ruta);
+    QCOMPARE(lineas.size(), 10 + 1 + 2500 * 3);
+    // One section line whatever the batches, and each sale right before its own lines.
+    QCOMPARE(lineas.count(Transferencia::LineaSeccion(QStringLiteral("facturas"))), 1);
+    const int factura = int(Columnas(base, QStringLiteral("facturas")).indexOf(QStringLiteral("Factura")));
+    for (int i = 0; i < 2500; ++i) {
+        const int renglon = 10 + i * 3;
+        QCOMPARE(Items(lineas.at(renglon)).value(factura), QString::number(2500 - i));
+        QCOMPARE(Items(lineas.at(renglon + 1)).value(1), QStringLiteral("1"));
+        QCOMPARE(Items(lineas.at(renglon + 2)).value(1), QStringLiteral("2"));
+    }
+}
+
+void PruebaEscritorVentas::ExportacionQueSeDetiene_data()
+{
+    QTest::addColumn<QStringList>("preparacion");
+    QTest::addColumn<QVariant>("valor");
+    QTest::addColumn<QStringList>("mencionados");
+
+    QTest::newRow("carácter en el encabezado")
+        << QStringList{"UPDATE facturas SET Nombre = ?"} << QVariant(QStringLiteral("Copo ☃"))
+        << QStringList{"factura A 1600", "Nombre", "☃"};
+    QTest::newRow("carácter de dos unidades")
+        << QStringList{"UPDATE facturas SET Observaciones = ?"} << QVariant(QStringLiteral("Gracias 😀"))
+        << QStringList{"factura A 1600", "Observaciones", "😀"};
+    QTest::newRow("carácter en una partida")
+        << QStringList{"UPDATE facturasdetalle SET Descripcion = ? WHERE Partida = 2"} << QVariant(QStringLiteral("Flecha →"))
+        << QStringList{"factura A 1600", "Descripcion", "partida 2", "→"};
+    QTest::newRow("columna de bytes")
+        << QStringList{"ALTER TABLE facturas ADD COLUMN Foto BLOB NULL", "UPDATE facturas SET Foto = ?"}
+        << QVariant(QByteArray("\x89PNG", 4)) << QStringList{"factura A 1600", "Foto"};
+    QTest::newRow("tabla de partidas que falta")
+        << QStringList{"DROP TABLE facturasdetalle"} << QVariant() << QStringList{"facturasdetalle", "exist"};
+}
+
+void PruebaEscritorVentas::ExportacionQueSeDetiene()
+{
+    QFETCH(QStringList, preparacion);
+    QFETCH(QVariant, valor);
+    QFETCH(QStringList, mencionados);
+
+    BaseDePrueba base(QStringLiteral("prueba_escritor_ventas_rechazo"));
+    const qint32 id = InsertaVenta(base, QStringLiteral("facturas"), {{QStringLiteral("Factura"), 1600}});
+    for (int partida : {1, 2})
+        InsertaPartida(base, QStringLiteral("facturasdetalle"), id, partida);
+    for (const QString &sql : preparacion)
+        QVERIFY(base.Ejecuta(sql, sql.contains(QLatin1Char('?')) ? QVariantList{valor} : QVariantList{}));
+
+    QTemporaryDir carpeta;
+    const QString ruta = QDir(carpeta.path()).filePath(QStringLiteral("ventas.qrx"));
+    Guarda(ruta, "archivo anterior");
+    EscritorVentas escritor;
+    ResultadoExportacion resultado;
+    QVERIFY(!escritor.Escribe(ruta, base.Conexion(), {{TipoVenta::Factura, id}}, nullptr, &resultado));
+    for (const QString &texto : mencionados)
+        QVERIFY2(escritor.Error().contains(texto, Qt::CaseInsensitive), qPrintable(escritor.Error()));
+    QCOMPARE(resultado.escritas, 0);
+    QVERIFY(resultado.ventas.isEmpty());
+    // Nothing was put in place and nothing was left beside it.
+    QCOMPARE(Contenido(ruta), QByteArray("archivo anterior"));
+    QCOMPARE(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ventas.qrx")});
+}
+
+void PruebaEscritorVentas::DestinoQueNoSePuedeCrear_data()
+{
+    QTest::addColumn<QString>("ruta");
+    QTest::newRow("carpeta que no existe") << Archivo(QStringLiteral("no/existe/ventas.qrx"));
+    QTest::newRow("el nombre es una carpeta") << m_dir.path();
+}
+
+void PruebaEscritorVentas::DestinoQueNoSePuedeCrear()
+{
+    QFETCH(QString, ruta);
+    EscritorVentas escritor;
+    ResultadoExportacion resultado;
+    QVERIFY(!escritor.Escribe(ruta, m_base->Conexion(), {m_f1523}, nullptr, &resultado));
+    QVERIFY2(escritor.Error().contains(ruta), qPrintable(escritor.Error()));
+    QVERIFY(!QFileInfo(ruta).isFile());
+    QCOMPARE(resultado.escritas, 0);
+}
+
+QTEST_GUILESS_MAIN(PruebaEscritorVentas)
+#include "PruebaEscritorVentas.moc"
