@@ -1,0 +1,134 @@
+#include "Ordenes.h"
+
+#include "Confirmacion.h"
+#include "CorridaImportacion.h"
+#include "EntornoOrden.h"
+#include "ProgresoImportacion.h"
+#include "RevisionArchivo.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLockFile>
+
+namespace {
+
+const QString preguntaImportar = QStringLiteral("¿Desea importar la información de las ventas?");
+
+QJsonObject JsonVenta(const VentaLeida &venta)
+{
+    return QJsonObject{
+        {QStringLiteral("renglon"), venta.renglon},
+        {QStringLiteral("tipo"), venta.tipo == 1 ? QStringLiteral("Fac.") : QStringLiteral("Rem.")},
+        {QStringLiteral("serie"), venta.serie},
+        {QStringLiteral("numero"), venta.numero},
+        {QStringLiteral("cliente"), venta.cliente},
+        {QStringLiteral("id"), venta.nuevoId},
+        {QStringLiteral("importada"), venta.nuevoId != 0},
+    };
+}
+
+QJsonObject JsonOmision(const OmisionImportacion &omision)
+{
+    return QJsonObject{
+        {QStringLiteral("renglon"), omision.renglon},   {QStringLiteral("tabla"), omision.tabla},
+        {QStringLiteral("columna"), omision.columna},   {QStringLiteral("valor"), omision.valor},
+        {QStringLiteral("motivo"), omision.motivo},
+    };
+}
+
+QJsonObject JsonResultado(const QString &archivo, const ResultadoImportacion &resultado)
+{
+    QJsonArray ventas;
+    for (const VentaLeida &venta : resultado.ventas)
+        ventas.append(JsonVenta(venta));
+    QJsonArray omitidos;
+    for (const OmisionImportacion &omision : resultado.omitidos)
+        omitidos.append(JsonOmision(omision));
+    return QJsonObject{
+        {QStringLiteral("archivo"), archivo},
+        {QStringLiteral("leidas"), resultado.leidas},
+        {QStringLiteral("importadas"), resultado.importadas},
+        {QStringLiteral("rechazadas"), resultado.rechazadas},
+        {QStringLiteral("ventas"), ventas},
+        {QStringLiteral("omitidos"), omitidos},
+    };
+}
+
+QString TextoOmision(const OmisionImportacion &omision)
+{
+    QString donde = omision.renglon == 0 ? QStringLiteral("Todas las ventas")
+                                         : QStringLiteral("Renglón %1 (%2)").arg(omision.renglon).arg(omision.venta);
+    QString que = omision.tabla;
+    if (!omision.columna.isEmpty())
+        que += QLatin1Char('.') + omision.columna;
+    if (!omision.valor.isEmpty())
+        que += QStringLiteral(" = \"%1\"").arg(omision.valor);
+    return QStringLiteral("%1, %2: %3").arg(donde, que, omision.motivo);
+}
+
+void MuestraResumen(const Informe &informe, const ResultadoImportacion &resultado, bool prueba)
+{
+    if (prueba)
+        informe.Mensaje(QStringLiteral("Prueba terminada: todo se deshizo y la base de datos quedó como estaba.\n"
+                                       "Leídas: %1, se importarían: %2, se rechazarían: %3")
+                            .arg(resultado.leidas)
+                            .arg(resultado.importadas)
+                            .arg(resultado.rechazadas));
+    else
+        informe.Mensaje(QStringLiteral("Ventas importadas\nLeídas: %1, importadas: %2, rechazadas: %3")
+                            .arg(resultado.leidas)
+                            .arg(resultado.importadas)
+                            .arg(resultado.rechazadas));
+    for (const VentaLeida &venta : resultado.ventas)
+        if (venta.nuevoId == 0)
+            informe.Mensaje(QStringLiteral("Rechazada, renglón %1: %2").arg(venta.renglon).arg(venta.Descripcion()));
+    for (const OmisionImportacion &omision : resultado.omitidos)
+        informe.Mensaje(QStringLiteral("Omitido: ") + TextoOmision(omision));
+    if (resultado.omitidosSinListar > 0)
+        informe.Mensaje(QStringLiteral("Y %1 omisiones más, sin listar.").arg(resultado.omitidosSinListar));
+}
+
+} // namespace
+
+int OrdenImportar(const Peticion &peticion, const Informe &informe)
+{
+    // A dry run changes nothing, so it needs no question.
+    const bool preguntar = !peticion.si && !peticion.prueba;
+    if (preguntar && !HayQuienConteste())
+        return informe.Falla(CodigoSalida::NoConfirmado, TextoNoConfirmado(preguntaImportar, Respuesta::SinTerminal));
+    if (const std::optional<FallaArchivo> falla = RevisaArchivo(peticion.archivo))
+        return informe.Falla(falla->codigo, falla->motivo);
+
+    EntornoOrden entorno(peticion.ini);
+    QString error;
+    if (!entorno.Carga(true, &error) || !entorno.Conecta(&error))
+        return informe.Falla(CodigoSalida::Fallo, error);
+
+    if (preguntar) {
+        const Respuesta respuesta =
+            PreguntaEnTerminal(QStringLiteral("El archivo es correcto\r\n") + preguntaImportar);
+        if (respuesta != Respuesta::Si)
+            return informe.Falla(CodigoSalida::NoConfirmado, TextoNoConfirmado(preguntaImportar, respuesta));
+    }
+
+    // The working copy has one fixed name per program folder: one run at a time.
+    const QString copia = QDir(EntornoOrden::CarpetaPrograma()).filePath(CorridaImportacion::NombreCopia());
+    QLockFile candado(copia + QStringLiteral(".lock"));
+    if (!candado.tryLock(0))
+        return informe.Falla(CodigoSalida::Fallo,
+                             QStringLiteral("Otra importación está trabajando con %1; no se importó nada.")
+                                 .arg(QDir::toNativeSeparators(copia)));
+
+    const QString archivo = QDir::toNativeSeparators(QFileInfo(peticion.archivo).absoluteFilePath());
+    ProgresoImportacion progreso;
+    CorridaImportacion corrida;
+    ResultadoImportacion resultado;
+    const bool hecha = corrida.Ejecuta(peticion.archivo, copia, entorno.cnnBdD, &progreso, peticion.prueba, &resultado);
+    progreso.Termina();
+    if (!hecha)
+        return informe.Falla(CodigoSalida::Fallo, corrida.Error());
+    MuestraResumen(informe, resultado, peticion.prueba);
+    return informe.Termina(JsonResultado(archivo, resultado));
+}

@@ -1,0 +1,128 @@
+// `credenciales`: the password read from standard input, stored encrypted in the
+// host's settings store, and used by the next connection; never shown anywhere.
+#include "InstalacionDePrueba.h"
+#include "SoportePruebas.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+#include <QUuid>
+
+namespace {
+
+// A server account of the test's own, dropped again when the object goes.
+class CuentaDePrueba
+{
+public:
+    CuentaDePrueba(const BaseDePrueba &base, const QString &contrasena)
+        : m_base(base)
+        , m_usuario(QStringLiteral("cli_") + QUuid::createUuid().toString(QUuid::Id128).left(12))
+    {
+        base.Ejecuta(QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY ?").arg(m_usuario), {contrasena});
+        base.Ejecuta(QStringLiteral("GRANT ALL ON `%1`.* TO '%2'@'%'").arg(base.Nombre(), m_usuario));
+    }
+    ~CuentaDePrueba() { m_base.Ejecuta(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(m_usuario)); }
+
+    QString Usuario() const { return m_usuario; }
+
+private:
+    const BaseDePrueba &m_base;
+    QString m_usuario;
+};
+
+QByteArray Contenido(const QString &ruta)
+{
+    QFile archivo(ruta);
+    return archivo.open(QIODevice::ReadOnly) ? archivo.readAll() : QByteArray();
+}
+
+} // namespace
+
+class PruebaCredencialesLineaOrdenes : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { SoportePruebas::FijaRegion(); }
+
+    void guardaYConecta_data()
+    {
+        QTest::addColumn<QString>("contrasena");
+        QTest::addColumn<QByteArray>("finDeLinea");
+        QTest::newRow("sencilla") << QStringLiteral("Secreta9") << QByteArray("\n");
+        QTest::newRow("espacios, comillas y acentos") << QStringLiteral(" Contraseña \"9\" ñ ") << QByteArray("\n");
+        QTest::newRow("fin de línea de Windows") << QStringLiteral("Secreta9") << QByteArray("\r\n");
+        QTest::newRow("sin fin de línea") << QStringLiteral("Secreta9") << QByteArray();
+    }
+
+    void guardaYConecta()
+    {
+        QFETCH(QString, contrasena);
+        QFETCH(QByteArray, finDeLinea);
+        BaseDePrueba base(QStringLiteral("prueba_cli_credenciales"));
+        CuentaDePrueba cuenta(base, contrasena);
+        InstalacionDePrueba instalacion(base.Nombre());
+        const QString archivo = instalacion.Ruta(QStringLiteral("ventas.qrx"));
+
+        const Corrida guardado = instalacion.Ejecuta({QStringLiteral("credenciales"), QStringLiteral("--usuario"),
+                                                      cuenta.Usuario()},
+                                                     contrasena.toUtf8() + finDeLinea);
+        QVERIFY2(guardado.codigo == 0, qPrintable(guardado.Errores()));
+        QVERIFY(QString::fromUtf8(guardado.salida).contains(instalacion.Almacen()));
+
+        const QByteArray almacen = Contenido(instalacion.Almacen());
+        QVERIFY(almacen.contains("MySQLUsuario=v1:"));
+        QVERIFY(almacen.contains("MySQLPassword=v1:"));
+        for (const QByteArray &visto : {almacen, guardado.salida, guardado.errores}) {
+            QVERIFY(!visto.contains(contrasena.toUtf8()));
+            QVERIFY(!visto.contains(contrasena.trimmed().toUtf8()));
+        }
+        QVERIFY(!almacen.contains(cuenta.Usuario().toUtf8()));
+
+        const Corrida conectada = instalacion.Ejecuta(
+            {QStringLiteral("exportar"), archivo, QStringLiteral("--si"), QStringLiteral("--json")});
+        QVERIFY2(conectada.codigo == 0, qPrintable(conectada.Errores()));
+        QCOMPARE(conectada.Json().value(QStringLiteral("exportadas")).toInt(), 0);
+        QVERIFY(!conectada.errores.contains(contrasena.toUtf8()));
+    }
+
+    // Without --usuario the stored user stays; a wrong password fails without being shown.
+    void contrasenaEquivocada()
+    {
+        BaseDePrueba base(QStringLiteral("prueba_cli_credenciales_mal"));
+        CuentaDePrueba cuenta(base, QStringLiteral("Correcta1"));
+        InstalacionDePrueba instalacion(base.Nombre());
+        QCOMPARE(instalacion.Ejecuta({QStringLiteral("credenciales"), QStringLiteral("--usuario"), cuenta.Usuario()},
+                                     "Correcta1\n")
+                     .codigo,
+                 0);
+        const Corrida cambio = instalacion.Ejecuta({QStringLiteral("credenciales")}, "Equivocada7\n");
+        QVERIFY2(cambio.codigo == 0, qPrintable(cambio.Errores()));
+
+        const Corrida fallida = instalacion.Ejecuta({QStringLiteral("exportar"), instalacion.Ruta(QStringLiteral("v.qrx")),
+                                                     QStringLiteral("--si"), QStringLiteral("--json")});
+        QCOMPARE(fallida.codigo, 1);
+        QVERIFY2(fallida.Errores().contains(cuenta.Usuario()), qPrintable(fallida.Errores()));
+        QVERIFY(!fallida.Errores().contains(QStringLiteral("Equivocada7")));
+        QVERIFY(!fallida.salida.contains("Equivocada7"));
+        QVERIFY(fallida.Json().contains(QStringLiteral("error")));
+        QVERIFY(!QFile::exists(instalacion.Ruta(QStringLiteral("v.qrx"))));
+    }
+
+    // Nothing on standard input: nothing stored, the user stays the default one.
+    void sinContrasena()
+    {
+        InstalacionDePrueba instalacion(QStringLiteral("sin_base"));
+        const Corrida corrida = instalacion.Ejecuta({QStringLiteral("credenciales"), QStringLiteral("--usuario"),
+                                                     QStringLiteral("ana")});
+        QCOMPARE(corrida.codigo, 1);
+        QVERIFY2(corrida.Errores().contains(QStringLiteral("No llegó la contraseña")), qPrintable(corrida.Errores()));
+
+        const Corrida despues = instalacion.Ejecuta({QStringLiteral("credenciales"), QStringLiteral("--json")}, "x\n");
+        QCOMPARE(despues.codigo, 0);
+        QCOMPARE(despues.Json(), QJsonObject({{QStringLiteral("usuario"), QStringLiteral("root")}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(PruebaCredencialesLineaOrdenes)
+#include "PruebaCredencialesLineaOrdenes.moc"

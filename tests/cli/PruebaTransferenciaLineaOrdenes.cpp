@@ -1,0 +1,324 @@
+// A night's transfer from the command line, end to end against the test server:
+// export from a source database, check the file, import it into an empty
+// destination (for real and as a dry run), import it again, and the failures.
+#include "InstalacionDePrueba.h"
+#include "SoportePruebas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QTest>
+
+namespace {
+
+struct Venta
+{
+    QString tabla;
+    QString serie;
+    int numero;
+    QString cliente;
+    QString fecha;
+    QString formaPago;   // "E" cash, anything else credit
+    int pagos;
+    QString subtotal;
+    QString iva;
+    int partidas;
+};
+
+// Ids 1, 2, 3 of "facturas" and 1 of "remisiones", in this order.
+const QList<Venta> ventasDeOrigen{
+    {QStringLiteral("facturas"), QStringLiteral("A"), 101, QStringLiteral("C01"), QStringLiteral("2024-03-01"),
+     QStringLiteral("E"), 1, QStringLiteral("100.00"), QStringLiteral("16.00"), 2},
+    {QStringLiteral("facturas"), QStringLiteral("A"), 102, QStringLiteral("C02"), QStringLiteral("2024-03-05"),
+     QStringLiteral("C"), 2, QStringLiteral("200.00"), QStringLiteral("32.00"), 1},
+    {QStringLiteral("facturas"), QStringLiteral("A"), 90, QStringLiteral("C01"), QStringLiteral("2024-01-15"),
+     QStringLiteral("E"), 1, QStringLiteral("50.00"), QStringLiteral("8.00"), 1},
+    {QStringLiteral("remisiones"), QStringLiteral("R"), 7, QStringLiteral("C01"), QStringLiteral("2024-03-10"),
+     QStringLiteral("E"), 1, QStringLiteral("300.00"), QStringLiteral("0.00"), 1},
+};
+
+void Inserta(const BaseDePrueba &base, const Venta &venta)
+{
+    QVERIFY(base.Ejecuta(QStringLiteral("INSERT INTO `%1` (Factura, Serie, Cliente, Fecha, Hora, Nombre, Moneda, "
+                                        "Subtotal, IVA, ImpuestoAd, Usuario, FormaPago, Vence, Pagos) "
+                                        "VALUES (?, ?, ?, ?, '10:30:00', ?, 1, ?, ?, 0, 'noche', ?, "
+                                        "DATE_ADD(?, INTERVAL 30 DAY), ?)")
+                             .arg(venta.tabla),
+                         {venta.numero, venta.serie, venta.cliente, venta.fecha,
+                          QStringLiteral("Cliente %1").arg(venta.cliente), venta.subtotal, venta.iva, venta.formaPago,
+                          venta.fecha, venta.pagos}));
+    const QVariant id = base.Valor(QStringLiteral("SELECT MAX(Id) FROM `%1`").arg(venta.tabla));
+    for (int partida = 1; partida <= venta.partidas; ++partida)
+        QVERIFY(base.Ejecuta(QStringLiteral("INSERT INTO `%1detalle` (ID, Partida, Articulo, Descripcion, Cantidad, "
+                                            "Precio, Importe) VALUES (?, ?, ?, 'Tornillo \"largo\"', 2, 25, 50)")
+                                 .arg(venta.tabla),
+                             {id, partida, QStringLiteral("ART%1").arg(partida)}));
+}
+
+const QStringList tablasDestino{
+    QStringLiteral("facturas"),  QStringLiteral("facturasdetalle"), QStringLiteral("remisiones"),
+    QStringLiteral("remisionesdetalle"), QStringLiteral("clientes"), QStringLiteral("edoctacli"),
+    QStringLiteral("cxc"),       QStringLiteral("anexopagosctes"),  QStringLiteral("saldoscli"),
+};
+
+QMap<QString, qlonglong> Cuentas(const BaseDePrueba &base)
+{
+    QMap<QString, qlonglong> cuentas;
+    for (const QString &tabla : tablasDestino)
+        cuentas.insert(tabla, base.Cuenta(tabla));
+    return cuentas;
+}
+
+QByteArray Contenido(const QString &ruta)
+{
+    QFile archivo(ruta);
+    return archivo.open(QIODevice::ReadOnly) ? archivo.readAll() : QByteArray();
+}
+
+QStringList Claves(const QJsonObject &objeto)
+{
+    QStringList claves = objeto.keys();
+    claves.sort();
+    return claves;
+}
+
+const QStringList clavesImportar{QStringLiteral("archivo"), QStringLiteral("importadas"), QStringLiteral("leidas"),
+                                 QStringLiteral("omitidos"), QStringLiteral("rechazadas"), QStringLiteral("ventas")};
+const QStringList clavesVenta{QStringLiteral("cliente"), QStringLiteral("id"), QStringLiteral("importada"),
+                              QStringLiteral("numero"), QStringLiteral("renglon"), QStringLiteral("serie"),
+                              QStringLiteral("tipo")};
+
+// Two installations sharing the test's transfer file.
+struct Transferencia
+{
+    BaseDePrueba origen{QStringLiteral("prueba_cli_transferencia_origen")};
+    BaseDePrueba destino{QStringLiteral("prueba_cli_transferencia_destino")};
+    InstalacionDePrueba sucursal{origen.Nombre()};
+    InstalacionDePrueba matriz{destino.Nombre()};
+    QString archivo = sucursal.Ruta(QStringLiteral("ventas de la noche.qrx"));
+
+    explicit Transferencia(const QList<Venta> &ventas = ventasDeOrigen)
+    {
+        for (const Venta &venta : ventas)
+            Inserta(origen, venta);
+    }
+
+    Corrida Exporta(const QStringList &opciones = {}) const
+    {
+        return sucursal.Ejecuta(QStringList{QStringLiteral("exportar"), archivo, QStringLiteral("--si")} + opciones);
+    }
+    Corrida Importa(const QStringList &opciones) const
+    {
+        return matriz.Ejecuta(QStringList{QStringLiteral("importar"), archivo} + opciones);
+    }
+};
+
+} // namespace
+
+class PruebaTransferenciaLineaOrdenes : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { SoportePruebas::FijaRegion(); }
+
+    void exportaRevisaEImporta()
+    {
+        Transferencia transferencia;
+        const Corrida exportada = transferencia.Exporta();
+        QVERIFY2(exportada.codigo == 0, qPrintable(exportada.Errores()));
+        QVERIFY2(QString::fromUtf8(exportada.salida).contains(QStringLiteral("4 ventas exportadas")),
+                 exportada.salida.constData());
+        const QByteArray archivoOriginal = Contenido(transferencia.archivo);
+
+        const Corrida revisada = transferencia.matriz.Ejecuta({QStringLiteral("revisar"), transferencia.archivo});
+        QVERIFY2(revisada.codigo == 0, qPrintable(revisada.Errores()));
+
+        const Corrida importada = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
+        QVERIFY2(importada.codigo == 0, qPrintable(importada.Errores()));
+        const QJsonObject json = importada.Json();
+        QCOMPARE(Claves(json), clavesImportar);
+        QCOMPARE(json.value(QStringLiteral("archivo")).toString(), QDir::toNativeSeparators(transferencia.archivo));
+        QCOMPARE(json.value(QStringLiteral("leidas")).toInt(), 4);
+        QCOMPARE(json.value(QStringLiteral("importadas")).toInt(), 4);
+        QCOMPARE(json.value(QStringLiteral("rechazadas")).toInt(), 0);
+        QCOMPARE(json.value(QStringLiteral("omitidos")).toArray(), QJsonArray());
+        const QJsonArray ventas = json.value(QStringLiteral("ventas")).toArray();
+        QCOMPARE(ventas.size(), 4);
+        for (int i = 0; i < ventas.size(); ++i) {
+            const QJsonObject venta = ventas.at(i).toObject();
+            const Venta &origen = ventasDeOrigen.at(i);
+            QCOMPARE(Claves(venta), clavesVenta);
+            QCOMPARE(venta.value(QStringLiteral("renglon")).toInt(), i + 1);
+            QCOMPARE(venta.value(QStringLiteral("tipo")).toString(),
+                     origen.tabla == QLatin1String("facturas") ? QStringLiteral("Fac.") : QStringLiteral("Rem."));
+            QCOMPARE(venta.value(QStringLiteral("serie")).toString(), origen.serie);
+            QCOMPARE(venta.value(QStringLiteral("numero")).toString(), QString::number(origen.numero));
+            QCOMPARE(venta.value(QStringLiteral("cliente")).toString(), origen.cliente);
+            QVERIFY(venta.value(QStringLiteral("importada")).toBool());
+            const int id = venta.value(QStringLiteral("id")).toInt();
+            QCOMPARE(transferencia.destino.Valor(QStringLiteral("SELECT CONCAT(Serie, ' ', Factura) FROM `%1` WHERE Id=?")
+                                                     .arg(origen.tabla),
+                                                 {id})
+                         .toString(),
+                     QStringLiteral("%1 %2").arg(origen.serie).arg(origen.numero));
+            QCOMPARE(transferencia.destino.Cuenta(origen.tabla + QStringLiteral("detalle"), QStringLiteral("ID=%1").arg(id)),
+                     qlonglong(origen.partidas));
+        }
+        // Posted: two customers, the credit sale in two instalments, three cash payments.
+        QCOMPARE(transferencia.destino.Cuenta(QStringLiteral("clientes")), 2);
+        QCOMPARE(transferencia.destino.Cuenta(QStringLiteral("cxc")), 2);
+        QCOMPARE(transferencia.destino.Cuenta(QStringLiteral("anexopagosctes")), 3);
+        QCOMPARE(transferencia.destino.Cuenta(QStringLiteral("edoctacli")), 7);
+        QCOMPARE(transferencia.destino.Valor(QStringLiteral("SELECT Descripcion FROM facturasdetalle LIMIT 1")).toString(),
+                 QStringLiteral("Tornillo \"largo\""));
+
+        QVERIFY(!QFile::exists(QDir(transferencia.matriz.CarpetaPrograma()).filePath(QStringLiteral("Temporal131008.txt"))));
+        QCOMPARE(Contenido(transferencia.archivo), archivoOriginal);
+        QVERIFY2(!importada.errores.contains('\r'), importada.errores.constData());   // no bar without a terminal
+
+        // The same file again: every sale is already there.
+        const QMap<QString, qlonglong> antes = Cuentas(transferencia.destino);
+        const Corrida repetida = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
+        QVERIFY2(repetida.codigo == 0, qPrintable(repetida.Errores()));
+        const QJsonObject otra = repetida.Json();
+        QCOMPARE(otra.value(QStringLiteral("leidas")).toInt(), 4);
+        QCOMPARE(otra.value(QStringLiteral("importadas")).toInt(), 0);
+        QCOMPARE(otra.value(QStringLiteral("rechazadas")).toInt(), 4);
+        for (const QJsonValue &venta : otra.value(QStringLiteral("ventas")).toArray()) {
+            QCOMPARE(venta.toObject().value(QStringLiteral("importada")).toBool(), false);
+            QCOMPARE(venta.toObject().value(QStringLiteral("id")).toInt(), 0);
+        }
+        QCOMPARE(Cuentas(transferencia.destino), antes);
+
+        const Corrida sinJson = transferencia.Importa({QStringLiteral("--si")});
+        QCOMPARE(sinJson.codigo, 0);
+        const QString texto = QString::fromUtf8(sinJson.salida);
+        QVERIFY2(texto.startsWith(QStringLiteral("Ventas importadas\n")), qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral("Rechazada, renglón 4: remisión R 7")), qPrintable(texto));
+    }
+
+    void exportaConCriterios_data()
+    {
+        QTest::addColumn<QStringList>("opciones");
+        QTest::addColumn<QStringList>("esperadas");   // "tabla id" in file order
+        QTest::newRow("todo") << QStringList{}
+                              << QStringList{"facturas 1", "facturas 2", "facturas 3", "remisiones 1"};
+        QTest::newRow("sólo remisiones") << QStringList{"--tipo", "remisiones"} << QStringList{"remisiones 1"};
+        QTest::newRow("sólo facturas") << QStringList{"--tipo", "facturas"}
+                                       << QStringList{"facturas 1", "facturas 2", "facturas 3"};
+        QTest::newRow("desde") << QStringList{"--desde", "2024-03-01"}
+                               << QStringList{"facturas 1", "facturas 2", "remisiones 1"};
+        QTest::newRow("hasta") << QStringList{"--hasta", "2024-03-05"}
+                               << QStringList{"facturas 1", "facturas 2", "facturas 3"};
+        QTest::newRow("intervalo y ambas") << QStringList{"--desde", "2024-03-02", "--hasta", "2024-03-31", "--tipo", "ambas"}
+                                           << QStringList{"facturas 2", "remisiones 1"};
+        QTest::newRow("cliente con blancos") << QStringList{"--cliente", " C01 "}
+                                             << QStringList{"facturas 1", "facturas 3", "remisiones 1"};
+        QTest::newRow("cliente que no hay") << QStringList{"--cliente", "NADIE"} << QStringList{};
+        QTest::newRow("cliente con comillas") << QStringList{"--cliente", "C01' OR '1'='1"} << QStringList{};
+        QTest::newRow("fechas al revés") << QStringList{"--desde", "2024-03-31", "--hasta", "2024-03-01"} << QStringList{};
+    }
+
+    void exportaConCriterios()
+    {
+        QFETCH(QStringList, opciones);
+        QFETCH(QStringList, esperadas);
+        Transferencia transferencia;
+        const Corrida corrida = transferencia.Exporta(opciones + QStringList{QStringLiteral("--json")});
+        QVERIFY2(corrida.codigo == 0, qPrintable(corrida.Errores()));
+        const QJsonObject json = corrida.Json();
+        QCOMPARE(Claves(json), (QStringList{QStringLiteral("archivo"), QStringLiteral("exportadas"), QStringLiteral("ventas")}));
+        QCOMPARE(json.value(QStringLiteral("archivo")).toString(), QDir::toNativeSeparators(transferencia.archivo));
+        QCOMPARE(json.value(QStringLiteral("exportadas")).toInt(), esperadas.size());
+        QStringList escritas;
+        for (const QJsonValue &venta : json.value(QStringLiteral("ventas")).toArray())
+            escritas << QStringLiteral("%1 %2").arg(venta.toObject().value(QStringLiteral("tabla")).toString())
+                            .arg(venta.toObject().value(QStringLiteral("id")).toInt());
+        QCOMPARE(escritas, esperadas);
+        if (esperadas.isEmpty())
+            QVERIFY2(corrida.Errores().contains(QStringLiteral("No se localizaron ventas con esos datos de búsqueda")),
+                     qPrintable(corrida.Errores()));
+        // Even an empty export is a transfer file that imports nothing.
+        QCOMPARE(transferencia.sucursal.Ejecuta({QStringLiteral("revisar"), transferencia.archivo}).codigo, 0);
+    }
+
+    void pruebaNoCambiaNada()
+    {
+        Transferencia transferencia;
+        QCOMPARE(transferencia.Exporta().codigo, 0);
+        const QMap<QString, qlonglong> antes = Cuentas(transferencia.destino);
+
+        const Corrida prueba = transferencia.Importa({QStringLiteral("--prueba"), QStringLiteral("--json")});
+        QVERIFY2(prueba.codigo == 0, qPrintable(prueba.Errores()));
+        const QJsonObject json = prueba.Json();
+        QCOMPARE(Claves(json), clavesImportar);
+        QCOMPARE(json.value(QStringLiteral("leidas")).toInt(), 4);
+        QCOMPARE(json.value(QStringLiteral("importadas")).toInt(), 4);
+        QCOMPARE(json.value(QStringLiteral("rechazadas")).toInt(), 0);
+        for (const QJsonValue &venta : json.value(QStringLiteral("ventas")).toArray())
+            QVERIFY(venta.toObject().value(QStringLiteral("importada")).toBool());
+        QCOMPARE(Cuentas(transferencia.destino), antes);
+        QVERIFY(!QFile::exists(QDir(transferencia.matriz.CarpetaPrograma()).filePath(QStringLiteral("Temporal131008.txt"))));
+
+        const Corrida texto = transferencia.Importa({QStringLiteral("--prueba")});
+        QCOMPARE(texto.codigo, 0);
+        QVERIFY2(QString::fromUtf8(texto.salida).contains(QStringLiteral("se importarían: 4")), texto.salida.constData());
+        QCOMPARE(Cuentas(transferencia.destino), antes);
+
+        // After the dry run the real import still stores everything.
+        const Corrida real = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
+        QCOMPARE(real.codigo, 0);
+        QCOMPARE(real.Json().value(QStringLiteral("importadas")).toInt(), 4);
+    }
+
+    // A credit sale in 0 instalments cannot be posted: the whole import is undone.
+    void importacionFallidaNoDejaNada()
+    {
+        QList<Venta> ventas = ventasDeOrigen;
+        ventas.insert(1, Venta{QStringLiteral("facturas"), QStringLiteral("A"), 103, QStringLiteral("C03"),
+                               QStringLiteral("2024-03-03"), QStringLiteral("C"), 0, QStringLiteral("10.00"),
+                               QStringLiteral("1.60"), 1});
+        Transferencia transferencia(ventas);
+        QCOMPARE(transferencia.Exporta().codigo, 0);
+        const QMap<QString, qlonglong> antes = Cuentas(transferencia.destino);
+
+        const Corrida fallida = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
+        QCOMPARE(fallida.codigo, 1);
+        QVERIFY(!fallida.errores.trimmed().isEmpty());
+        const QJsonObject json = fallida.Json();
+        QCOMPARE(json.keys(), QStringList{QStringLiteral("error")});
+        QVERIFY2(json.value(QStringLiteral("error")).toString().contains(QStringLiteral("103")),
+                 qPrintable(json.value(QStringLiteral("error")).toString()));
+        QCOMPARE(Cuentas(transferencia.destino), antes);
+        QVERIFY(!QFile::exists(QDir(transferencia.matriz.CarpetaPrograma()).filePath(QStringLiteral("Temporal131008.txt"))));
+    }
+
+    void archivoIncorrecto_data()
+    {
+        QTest::addColumn<QByteArray>("contenido");
+        QTest::newRow("sin marca de fin") << QByteArray("\xA0qRX\xA0\r\n\"facturas\",0\r\n");
+        QTest::newRow("marca de inicio con espacio") << QByteArray(" \xA0qRX\xA0\r\n\xA0Qrx\xA0\r\n");
+    }
+
+    void archivoIncorrecto()
+    {
+        QFETCH(QByteArray, contenido);
+        Transferencia transferencia(QList<Venta>{});
+        QFile archivo(transferencia.archivo);
+        QVERIFY(archivo.open(QIODevice::WriteOnly));
+        archivo.write(contenido);
+        archivo.close();
+        const QMap<QString, qlonglong> antes = Cuentas(transferencia.destino);
+        const Corrida corrida = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
+        QCOMPARE(corrida.codigo, 3);
+        QVERIFY2(corrida.Errores().contains(QStringLiteral("El archivo \"%1\" Es incorrecto")
+                                                .arg(QDir::toNativeSeparators(transferencia.archivo))),
+                 qPrintable(corrida.Errores()));
+        QVERIFY(corrida.Json().value(QStringLiteral("error")).toString().contains(QStringLiteral("Es incorrecto")));
+        QCOMPARE(Cuentas(transferencia.destino), antes);
+    }
+};
+
+QTEST_GUILESS_MAIN(PruebaTransferenciaLineaOrdenes)
+#include "PruebaTransferenciaLineaOrdenes.moc"
