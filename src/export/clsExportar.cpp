@@ -1,15 +1,308 @@
 #include "clsExportar.h"
 
+#include "BusquedaVentas.h"
+#include "DeControles.h"
+#include "DialogoArchivo.h"
+#include "EscritorVentas.h"
+#include "FormasRegionales.h"
+#include "FormatoCantidad.h"
+#include "Modulo.h"
+#include "RejaFlex.h"
+#include "Twips.h"
 #include "frmInicial.h"
+#include "libRQCM.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+// Grid columns that the writer reads back.
+constexpr int kColDocumento = 1;
+constexpr int kColPasar = 7;
+constexpr int kColId = 8;
+
+const QString kMarcada = QStringLiteral("Sí");
+
+struct ColumnaReja
+{
+    int ancho;         // twips
+    int alineacion;    // the grid's code; -1 keeps its default
+    QString titulo;
+};
+
+const QList<ColumnaReja> &ColumnasReja()
+{
+    static const QList<ColumnaReja> columnas{
+        {700, -1, QString()},
+        {1000, 0, QStringLiteral("Docto.")},
+        {1400, 7, QStringLiteral("Número")},
+        {1400, 7, QStringLiteral("Fecha")},
+        {1500, 7, QStringLiteral("Subtotal")},
+        {1500, 7, QStringLiteral("I. V. A.")},
+        {1500, 7, QStringLiteral("Total")},
+        {900, 4, QStringLiteral("Pasar")},
+        {0, -1, QString()},
+    };
+    return columnas;
+}
+
+// The main window takes no input while long work runs, and gets it back however
+// that work ends.
+class VentanaOcupada
+{
+public:
+    explicit VentanaOcupada(QWidget &ventana)
+        : m_ventana(ventana)
+    {
+        m_ventana.setEnabled(false);
+    }
+    ~VentanaOcupada() { m_ventana.setEnabled(true); }
+    VentanaOcupada(const VentanaOcupada &) = delete;
+    VentanaOcupada &operator=(const VentanaOcupada &) = delete;
+
+private:
+    QWidget &m_ventana;
+};
+
+// An empty box shows only its mask: that side of the range stays open.
+QDate FechaDeCaja(const QLineEdit *caja)
+{
+    return FormasRegionales::LeeFecha(caja->text().trimmed());
+}
+
+QString Renglon(qint64 numero, const VentaEncontrada &venta, const QString &formatoPesos)
+{
+    const QLocale region;
+    const QStringList celdas{
+        QString::number(numero),
+        venta.clave.tipo == TipoVenta::Factura ? QStringLiteral("Fact.") : QStringLiteral("Remis."),
+        venta.serie + QLatin1Char(' ') + venta.numero,
+        venta.fecha.isValid() ? region.toString(venta.fecha, QStringLiteral("dd/MMM/yyyy")) : QString(),
+        FormateaCantidad(venta.subtotal, formatoPesos, region),
+        FormateaCantidad(venta.iva, formatoPesos, region),
+        FormateaCantidad(venta.total, formatoPesos, region),
+        kMarcada,
+        QString::number(venta.clave.id),
+    };
+    return celdas.join(QLatin1Char('\t'));
+}
+
+QString Archivo(const QString &stArchivo)
+{
+    return QStringLiteral("Archivo:\r\n\"%1\"").arg(QDir::toNativeSeparators(stArchivo));
+}
+
+// Sale k of n on the status line and the bar beside it.
+class AvanceEnVentana : public AvisosExportacion
+{
+public:
+    AvanceEnVentana(QLabel *etiqueta, QProgressBar *barra)
+        : m_etiqueta(etiqueta)
+        , m_barra(barra)
+    {
+    }
+
+    void Avance(qint64 k, qint64 n, const QString &tabla, qint32 id) override
+    {
+        (void)n;
+        m_etiqueta->setText(QStringLiteral("%1 - %2").arg(tabla).arg(id));
+        m_barra->setValue(int(k));
+        Modulo::Repinta();
+    }
+
+private:
+    QLabel *m_etiqueta;
+    QProgressBar *m_barra;
+};
+
+} // namespace
 
 clsExportar::clsExportar(frmInicial &ventana)
     : m_ventana(ventana)
 {
 }
 
-void clsExportar::CreaReja() {}
-void clsExportar::PreparaMarco() {}
-void clsExportar::BuscarVentas() {}
-void clsExportar::TextoPasar(const QString &) {}
-void clsExportar::MarcarDesmarcar(int) {}
-bool clsExportar::EligeArchivo() { return false; }
+void clsExportar::CreaReja()
+{
+    RejaFlex &reja = *m_ventana.mfgVentas;
+    const QList<ColumnaReja> &columnas = ColumnasReja();
+    reja.SetCols(int(columnas.size()));
+    for (int c = 0; c < columnas.size(); ++c) {
+        const ColumnaReja &columna = columnas.at(c);
+        reja.SetColWidth(c, columna.ancho);
+        if (columna.alineacion >= 0)
+            reja.SetColAlignment(c, columna.alineacion);
+        reja.SetTextMatrix(0, c, columna.titulo);
+    }
+    DeControles::LaCeldaFG(reja, reja.BackColorFixed(), reja.ForeColor());
+}
+
+void clsExportar::PreparaMarco()
+{
+    MuestraControles(false);
+    for (QPushButton *boton : m_ventana.cmdBoton)
+        boton->hide();
+    for (QCheckBox *tipo : m_ventana.chkTipo)
+        tipo->setCheckState(Qt::Checked);
+    m_ventana.mfgVentas->hide();
+    m_ventana.mfgVentas->SetRows(1);
+    m_ventana.cmdRegresar->show();
+    m_ventana.frmMarco[0]->move(Twips::APixeles(120), Twips::APixeles(1200));
+    m_ventana.frmMarco[0]->show();
+    m_ventana.mskFecha[0]->setFocus(Qt::OtherFocusReason);
+    const QString hoy = QDate::currentDate().toString(libRQCM::FormatoFecha());
+    for (QLineEdit *fecha : m_ventana.mskFecha)
+        fecha->setText(hoy);
+    m_ventana.txtCliente->clear();
+}
+
+void clsExportar::BuscarVentas()
+{
+    if (m_ventana.chkTipo[0]->checkState() == Qt::Unchecked && m_ventana.chkTipo[1]->checkState() == Qt::Unchecked) {
+        QApplication::beep();
+        Modulo::MuestraMensaje(QStringLiteral("No especificó el tipo de ventas a exportar"), 16, QStringLiteral("Error"));
+        m_ventana.chkTipo[0]->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+
+    RejaFlex &reja = *m_ventana.mfgVentas;
+    QString error;
+    {
+        VentanaOcupada ocupada(m_ventana);
+        MuestraControles(false);
+        reja.SetRows(1);
+
+        CriteriosBusqueda criterios;
+        criterios.facturas = m_ventana.chkTipo[0]->checkState() != Qt::Unchecked;
+        criterios.remisiones = m_ventana.chkTipo[1]->checkState() != Qt::Unchecked;
+        criterios.desde = FechaDeCaja(m_ventana.mskFecha[0]);
+        criterios.hasta = FechaDeCaja(m_ventana.mskFecha[1]);
+        criterios.cliente = m_ventana.txtCliente->text();
+
+        qint64 inRenglon = 1;
+        BusquedaVentas busqueda;
+        const bool bien = busqueda.Busca(m_ventana.cnnBdD, criterios, [&](const VentaEncontrada &venta) {
+            Modulo::Repinta();
+            reja.AddItem(Renglon(inRenglon, venta, m_ventana.FormatoPesos));
+            DeControles::ColorReja(reja, int(inRenglon));
+            ++inRenglon;
+        });
+        if (!bien) {
+            // A list cut short must not pass for the result of the search.
+            reja.SetRows(1);
+            error = busqueda.Error();
+        }
+    }
+
+    if (!error.isEmpty()) {
+        Modulo::MuestraMensaje(error, 16, QStringLiteral("Error"));
+        return;
+    }
+    if (reja.Rows() <= 1) {
+        Modulo::MuestraMensaje(QStringLiteral("No se localizaron ventas con esos datos de búsqueda"), 16,
+                               QStringLiteral("Error"));
+        return;
+    }
+    MuestraControles(true);
+    m_ventana.lblCiclo->setText(QStringLiteral("%1 ventas encontradas").arg(reja.Rows() - 1));
+    reja.show();
+    reja.setFocus(Qt::OtherFocusReason);
+}
+
+void clsExportar::TextoPasar(const QString &stTexto)
+{
+    VentanaOcupada ocupada(m_ventana);
+    RejaFlex &reja = *m_ventana.mfgVentas;
+    for (int fila = 1; fila < reja.Rows(); ++fila) {
+        Modulo::Repinta();
+        reja.SetTextMatrix(fila, kColPasar, stTexto);
+    }
+}
+
+void clsExportar::MarcarDesmarcar(int inRen)
+{
+    RejaFlex &reja = *m_ventana.mfgVentas;
+    if (inRen < 1 || inRen >= reja.Rows())
+        return;
+    reja.SetTextMatrix(inRen, kColPasar, reja.TextMatrix(inRen, kColPasar) == kMarcada ? QStringLiteral("No") : kMarcada);
+}
+
+void clsExportar::MuestraControles(bool bVisible)
+{
+    m_ventana.cmdMarcar[0]->setVisible(bVisible);
+    m_ventana.cmdMarcar[1]->setVisible(bVisible);
+    m_ventana.Label3->setVisible(bVisible);
+    m_ventana.cmdProceder->setVisible(bVisible);
+    m_ventana.lblCiclo->setVisible(bVisible);
+}
+
+bool clsExportar::EligeArchivo()
+{
+    const QString stArchivo = DialogoArchivo::Guardar(&m_ventana, QStringLiteral("Determine el archivo para exportar ventas"),
+                                                      QStringLiteral("Archivos de ventas (*.qrx)|*.qrx"));
+    // The dialog may have moved the current folder.
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    if (stArchivo.isEmpty())
+        return false;
+    if (!Modulo::Confirma(Archivo(stArchivo) + QStringLiteral("\r\n\r\n¿Desea exportar la información de las ventas?"),
+                          QStringLiteral("Exportar ventas"), false))
+        return false;
+    QString error;
+    if (!EscribeVentas(stArchivo, &error)) {
+        Modulo::MuestraMensaje(Archivo(stArchivo) + QStringLiteral("\r\nno se generó.\r\n\r\n") + error, 16,
+                               QStringLiteral("Error"));
+        return false;
+    }
+    Modulo::MuestraMensaje(Archivo(stArchivo) + QStringLiteral("\r\ngenerado"), 0, QStringLiteral("Listo"));
+    return true;
+}
+
+QList<ClaveVenta> clsExportar::VentasMarcadas() const
+{
+    const RejaFlex &reja = *m_ventana.mfgVentas;
+    QList<ClaveVenta> ventas;
+    for (int fila = 1; fila < reja.Rows(); ++fila) {
+        if (reja.TextMatrix(fila, kColPasar) != kMarcada)
+            continue;
+        const bool factura = reja.TextMatrix(fila, kColDocumento).toUpper().startsWith(QLatin1Char('F'));
+        ventas << ClaveVenta{factura ? TipoVenta::Factura : TipoVenta::Remision, reja.TextMatrix(fila, kColId).toInt()};
+    }
+    return ventas;
+}
+
+bool clsExportar::EscribeVentas(const QString &stArchivo, QString *error)
+{
+    const QList<ClaveVenta> ventas = VentasMarcadas();
+    QLabel *lblCiclo = m_ventana.lblCiclo;
+    QProgressBar *barCiclo = m_ventana.barCiclo;
+    const QString cicloAntes = lblCiclo->text();
+
+    VentanaOcupada ocupada(m_ventana);
+    lblCiclo->clear();
+    barCiclo->setRange(0, int(qMax<qsizetype>(ventas.size(), 1)));
+    barCiclo->setValue(0);
+    barCiclo->show();
+    Modulo::Repinta(true);
+
+    AvanceEnVentana avance(lblCiclo, barCiclo);
+    EscritorVentas escritor;
+    ResultadoExportacion resultado;
+    const bool bien = escritor.Escribe(stArchivo, m_ventana.cnnBdD, ventas, &avance, &resultado);
+    barCiclo->hide();
+    if (!bien) {
+        lblCiclo->setText(cicloAntes);
+        *error = escritor.Error();
+        return false;
+    }
+    lblCiclo->setText(QStringLiteral("%1 ventas exportadas").arg(resultado.escritas));
+    return true;
+}

@@ -1,5 +1,9 @@
 #pragma once
-// The export frame's procedures over the main window's controls. One object per action.
+// The export frame's procedures over the main window's controls: the search and
+// its grid, the marks, and the writing of the transfer file. One object per action.
+#include "TipoVenta.h"
+
+#include <QList>
 #include <QString>
 
 class frmInicial;
@@ -14,8 +18,14 @@ public:
     void BuscarVentas();
     void TextoPasar(const QString &stTexto);
     void MarcarDesmarcar(int inRen);
+    // True only when a name was chosen, the user confirmed and the file is complete.
     bool EligeArchivo();
 
 private:
+    void MuestraControles(bool bVisible);
+    // False with *error set; the target is then left as it was.
+    bool EscribeVentas(const QString &stArchivo, QString *error);
+    QList<ClaveVenta> VentasMarcadas() const;
+
     frmInicial &m_ventana;
 };
