@@ -272,6 +272,42 @@ private Q_SLOTS:
         QCOMPARE(real.Json().value(QStringLiteral("importadas")).toInt(), 4);
     }
 
+    // What the destination cannot take is listed, and the sale is still stored.
+    void omitidosEnJson()
+    {
+        Transferencia transferencia(ventasDeOrigen.mid(0, 1));
+        QVERIFY(transferencia.destino.Ejecuta(QStringLiteral("ALTER TABLE facturas DROP COLUMN Observaciones")));
+        QVERIFY(transferencia.destino.Ejecuta(QStringLiteral("ALTER TABLE facturasdetalle MODIFY Articulo INT NULL")));
+        QCOMPARE(transferencia.Exporta().codigo, 0);
+
+        const Corrida corrida = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
+        QVERIFY2(corrida.codigo == 0, qPrintable(corrida.Errores()));
+        const QJsonObject json = corrida.Json();
+        QCOMPARE(json.value(QStringLiteral("importadas")).toInt(), 1);
+        const QJsonArray omitidos = json.value(QStringLiteral("omitidos")).toArray();
+        QMap<QString, QJsonObject> porColumna;
+        for (const QJsonValue &omitido : omitidos) {
+            QCOMPARE(Claves(omitido.toObject()), (QStringList{QStringLiteral("columna"), QStringLiteral("motivo"),
+                                                              QStringLiteral("renglon"), QStringLiteral("tabla"),
+                                                              QStringLiteral("valor")}));
+            QVERIFY(!omitido.toObject().value(QStringLiteral("motivo")).toString().isEmpty());
+            porColumna.insert(omitido.toObject().value(QStringLiteral("tabla")).toString() + QLatin1Char('.')
+                                  + omitido.toObject().value(QStringLiteral("columna")).toString() + QLatin1Char(' ')
+                                  + omitido.toObject().value(QStringLiteral("valor")).toString(),
+                              omitido.toObject());
+        }
+        QCOMPARE(porColumna.keys(), (QStringList{QStringLiteral("facturas.Observaciones "),
+                                                 QStringLiteral("facturasdetalle.Articulo ART1"),
+                                                 QStringLiteral("facturasdetalle.Articulo ART2")}));
+        QCOMPARE(porColumna.value(QStringLiteral("facturas.Observaciones ")).value(QStringLiteral("renglon")).toInt(), 0);
+        QCOMPARE(porColumna.value(QStringLiteral("facturasdetalle.Articulo ART1")).value(QStringLiteral("renglon")).toInt(), 1);
+        QCOMPARE(transferencia.destino.Cuenta(QStringLiteral("facturasdetalle")), 2);
+
+        const Corrida texto = transferencia.Importa({QStringLiteral("--prueba")});
+        QVERIFY2(QString::fromUtf8(texto.salida).contains(QStringLiteral("Omitido: Todas las ventas, facturas.Observaciones: ")),
+                 texto.salida.constData());
+    }
+
     // A credit sale in 0 instalments cannot be posted: the whole import is undone.
     void importacionFallidaNoDejaNada()
     {
