@@ -90,6 +90,8 @@ GuardadoVentas::GuardadoVentas(const QSqlDatabase &cnn, const LimitesServidor &l
     , m_avisos(avisos)
     , m_resultado(resultado)
 {
+    // Each import learns the destination's columns afresh, once.
+    EsquemaTabla::Olvida(cnn);
 }
 
 GuardadoVentas::~GuardadoVentas() = default;
@@ -230,41 +232,11 @@ bool GuardadoVentas::Vacia()
 
 // One locking read for the whole batch: the index range of every series and
 // number is locked until the end of the transaction, so a second import running
-// at the same time waits here instead of storing the same sale.
+// at the same time waits here instead of storing the same sale. No two headers
+// of a batch share their number, so the number found tells which one it was.
 bool GuardadoVentas::BuscaDuplicadas(Destino *destino, const QList<qsizetype> &indices)
 {
-    std::shared_ptr<QSqlQuery> &consulta = destino->duplicadas[indices.size()];
-    if (!consulta) {
-        QStringList filas(indices.size(), QStringLiteral("SELECT ?, ?, ?"));
-        filas[0] = QStringLiteral("SELECT ? AS k, ? AS s, ? AS f");
-        consulta = std::make_shared<QSqlQuery>(m_cnn);
-        consulta->setForwardOnly(true);
-        const QString sql = QStringLiteral("SELECT STRAIGHT_JOIN v.k FROM (%1) AS v JOIN %2 AS t "
-                                           "ON t.%3 = v.s AND t.%4 = v.f FOR UPDATE")
-                                .arg(filas.join(QStringLiteral(" UNION ALL ")),
-                                     EsquemaTabla::Cita(destino->tabla->Nombre()),
-                                     EsquemaTabla::Cita(destino->serie->nombre),
-                                     EsquemaTabla::Cita(destino->factura->nombre));
-        if (!consulta->prepare(sql)) {
-            const QSqlError falla = consulta->lastError();
-            consulta.reset();
-            if (EsFallaFatal(falla, m_cnn)) {
-                m_error = QStringLiteral("%1: %2").arg(Donde(), MotivoFalla(falla));
-                return false;
-            }
-            for (qsizetype i : indices)
-                m_ventas[i].rechazo = QStringLiteral("no se pudo comprobar si ya existe: %1").arg(MotivoFalla(falla));
-            return true;
-        }
-    }
-    int marca = 0;
-    for (qsizetype i : indices) {
-        consulta->bindValue(marca++, qlonglong(i));
-        consulta->bindValue(marca++, m_ventas.at(i).serie);
-        consulta->bindValue(marca++, m_ventas.at(i).numero);
-    }
-    if (!consulta->exec()) {
-        const QSqlError falla = consulta->lastError();
+    auto rechazaTodas = [&](const QSqlError &falla) {
         if (EsFallaFatal(falla, m_cnn)) {
             m_error = QStringLiteral("%1: %2").arg(Donde(), MotivoFalla(falla));
             return false;
@@ -272,11 +244,36 @@ bool GuardadoVentas::BuscaDuplicadas(Destino *destino, const QList<qsizetype> &i
         for (qsizetype i : indices)
             m_ventas[i].rechazo = QStringLiteral("no se pudo comprobar si ya existe: %1").arg(MotivoFalla(falla));
         return true;
+    };
+    std::shared_ptr<QSqlQuery> &consulta = destino->duplicadas[indices.size()];
+    if (!consulta) {
+        const QString condicion = QStringLiteral("(%1 = ? AND %2 = ?)")
+                                      .arg(EsquemaTabla::Cita(destino->serie->nombre),
+                                           EsquemaTabla::Cita(destino->factura->nombre));
+        consulta = std::make_shared<QSqlQuery>(m_cnn);
+        consulta->setForwardOnly(true);
+        if (!consulta->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR UPDATE")
+                                   .arg(EsquemaTabla::Cita(destino->factura->nombre),
+                                        EsquemaTabla::Cita(destino->tabla->Nombre()),
+                                        QStringList(indices.size(), condicion).join(QStringLiteral(" OR "))))) {
+            const QSqlError falla = consulta->lastError();
+            consulta.reset();
+            return rechazaTodas(falla);
+        }
     }
+    QHash<qint32, qsizetype> porNumero;
+    int marca = 0;
+    for (qsizetype i : indices) {
+        consulta->bindValue(marca++, m_ventas.at(i).serie);
+        consulta->bindValue(marca++, m_ventas.at(i).numero);
+        porNumero.insert(m_ventas.at(i).numero, i);
+    }
+    if (!consulta->exec())
+        return rechazaTodas(consulta->lastError());
     while (consulta->next()) {
-        const qsizetype i = consulta->value(0).toLongLong();
-        if (i >= 0 && i < m_ventas.size())
-            m_ventas[i].duplicada = true;
+        const auto encontrada = porNumero.constFind(consulta->value(0).toInt());
+        if (encontrada != porNumero.constEnd())
+            m_ventas[*encontrada].duplicada = true;
     }
     consulta->finish();
     return true;
