@@ -1,0 +1,92 @@
+#include "ProgramaDePrueba.h"
+
+#include "DelRegistro.h"
+#include "DialogoArchivo.h"
+#include "Modulo.h"
+#include "MsgBoxSkn.h"
+#include "SoportePruebas.h"
+#include "Utilerias.h"
+#include "libRQCM.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+ProgramaDePrueba::ProgramaDePrueba(const QString &base, const QString &ultimaOpcion)
+{
+    QVERIFY2(m_carpeta.isValid(), "sin carpeta temporal");
+    QDir(Carpeta()).mkpath(QStringLiteral("nodrixcentral"));
+    Utilerias::FijaRutaClave(QDir(Carpeta()).filePath(QStringLiteral("clave.bin")));
+    QFile almacen(Almacen());
+    QVERIFY(almacen.open(QIODevice::WriteOnly));
+    almacen.close();
+    GuardaEnAlmacen(QStringLiteral("MySQLServer"), SoportePruebas::Servidor(), false);
+    GuardaEnAlmacen(QStringLiteral("MySQLPuerto"), QString::number(SoportePruebas::Puerto()), false);
+    GuardaEnAlmacen(QStringLiteral("MySQLUsuario"), SoportePruebas::Usuario(), true);
+    GuardaEnAlmacen(QStringLiteral("MySQLPassword"), QString(), true);
+
+    EscribeIni(QStringLiteral("Configuración"), QStringLiteral("Ruta de Nodrix Central"), CarpetaHost());
+    EscribeIni(QStringLiteral("Configuración"), QStringLiteral("Base de datos a usar"), base);
+    if (!ultimaOpcion.isEmpty())
+        EscribeIni(QStringLiteral("Configuración"), QStringLiteral("Ultima opción"), ultimaOpcion);
+    EscribeDescripcion(QStringLiteral("Descripción de prueba"));
+
+    Modulo::stArchivoIni() = Ini();
+    Modulo::stArchivoTxt() = Txt();
+    MsgBoxSkn::Limpia();
+    MsgBoxSkn::PreparaRespuestas({});
+    DialogoArchivo::Limpia();
+}
+
+ProgramaDePrueba::~ProgramaDePrueba()
+{
+    MsgBoxSkn::Limpia();
+    DialogoArchivo::Limpia();
+    Modulo::stArchivoIni().clear();
+    Modulo::stArchivoTxt().clear();
+}
+
+QString ProgramaDePrueba::CarpetaHost() const { return QDir(Carpeta()).filePath(QStringLiteral("nodrixcentral")); }
+QString ProgramaDePrueba::Ini() const { return QDir(Carpeta()).filePath(QStringLiteral("expimpventas.ini")); }
+QString ProgramaDePrueba::Txt() const { return QDir(Carpeta()).filePath(QStringLiteral("expimpventas.txt")); }
+QString ProgramaDePrueba::Almacen() const { return QDir(CarpetaHost()).filePath(DelRegistro::NombreArchivo()); }
+
+QString ProgramaDePrueba::LeeIni(const QString &seccion, const QString &clave) const
+{
+    return libRQCM().LeeIni(seccion, clave, Ini());
+}
+
+void ProgramaDePrueba::EscribeIni(const QString &seccion, const QString &clave, const QString &valor) const
+{
+    QVERIFY(libRQCM().EscribeIni(seccion, clave, valor, Ini()));
+}
+
+void ProgramaDePrueba::GuardaEnAlmacen(const QString &nombre, const QString &valor, bool cifrado) const
+{
+    DelRegistro registro;
+    QString carpeta = CarpetaHost();
+    QVERIFY(!registro.BuscarRegistroK4T(carpeta).isEmpty());
+    QString guardado = valor;
+    if (cifrado) {
+        const std::optional<QString> texto = Utilerias().Encripta(valor);
+        QVERIFY(texto.has_value());
+        guardado = *texto;
+    }
+    QVERIFY(registro.GuardaDatosK4T(nombre, guardado));
+}
+
+void ProgramaDePrueba::EscribeDescripcion(const QString &texto) const
+{
+    QFile archivo(Txt());
+    QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    archivo.write(texto.toUtf8());
+}
+
+bool ProgramaDePrueba::MuestraActiva(QWidget &ventana)
+{
+    ventana.show();
+    if (!QTest::qWaitForWindowExposed(&ventana))
+        return false;
+    ventana.activateWindow();
+    return QTest::qWaitForWindowActive(&ventana);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// A program folder of its own for each test: the INI and description files, a host
+// folder with its settings store pointing at the test server, and a private key.
+#include <QString>
+#include <QTemporaryDir>
+
+class ProgramaDePrueba
+{
+public:
+    // `base` is the database the INI names; `ultimaOpcion` empty leaves the key out.
+    explicit ProgramaDePrueba(const QString &base, const QString &ultimaOpcion = QStringLiteral("0"));
+    ~ProgramaDePrueba();
+
+    QString Carpeta() const { return m_carpeta.path(); }
+    QString CarpetaHost() const;
+    QString Ini() const;
+    QString Txt() const;
+    QString Almacen() const;   // the host's settings store
+
+    QString LeeIni(const QString &seccion, const QString &clave) const;
+    void EscribeIni(const QString &seccion, const QString &clave, const QString &valor) const;
+    // Stores a value of the host's settings store, encrypted when `cifrado`.
+    void GuardaEnAlmacen(const QString &nombre, const QString &valor, bool cifrado) const;
+    void EscribeDescripcion(const QString &texto) const;
+
+    // Shows the window and waits until it is on screen and active (first activation done).
+    static bool MuestraActiva(QWidget &ventana);
+
+private:
+    QTemporaryDir m_carpeta;
+};

@@ -1,0 +1,444 @@
+// The main window: main menu focus and drop zone, the INI writes of its buttons, the file
+// drop, the customer lookup, key preview, the chrome and the ways to close it.
+#include "ProgramaDePrueba.h"
+
+#include "EtiquetaSoltar.h"
+#include "Modulo.h"
+#include "MsgBoxSkn.h"
+#include "SoportePruebas.h"
+#include "Twips.h"
+#include "frmDescripcion.h"
+#include "frmInicial.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QUrl>
+#include <QtTest>
+#include <memory>
+
+namespace {
+const QString hintSoltar = QStringLiteral("Puede arrastrar y soltar aquí el archivo del cual desea importar ventas");
+
+QWidget *VentanaDescripcion()
+{
+    for (QWidget *ventana : QApplication::topLevelWidgets())
+        if (qobject_cast<frmDescripcion *>(ventana) && ventana->isVisible())
+            return ventana;
+    return nullptr;
+}
+
+void CierraDescripciones()
+{
+    for (QWidget *ventana : QApplication::topLevelWidgets())
+        if (qobject_cast<frmDescripcion *>(ventana))
+            ventana->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Drags `datos` onto the label: entering, then dropping when the label accepted it.
+bool Suelta(QWidget *destino, QMimeData *datos)
+{
+    const QPoint centro = destino->rect().center();
+    QDragEnterEvent entrada(centro, Qt::CopyAction | Qt::MoveAction, datos, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(destino, &entrada);
+    if (!entrada.isAccepted())
+        return false;
+    QDropEvent suelta(QPointF(centro), Qt::CopyAction | Qt::MoveAction, datos, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(destino, &suelta);
+    return suelta.isAccepted() && suelta.dropAction() == Qt::CopyAction;
+}
+
+int ConexionesDelPrograma()
+{
+    int n = 0;
+    for (const QString &nombre : QSqlDatabase::connectionNames())
+        n += nombre.startsWith(QLatin1String("cnnBdD_"));
+    return n;
+}
+} // namespace
+
+class PruebaMenuPrincipal : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<BaseDePrueba> m_base;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        SoportePruebas::FijaRegion();
+        m_base = std::make_unique<BaseDePrueba>(QStringLiteral("prueba_menu_principal"));
+        QVERIFY(m_base->Ejecuta(QStringLiteral("INSERT INTO clientes (Clave, Nombre) VALUES (?, ?), (?, ?)"),
+                                {"C1", "Juan Pérez", "C'1", "Comilla"}));
+    }
+
+    void cleanup() { CierraDescripciones(); }
+
+    void focoSegunUltimaOpcion_data()
+    {
+        QTest::addColumn<QString>("opcion");
+        QTest::addColumn<int>("boton");
+        QTest::newRow("exportar") << "0" << 0;
+        QTest::newRow("importar") << "1" << 1;
+        QTest::newRow("salir") << "2" << 2;
+        QTest::newRow("texto") << "x" << 0;
+        QTest::newRow("fuera de rango") << "7" << 0;
+        QTest::newRow("negativo") << "-1" << 0;
+        QTest::newRow("sin clave") << "" << 0;
+    }
+
+    void focoSegunUltimaOpcion()
+    {
+        QFETCH(QString, opcion);
+        QFETCH(int, boton);
+        ProgramaDePrueba programa(m_base->Nombre(), opcion);
+        frmInicial ventana;
+        QVERIFY(ventana.Cargado());
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+
+        QCOMPARE(QApplication::focusWidget(), ventana.cmdBoton[boton]);
+        QCOMPARE(ventana.lblDragDrop->isVisible(), boton == 1);
+        QCOMPARE(ventana.lblDragDrop->text(), hintSoltar);
+        if (opcion.isEmpty())
+            QCOMPARE(programa.LeeIni(QStringLiteral("Configuración"), QStringLiteral("Ultima opción")), QStringLiteral("0"));
+        QVERIFY(MsgBoxSkn::Registrados().isEmpty());
+    }
+
+    void zonaSoltarSigueAlFoco()
+    {
+        ProgramaDePrueba programa(m_base->Nombre(), QStringLiteral("1"));
+        frmInicial ventana;
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+        QVERIFY(ventana.lblDragDrop->isVisible());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ventana.cmdBoton[2]);
+        QVERIFY(!ventana.lblDragDrop->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QVERIFY(ventana.lblDragDrop->isVisible());
+        ventana.cmdBoton[0]->setFocus();
+        QVERIFY(!ventana.lblDragDrop->isVisible());
+    }
+
+    void botonesEscribenUltimaOpcion_data()
+    {
+        QTest::addColumn<QString>("antes");
+        QTest::addColumn<int>("boton");
+        QTest::addColumn<QString>("despues");
+        QTest::newRow("exportar") << "1" << 0 << "0";
+        QTest::newRow("importar") << "0" << 1 << "1";
+        QTest::newRow("salir no escribe") << "1" << 2 << "1";
+    }
+
+    void botonesEscribenUltimaOpcion()
+    {
+        QFETCH(QString, antes);
+        QFETCH(int, boton);
+        QFETCH(QString, despues);
+        ProgramaDePrueba programa(m_base->Nombre(), antes);
+        frmInicial ventana;
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+
+        QTest::mouseClick(ventana.cmdBoton[boton], Qt::LeftButton);
+
+        QCOMPARE(programa.LeeIni(QStringLiteral("Configuración"), QStringLiteral("Ultima opción")), despues);
+        // "&Salir" closes without a question.
+        QVERIFY(MsgBoxSkn::Registrados().isEmpty());
+        QCOMPARE(ventana.isVisible(), boton != 2);
+    }
+
+    void archivoSoltadoPasaAImportar()
+    {
+        ProgramaDePrueba programa(m_base->Nombre(), QStringLiteral("0"));
+        const QString archivo = QDir(programa.Carpeta()).filePath(QStringLiteral("ventas soltadas.qrx"));
+        QFile sinMarcas(archivo);
+        QVERIFY(sinMarcas.open(QIODevice::WriteOnly));
+        sinMarcas.write("no es un archivo de ventas\r\n");
+        sinMarcas.close();
+        frmInicial ventana;
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+        ventana.cmdBoton[1]->setFocus();
+        QVERIFY(ventana.lblDragDrop->isVisible());
+
+        auto *datos = new QMimeData;
+        datos->setUrls({QUrl::fromLocalFile(archivo)});
+        QVERIFY(Suelta(ventana.lblDragDrop, datos));
+        delete datos;
+
+        const QString ruta = QDir::toNativeSeparators(archivo);
+        QCOMPARE(ventana.lblDragDrop->text(), ruta);
+        QCOMPARE(programa.LeeIni(QStringLiteral("Configuración"), QStringLiteral("Ultima opción")), QStringLiteral("1"));
+        // A file that is not a transfer file is refused: the choice stays open.
+        QVERIFY(ventana.cmdArchivo->isEnabled());
+        ventana.MuestraMenu();
+        QCOMPARE(ventana.lblDragDrop->text(), hintSoltar);
+    }
+
+    void arrastreSinArchivosRechazado_data()
+    {
+        QTest::addColumn<QString>("destino");
+        QTest::addColumn<bool>("conArchivo");
+        QTest::newRow("texto sobre la zona del menú") << "lblDragDrop" << false;
+        QTest::newRow("texto sobre el archivo") << "lblArchivo" << false;
+        QTest::newRow("archivo sobre la zona del menú") << "lblDragDrop" << true;
+        QTest::newRow("archivo sobre el archivo") << "lblArchivo" << true;
+    }
+
+    void arrastreSinArchivosRechazado()
+    {
+        QFETCH(QString, destino);
+        QFETCH(bool, conArchivo);
+        ProgramaDePrueba programa(m_base->Nombre());
+        frmInicial ventana;
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+        auto *etiqueta = ventana.findChild<EtiquetaSoltar *>(destino);
+        QVERIFY(etiqueta);
+
+        QMimeData datos;
+        if (conArchivo)
+            datos.setUrls({QUrl::fromLocalFile(programa.Ini())});
+        else
+            datos.setText(QStringLiteral("/tmp/algo.qrx"));
+        QDragEnterEvent entrada(etiqueta->rect().center(), Qt::CopyAction | Qt::MoveAction, &datos, Qt::LeftButton,
+                                Qt::NoModifier);
+        QCoreApplication::sendEvent(etiqueta, &entrada);
+
+        QCOMPARE(entrada.isAccepted(), conArchivo);
+        if (conArchivo)
+            QCOMPARE(entrada.dropAction(), Qt::CopyAction);
+    }
+
+    void busquedaDelCliente()
+    {
+        ProgramaDePrueba programa(m_base->Nombre());
+        frmInicial ventana;
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+        QVERIFY(ventana.cnnBdD.isOpen());
+        QLineEdit *clave = ventana.txtCliente;
+
+        // Typed in small letters: the box turns them to capitals before the lookup.
+        QTest::keyClicks(clave, QStringLiteral("c1"));
+        QCOMPARE(clave->text(), QStringLiteral("C1"));
+        QVERIFY(!ventana.lblNombreCte->isHidden());
+        QCOMPARE(ventana.lblNombreCte->text(), QStringLiteral("Juan Pérez"));
+
+        QTest::keyClick(clave, Qt::Key_X);
+        QVERIFY(ventana.lblNombreCte->isHidden());
+        QTest::keyClick(clave, Qt::Key_Backspace);
+        QVERIFY(!ventana.lblNombreCte->isHidden());
+
+        // A quote in the key is a value like any other.
+        clave->setText(QStringLiteral(" C'1 "));
+        QVERIFY(!ventana.lblNombreCte->isHidden());
+        QCOMPARE(ventana.lblNombreCte->text(), QStringLiteral("Comilla"));
+        clave->setText(QStringLiteral("' OR '1'='1"));
+        QVERIFY(ventana.lblNombreCte->isHidden());
+        clave->setText(QStringLiteral("   "));
+        QVERIFY(ventana.lblNombreCte->isHidden());
+    }
+
+    void teclasDeLasCajas_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<QString>("siguiente");
+        QTest::newRow("Enter en la fecha inicial") << "mskFecha(0)" << int(Qt::Key_Return) << "mskFecha(1)";
+        QTest::newRow("flecha abajo en la fecha inicial") << "mskFecha(0)" << int(Qt::Key_Down) << "mskFecha(1)";
+        QTest::newRow("flecha arriba en la fecha final") << "mskFecha(1)" << int(Qt::Key_Up) << "mskFecha(0)";
+        QTest::newRow("Enter en Remisiones") << "chkTipo(1)" << int(Qt::Key_Return) << "txtCliente";
+        QTest::newRow("Enter en el cliente") << "txtCliente" << int(Qt::Key_Enter) << "cmdBuscarVtas";
+    }
+
+    void teclasDeLasCajas()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, tecla);
+        QFETCH(QString, siguiente);
+        ProgramaDePrueba programa(m_base->Nombre());
+        frmInicial ventana;
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+        ventana.cmdBoton[0]->hide();
+        ventana.frmMarco[0]->show();
+        auto *origen = ventana.findChild<QWidget *>(control);
+        origen->setFocus();
+        QCOMPARE(QApplication::focusWidget(), origen);
+
+        QTest::keyClick(origen, Qt::Key(tecla));
+
+        QCOMPARE(QApplication::focusWidget()->objectName(), siguiente);
+    }
+
+    void fechasSoloDigitos()
+    {
+        ProgramaDePrueba programa(m_base->Nombre());
+        frmInicial ventana;
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+        ventana.frmMarco[0]->show();
+        QLineEdit *fecha = ventana.mskFecha[0];
+        fecha->setFocus();
+        fecha->selectAll();
+        QTest::keyClicks(fecha, QStringLiteral("a1b5c0d3x2y0z2w4"));
+        QCOMPARE(fecha->text(), QStringLiteral("15/03/2024"));
+    }
+
+    void teclaF1_data()
+    {
+        QTest::addColumn<int>("modificadores");
+        QTest::addColumn<bool>("abre");
+        QTest::newRow("sola") << int(Qt::NoModifier) << true;
+        QTest::newRow("con Shift") << int(Qt::ShiftModifier) << false;
+        QTest::newRow("con Ctrl") << int(Qt::ControlModifier) << false;
+    }
+
+    void teclaF1()
+    {
+        QFETCH(int, modificadores);
+        QFETCH(bool, abre);
+        ProgramaDePrueba programa(m_base->Nombre());
+        programa.EscribeDescripcion(QStringLiteral("Ayuda del programa"));
+        frmInicial ventana;
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1, Qt::KeyboardModifiers(modificadores));
+
+        QWidget *descripcion = VentanaDescripcion();
+        QCOMPARE(descripcion != nullptr, abre);
+        if (descripcion)
+            QCOMPARE(static_cast<frmDescripcion *>(descripcion)->rtbTexto->toPlainText(), QStringLiteral("Ayuda del programa"));
+        // Modeless: the main window still takes keys.
+        QVERIFY(ventana.isEnabled());
+    }
+
+    void menuDelLogoYSeccionAlCerrar()
+    {
+        ProgramaDePrueba programa(m_base->Nombre());
+        frmInicial ventana;
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+        QCOMPARE(ventana.imgLogoVentana->toolTip(), QStringLiteral("Menú de opciones generales"));
+
+        QTest::mouseClick(ventana.imgLogoVentana, Qt::LeftButton);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu->objectName(), QStringLiteral("mnUno"));
+        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("Descripción del programa"));
+        QCOMPARE(menu->actions().at(1)->text(), QStringLiteral("Editar archivo INI de configuración"));
+        menu->close();
+        QVERIFY(!VentanaDescripcion());
+
+        QTest::mouseClick(ventana.cmdBoton[2], Qt::LeftButton);
+        QVERIFY(!ventana.isVisible());
+        QCOMPARE(programa.LeeIni(QStringLiteral("frmDescripcion"), QStringLiteral("Ventana")),
+                 QStringLiteral("Descripción del programa"));
+        QVERIFY(!programa.LeeIni(QStringLiteral("frmDescripcion"), QStringLiteral("Ancho")).isEmpty());
+    }
+
+    void reduceYRestauraConSusBotones()
+    {
+        ProgramaDePrueba programa(m_base->Nombre());
+        frmInicial ventana;
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+        const QRect antes = ventana.geometry();
+        QVERIFY(ventana.MinimizarVentana->isVisible());
+        QVERIFY(ventana.CerrarVentana->isVisible());
+        QVERIFY(!ventana.RestaurarForma->isVisible());
+
+        QTest::mouseClick(ventana.MinimizarVentana, Qt::LeftButton);
+        QVERIFY(ventana.RestaurarForma->isVisible());
+        QCOMPARE(ventana.RestaurarForma->text(), QStringLiteral("   ") + ventana.windowTitle());
+        QCOMPARE(ventana.size(), ventana.RestaurarForma->size());
+        const int altoPantalla = Twips::DePixeles(ventana.screen()->geometry().height());
+        QVERIFY(qAbs(Twips::DePixeles(ventana.x()) - 200) < Twips::PorPixel());
+        QVERIFY(qAbs(Twips::DePixeles(ventana.geometry().bottom() + 1) - (altoPantalla - 500)) < Twips::PorPixel());
+
+        QTest::mouseClick(ventana.RestaurarForma, Qt::LeftButton);
+        QCOMPARE(ventana.geometry(), antes);
+        QVERIFY(!ventana.RestaurarForma->isVisible());
+    }
+
+    void manerasDeCerrar_data()
+    {
+        QTest::addColumn<QString>("manera");
+        QTest::addColumn<int>("respuesta");   // 0 = Enter on the default button
+        QTest::addColumn<bool>("pregunta");
+        QTest::addColumn<bool>("cierra");
+        QTest::newRow("sistema: se reduce") << "sistema" << 0 << false << false;
+        QTest::newRow("imagen, Sí") << "imagen" << int(MsgBoxSkn::Si) << true << true;
+        QTest::newRow("imagen, No") << "imagen" << int(MsgBoxSkn::No) << true << false;
+        QTest::newRow("imagen, Enter es No") << "imagen" << 0 << true << false;
+        QTest::newRow("Alt+F4, Sí") << "altf4" << int(MsgBoxSkn::Si) << true << true;
+        QTest::newRow("Alt+F4, No") << "altf4" << int(MsgBoxSkn::No) << true << false;
+        QTest::newRow("por código, Sí") << "codigo" << int(MsgBoxSkn::Si) << true << true;
+        QTest::newRow("Salir") << "salir" << 0 << false << true;
+    }
+
+    void manerasDeCerrar()
+    {
+        QFETCH(QString, manera);
+        QFETCH(int, respuesta);
+        QFETCH(bool, pregunta);
+        QFETCH(bool, cierra);
+        ProgramaDePrueba programa(m_base->Nombre());
+        frmInicial ventana;
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+        MsgBoxSkn::PreparaRespuestas({respuesta});
+
+        if (manera == QLatin1String("sistema")) {
+            // What the window system sends when the taskbar closes the window.
+            QCloseEvent delSistema;
+            QCoreApplication::sendEvent(ventana.windowHandle(), &delSistema);
+        }
+        else if (manera == QLatin1String("imagen"))
+            QTest::mouseClick(ventana.CerrarVentana, Qt::LeftButton);
+        else if (manera == QLatin1String("altf4"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::AltModifier);
+        else if (manera == QLatin1String("codigo"))
+            ventana.close();
+        else
+            QTest::mouseClick(ventana.cmdBoton[2], Qt::LeftButton);
+
+        const QList<MsgBoxSkn::Registro> cajas = MsgBoxSkn::Registrados();
+        QCOMPARE(cajas.size(), pregunta ? 1 : 0);
+        if (pregunta) {
+            QCOMPARE(cajas.first().mensaje, QStringLiteral("¿Desea cerrar este programa?"));
+            QCOMPARE(cajas.first().titulo, QStringLiteral("Finalizar"));
+            QCOMPARE(cajas.first().botones, 36 + 256);
+            QVERIFY(!cajas.first().sistema);
+        }
+        QCOMPARE(ventana.isVisible(), !cierra);
+        QCOMPARE(ventana.cnnBdD.isOpen(), !cierra);
+        if (manera == QLatin1String("sistema"))
+            QVERIFY(ventana.windowState() & Qt::WindowMinimized);
+    }
+
+    void primeraActivacionUnaSolaVez()
+    {
+        ProgramaDePrueba programa(m_base->Nombre());
+        const int antes = ConexionesDelPrograma();
+        frmInicial ventana;
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+        const QString conexion = ventana.cnnBdD.connectionName();
+        QLabel *cerrar = ventana.CerrarVentana;
+        QCOMPARE(ConexionesDelPrograma(), antes + 1);
+
+        ventana.hide();
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+
+        QCOMPARE(ventana.cnnBdD.connectionName(), conexion);
+        QCOMPARE(ventana.CerrarVentana, cerrar);
+        QCOMPARE(ConexionesDelPrograma(), antes + 1);
+        QCOMPARE(ventana.findChildren<QLabel *>(QStringLiteral("CerrarVentana")).size(), 1);
+    }
+};
+
+QTEST_MAIN(PruebaMenuPrincipal)
+#include "PruebaMenuPrincipal.moc"
