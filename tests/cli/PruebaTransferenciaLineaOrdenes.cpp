@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QLockFile>
 #include <QTest>
 
 namespace {
@@ -328,6 +329,22 @@ private Q_SLOTS:
                  qPrintable(json.value(QStringLiteral("error")).toString()));
         QCOMPARE(Cuentas(transferencia.destino), antes);
         QVERIFY(!QFile::exists(QDir(transferencia.matriz.CarpetaPrograma()).filePath(QStringLiteral("Temporal131008.txt"))));
+    }
+
+    // The working copy has a fixed name: a second run in the same folder waits for nothing and touches nothing.
+    void importacionSimultanea()
+    {
+        Transferencia transferencia;
+        QCOMPARE(transferencia.Exporta().codigo, 0);
+        QLockFile otraCorrida(QDir(transferencia.matriz.CarpetaPrograma()).filePath(QStringLiteral("Temporal131008.txt.lock")));
+        QVERIFY(otraCorrida.tryLock(0));
+        const QMap<QString, qlonglong> antes = Cuentas(transferencia.destino);
+        const Corrida corrida = transferencia.Importa({QStringLiteral("--si")});
+        QCOMPARE(corrida.codigo, 1);
+        QVERIFY2(corrida.Errores().contains(QStringLiteral("Otra importación")), qPrintable(corrida.Errores()));
+        QCOMPARE(Cuentas(transferencia.destino), antes);
+        otraCorrida.unlock();
+        QCOMPARE(transferencia.Importa({QStringLiteral("--si")}).codigo, 0);
     }
 
     void archivoIncorrecto_data()
