@@ -303,6 +303,7 @@ bool clsExportar::EscribeVentas(const QString &stArchivo, QString *error)
         *error = escritor.Error();
         return false;
     }
+    barCiclo->setValue(barCiclo->maximum());
     lblCiclo->setText(QStringLiteral("%1 ventas exportadas").arg(resultado.escritas));
     return true;
 }
