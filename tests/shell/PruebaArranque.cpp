@@ -1,0 +1,178 @@
+// The window's load and first activation: caption and controls, the wrong host folder,
+// a connection that cannot be opened, unreadable credentials, the confirmation box.
+#include "ProgramaDePrueba.h"
+
+#include "BasesDD.h"
+#include "Configuracion.h"
+#include "Modulo.h"
+#include "MsgBoxSkn.h"
+#include "SoportePruebas.h"
+#include "frmInicial.h"
+#include "libRQCM.h"
+
+#include <QDate>
+#include <QLineEdit>
+#include <QtTest>
+
+class PruebaArranque : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { SoportePruebas::FijaRegion(); }
+
+    void cargaDeLaVentana()
+    {
+        BaseDePrueba base(QStringLiteral("prueba_arranque_carga"));
+        ProgramaDePrueba programa(base.Nombre());
+        frmInicial ventana;
+        QVERIFY(ventana.Cargado());
+
+        QCOMPARE(ventana.windowTitle(), QStringLiteral("Exportar-importar ventas   v %1.%2.%3")
+                                            .arg(EXPIMP_VERSION_MAJOR).arg(EXPIMP_VERSION_MINOR).arg(EXPIMP_VERSION_PATCH));
+        QCOMPARE(ventana.property("tag").toString(), QStringLiteral("1"));
+        QCOMPARE(ventana.lblMuestra->text(), QStringLiteral(" Servidor: 127.0.0.1\r  Base de datos: ") + base.Nombre());
+        QCOMPARE(ventana.FormatoPesos, QStringLiteral("##,###,##0.00"));
+        const QString hoy = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        for (QLineEdit *fecha : ventana.mskFecha) {
+            QCOMPARE(fecha->text(), hoy);
+            QCOMPARE(fecha->inputMask(), libRQCM::MascaraFecha());
+        }
+        QVERIFY(ventana.Label6->text().isEmpty());
+        QVERIFY(ventana.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(QDir::currentPath(), QCoreApplication::applicationDirPath());
+        // Nothing is connected before the first activation.
+        QVERIFY(!ventana.cnnBdD.isOpen());
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+        QVERIFY(ventana.cnnBdD.isOpen());
+        QCOMPARE(ventana.cnnBdD.databaseName(), base.Nombre());
+    }
+
+    void carpetaHostIncorrecta()
+    {
+        ProgramaDePrueba programa(QStringLiteral("sin_base"));
+        const QString ruta = QDir(programa.Carpeta()).filePath(QStringLiteral("no_existe"));
+        programa.EscribeIni(QStringLiteral("Configuración"), QStringLiteral("Ruta de Nodrix Central"), ruta);
+        MsgBoxSkn::PreparaRespuestas({MsgBoxSkn::Aceptar, MsgBoxSkn::No});
+
+        frmInicial ventana;
+
+        QVERIFY(!ventana.Cargado());
+        const QList<MsgBoxSkn::Registro> cajas = MsgBoxSkn::Registrados();
+        QCOMPARE(cajas.size(), 2);
+        QCOMPARE(cajas.at(0).titulo, QStringLiteral("Atención"));
+        QCOMPARE(cajas.at(0).botones, 16);
+        QCOMPARE(cajas.at(0).mensaje, TextoRutaIncorrecta(programa.Ini(), ruta));
+        QVERIFY(cajas.at(0).mensaje.contains(programa.Ini()));
+        QVERIFY(cajas.at(0).sistema);
+        QCOMPARE(cajas.at(1).titulo, QStringLiteral("Editar INI"));
+        QCOMPARE(cajas.at(1).mensaje, QStringLiteral("¿Desea editar el archivo de configuración?"));
+        QCOMPARE(cajas.at(1).botones, 36);
+        QVERIFY(cajas.at(1).sistema);
+        // The window was not set up and nothing asks before it goes.
+        QVERIFY(ventana.windowTitle().indexOf(QStringLiteral("   v ")) < 0);
+        QVERIFY(!QFileInfo::exists(QDir(ruta).filePath(QStringLiteral("nodrixcentral.ini"))));
+        ventana.show();
+        QVERIFY(!ventana.cnnBdD.isValid());
+        QCOMPARE(MsgBoxSkn::Registrados().size(), 2);
+    }
+
+    void falloDeConexion_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("contrasena");
+        QTest::newRow("base inexistente") << "prueba_arranque_no_existe" << "";
+        QTest::newRow("contraseña equivocada") << "mysql" << "Secreto-123";
+    }
+
+    void falloDeConexion()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, contrasena);
+        ProgramaDePrueba programa(base);
+        programa.GuardaEnAlmacen(QStringLiteral("MySQLPassword"), contrasena, true);
+        frmInicial ventana;
+        QVERIFY(ventana.Cargado());
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+
+        QTRY_COMPARE(MsgBoxSkn::Registrados().size(), 1);
+        const MsgBoxSkn::Registro caja = MsgBoxSkn::Registrados().first();
+        QCOMPARE(caja.botones, 16);
+        for (const QString &dato : {SoportePruebas::Servidor(), QString::number(SoportePruebas::Puerto()),
+                                    SoportePruebas::Usuario(), base})
+            QVERIFY2(caja.mensaje.contains(dato), qPrintable(dato + QStringLiteral(" en ") + caja.mensaje));
+        if (!contrasena.isEmpty())
+            QVERIFY(!caja.mensaje.contains(contrasena));
+        QVERIFY(!ventana.cnnBdD.isOpen());
+        // The program stays open, and says so when asked for data.
+        QVERIFY(ventana.isVisible());
+        ventana.txtCliente->setText(QStringLiteral("C1"));
+        QVERIFY(!ventana.lblNombreCte->isHidden());
+        QCOMPARE(ventana.lblNombreCte->text(), BasesDD::SinConexion());
+    }
+
+    void credencialesIlegibles()
+    {
+        BaseDePrueba base(QStringLiteral("prueba_arranque_credenciales"));
+        ProgramaDePrueba programa(base.Nombre());
+        programa.GuardaEnAlmacen(QStringLiteral("MySQLUsuario"), QStringLiteral("v1:no-es-de-esta-llave"), false);
+        frmInicial ventana;
+        QVERIFY(ventana.Cargado());
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+
+        QTRY_COMPARE(MsgBoxSkn::Registrados().size(), 1);
+        const QString mensaje = MsgBoxSkn::Registrados().first().mensaje;
+        QVERIFY2(mensaje.contains(programa.Almacen()), qPrintable(mensaje));
+        QVERIFY(mensaje.contains(QStringLiteral("MySQLUsuario")));
+        QVERIFY(!ventana.cnnBdD.isValid());
+    }
+
+    void confirma_data()
+    {
+        QTest::addColumn<bool>("noPorDefecto");
+        QTest::addColumn<int>("respuesta");
+        QTest::addColumn<int>("botones");
+        QTest::addColumn<bool>("resultado");
+        QTest::newRow("No por defecto, Enter") << true << 0 << 292 << false;
+        QTest::newRow("No por defecto, Sí") << true << int(MsgBoxSkn::Si) << 292 << true;
+        QTest::newRow("Sí por defecto, Enter") << false << 0 << 36 << true;
+        QTest::newRow("Sí por defecto, No") << false << int(MsgBoxSkn::No) << 36 << false;
+    }
+
+    void confirma()
+    {
+        QFETCH(bool, noPorDefecto);
+        QFETCH(int, respuesta);
+        QFETCH(int, botones);
+        QFETCH(bool, resultado);
+        MsgBoxSkn::Limpia();
+        MsgBoxSkn::PreparaRespuestas({respuesta});
+
+        QCOMPARE(Modulo::Confirma(QStringLiteral("¿Seguro?"), QStringLiteral("Pregunta"), noPorDefecto), resultado);
+
+        const QList<MsgBoxSkn::Registro> cajas = MsgBoxSkn::Registrados();
+        QCOMPARE(cajas.size(), 1);
+        QCOMPARE(cajas.first().botones, botones);
+        QCOMPARE(cajas.first().opcion, 0);
+        QVERIFY(!cajas.first().sistema);
+        MsgBoxSkn::Limpia();
+    }
+
+    void muestraMensajePasaLaOpcion()
+    {
+        MsgBoxSkn::Limpia();
+        MsgBoxSkn::PreparaRespuestas({});
+        QCOMPARE(Modulo::MuestraMensaje(QStringLiteral("Ventas importadas"), 64, QStringLiteral("Listo"),
+                                        QStringLiteral("ayuda.hlp"), 12, 5),
+                 MsgBoxSkn::Aceptar);
+        const MsgBoxSkn::Registro caja = MsgBoxSkn::Registrados().first();
+        QCOMPARE(caja.mensaje, QStringLiteral("Ventas importadas"));
+        QCOMPARE(caja.titulo, QStringLiteral("Listo"));
+        QCOMPARE(caja.botones, 64);
+        QCOMPARE(caja.opcion, 5);
+        MsgBoxSkn::Limpia();
+    }
+};
+
+QTEST_MAIN(PruebaArranque)
+#include "PruebaArranque.moc"
