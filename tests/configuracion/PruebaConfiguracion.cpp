@@ -210,6 +210,10 @@ void PruebaConfiguracion::CarpetaIncorrecta()
 {
     QFETCH(bool, conIni);
     QFETCH(bool, editar);
+#if !defined(Q_OS_UNIX) || defined(Q_OS_MACOS)
+    if (editar)
+        QSKIP("el abridor de prueba sólo sustituye a xdg-open");
+#endif
     QString ruta = QStringLiteral("C:\\nodrixcentral");
     if (conIni) {
         // The folder exists and even has a store by another name.
