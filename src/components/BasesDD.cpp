@@ -12,6 +12,79 @@ QString PrimeraPalabra(const QString &fuente)
     tabla.remove(QLatin1Char('`'));
     return tabla;
 }
+
+// The items of a column list: commas inside parentheses, quotes or backticks do not split.
+QStringList Elementos(const QString &columnas)
+{
+    QStringList elementos;
+    int parentesis = 0;
+    QChar cita;
+    qsizetype desde = 0;
+    for (qsizetype i = 0; i < columnas.size(); ++i) {
+        const QChar c = columnas.at(i);
+        if (!cita.isNull()) {
+            if (c == cita)
+                cita = QChar();
+        } else if (c == QLatin1Char('`') || c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            cita = c;
+        } else if (c == QLatin1Char('(')) {
+            ++parentesis;
+        } else if (c == QLatin1Char(')')) {
+            --parentesis;
+        } else if (c == QLatin1Char(',') && parentesis == 0) {
+            elementos << columnas.mid(desde, i - desde).trimmed();
+            desde = i + 1;
+        }
+    }
+    elementos << columnas.mid(desde).trimmed();
+    return elementos;
+}
+
+// The column an item names by itself (`Nombre` or Nombre), else the empty text.
+QString ColumnaSola(const QString &elemento)
+{
+    if (elemento.size() > 2 && elemento.startsWith(QLatin1Char('`')) && elemento.endsWith(QLatin1Char('`'))) {
+        QString nombre = elemento.mid(1, elemento.size() - 2);
+        if (nombre.count(QLatin1Char('`')) % 2 != 0)
+            return QString();
+        return nombre.replace(QStringLiteral("``"), QStringLiteral("`"));
+    }
+    for (const QChar c : elemento) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_'))
+            return QString();
+    }
+    return elemento;
+}
+
+// The select list, with decimal columns asked for as their text: the driver would
+// otherwise parse every decimal value as a double before handing over that same
+// exact text. *decimales marks the positions so read.
+QString ListaSeleccion(const EsquemaTabla &esquema, const QString &columnas, QList<bool> *decimales)
+{
+    decimales->clear();
+    QStringList elementos;
+    if (columnas.isEmpty()) {
+        for (int i = 0; i < esquema.Cuenta(); ++i)
+            elementos << EsquemaTabla::Cita(esquema.Columna(i).nombre);
+    } else {
+        elementos = Elementos(columnas);
+    }
+    bool hayDecimales = false;
+    for (QString &elemento : elementos) {
+        const QString nombre = ColumnaSola(elemento);
+        const ColumnaTabla *columna = nombre.isEmpty() ? nullptr : esquema.Busca(nombre);
+        const bool decimal = columna && columna->clase == ClaseColumna::Decimal;
+        if (decimal)
+            elemento = QStringLiteral("CAST(%1 AS CHAR) AS %2").arg(EsquemaTabla::Cita(columna->nombre), EsquemaTabla::Cita(nombre));
+        *decimales << decimal;
+        hayDecimales = hayDecimales || decimal;
+    }
+    if (!hayDecimales) {
+        decimales->clear();
+        return columnas.isEmpty() ? QStringLiteral("*") : columnas;
+    }
+    return elementos.join(QLatin1Char(','));
+}
 } // namespace
 
 bool BasesDD::AbrirBdD(QSqlDatabase &cnn, const QString &base)
@@ -69,7 +142,8 @@ bool BasesDD::AbrirTabla(ConjuntoDatos &rs, const QSqlDatabase &cnn, const QStri
         m_error = rs.m_error = errorEsquema;
         return false;
     }
-    const QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columnas.isEmpty() ? QStringLiteral("*") : columnas, fuente);
+    QList<bool> decimales;
+    const QString sql = QStringLiteral("SELECT %1 FROM %2").arg(ListaSeleccion(*esquema, columnas, &decimales), fuente);
     if (!rs.m_consulta || rs.m_textoConsulta != sql || rs.m_cnn.connectionName() != cnn.connectionName()) {
         auto consulta = std::make_unique<QSqlQuery>(cnn);
         consulta->setForwardOnly(true);
@@ -94,7 +168,7 @@ bool BasesDD::AbrirTabla(ConjuntoDatos &rs, const QSqlDatabase &cnn, const QStri
         m_error = rs.m_error = QStringLiteral("No se puede consultar %1: %2").arg(tabla, rs.m_consulta->lastError().text());
         return false;
     }
-    rs.m_registro = rs.m_consulta->record();
+    rs.FijaColumnas(rs.m_consulta->record(), decimales);
     rs.m_abierto = true;
     rs.m_fin = !rs.m_consulta->next();
     rs.NuevaFila();

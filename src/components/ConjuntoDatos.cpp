@@ -4,10 +4,21 @@
 
 #include <QSqlError>
 
+void ConjuntoDatos::FijaColumnas(const QSqlRecord &registro, const QList<bool> &decimales)
+{
+    m_columnas.clear();
+    m_columnas.reserve(registro.count());
+    for (int i = 0; i < registro.count(); ++i) {
+        const QSqlField campo = registro.field(i);
+        const bool decimal = decimales.value(i, false);
+        m_columnas << ColumnaSeleccion{campo.name(), decimal ? QMetaType(QMetaType::Double) : campo.metaType(), decimal};
+    }
+}
+
 int ConjuntoDatos::IndiceColumna(const QString &nombre) const
 {
-    for (int i = 0; i < m_registro.count(); ++i) {
-        if (m_registro.fieldName(i).compare(nombre, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < int(m_columnas.size()); ++i) {
+        if (m_columnas.at(i).nombre.compare(nombre, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -27,7 +38,10 @@ QVariant ConjuntoDatos::Valor(int i) const
 {
     if (!m_abierto || m_fin)
         return QVariant();
-    return m_consulta->value(i);
+    QVariant valor = m_consulta->value(i);
+    if (valor.isNull() && m_columnas.at(i).decimalComoTexto)
+        return QVariant(m_columnas.at(i).tipo);
+    return valor;
 }
 
 QVariant ConjuntoDatos::Valor(const QString &nombre) const

@@ -31,9 +31,9 @@ public:
     const QString &Tabla() const { return m_tabla; }
 
     // Columns of the selection.
-    int CuentaColumnas() const { return m_registro.count(); }
-    QString NombreColumna(int i) const { return m_registro.fieldName(i); }
-    QMetaType TipoColumna(int i) const { return m_registro.field(i).metaType(); }
+    int CuentaColumnas() const { return int(m_columnas.size()); }
+    QString NombreColumna(int i) const { return m_columnas.at(i).nombre; }
+    QMetaType TipoColumna(int i) const { return m_columnas.at(i).tipo; }
     int IndiceColumna(const QString &nombre) const;   // case-insensitive, -1 when missing
 
     // The current row. Decimals come as exact texts ("116.00").
@@ -57,6 +57,15 @@ public:
 
 private:
     friend class BasesDD;
+    // Names and types of the selection, taken once per opening: they are asked for every value.
+    struct ColumnaSeleccion
+    {
+        QString nombre;
+        QMetaType tipo;
+        bool decimalComoTexto = false;   // selected as its text; reported as the driver reports a decimal
+    };
+    void FijaColumnas(const QSqlRecord &registro, const QList<bool> &decimales);
+
     struct Asignacion
     {
         const ColumnaTabla *columna;
@@ -67,7 +76,7 @@ private:
     QString m_tabla;
     QString m_textoConsulta;
     std::unique_ptr<QSqlQuery> m_consulta;
-    QSqlRecord m_registro;
+    QList<ColumnaSeleccion> m_columnas;
     bool m_abierto = false;
     bool m_fin = true;
     std::shared_ptr<const EsquemaTabla> m_esquema;

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void LastId();
     void LeePorPosicionYNombre();
     void ColumnasElegidasYSinFilas();
+    void DecimalesExactosEnCadaForma_data();
+    void DecimalesExactosEnCadaForma();
     void FuentesQueNoSePuedenConsultar_data();
     void FuentesQueNoSePuedenConsultar();
     void FilaQueElServidorRechaza();
@@ -302,6 +304,45 @@ void PruebaConjuntoDatos::ColumnasElegidasYSinFilas()
     BasesDD::CierraTabla(rs);
     QVERIFY(!rs.Abierto());
     BasesDD::CierraTabla(rs);
+}
+
+void PruebaConjuntoDatos::DecimalesExactosEnCadaForma_data()
+{
+    QTest::addColumn<QString>("columnas");
+    QTest::addColumn<int>("posicion");
+    QTest::addColumn<QString>("nombre");
+    QTest::newRow("todas") << "" << 16 << "Subtotal";
+    QTest::newRow("citadas") << "`Id`,`Subtotal`,NULL AS `CBB`" << 1 << "Subtotal";
+    QTest::newRow("sin citar, otra forma de escribir") << "Id, subtotal" << 1 << "subtotal";
+    QTest::newRow("expresión") << "Id, Subtotal + 0 AS `Suma, con coma`" << 1 << "Suma, con coma";
+    QTest::newRow("entre paréntesis") << "Id, (Subtotal)" << 1 << "Subtotal";
+}
+
+void PruebaConjuntoDatos::DecimalesExactosEnCadaForma()
+{
+    QFETCH(QString, columnas);
+    QFETCH(int, posicion);
+    QFETCH(QString, nombre);
+    static bool guardadas = false;
+    if (!guardadas) {
+        QVERIFY(GuardaFactura({{"Cliente", "DEC"}, {"Factura", "1"}, {"Subtotal", "-12345678901.05"}}) > 0);
+        QVERIFY(GuardaFactura({{"Cliente", "DEC"}, {"Factura", "2"}}) > 0);
+        guardadas = true;
+    }
+    BasesDD bases;
+    ConjuntoDatos rs;
+    QVERIFY2(bases.AbrirTabla(rs, m_cnn, QStringLiteral("facturas where Cliente = ? order by Factura"),
+                              {QStringLiteral("DEC")}, columnas),
+             qPrintable(bases.Error()));
+    // Whatever the form of the list, a decimal reads as its exact text and says it is a number.
+    QCOMPARE(rs.NombreColumna(posicion), nombre);
+    QCOMPARE(rs.TipoColumna(posicion).id(), int(QMetaType::Double));
+    QCOMPARE(rs.Valor(posicion), QVariant(QStringLiteral("-12345678901.05")));
+    QCOMPARE(rs.Valor(nombre), rs.Valor(posicion));
+    QVERIFY(rs.Siguiente());
+    QVERIFY(rs.Valor(posicion).isNull());
+    QCOMPARE(rs.Valor(posicion).typeId(), int(QMetaType::Double));
+    QVERIFY(!rs.Siguiente());
 }
 
 void PruebaConjuntoDatos::FuentesQueNoSePuedenConsultar_data()
