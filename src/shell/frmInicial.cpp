@@ -495,11 +495,6 @@ void frmInicial::Descarga()
             ventana->close();
 }
 
-void frmInicial::keyPressEvent(QKeyEvent *evento)
-{
-    QWidget::keyPressEvent(evento);
-}
-
 void frmInicial::mouseDoubleClickEvent(QMouseEvent *evento)
 {
     if (evento->button() == Qt::LeftButton)

@@ -290,6 +290,32 @@ private Q_SLOTS:
         QCOMPARE(fecha->text(), QStringLiteral("15/03/2024"));
     }
 
+    void focoSeleccionaElTexto_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("cliente") << "txtCliente";
+        QTest::newRow("fecha inicial") << "mskFecha(0)";
+        QTest::newRow("fecha final") << "mskFecha(1)";
+    }
+
+    void focoSeleccionaElTexto()
+    {
+        QFETCH(QString, control);
+        ProgramaDePrueba programa(m_base->Nombre());
+        frmInicial ventana;
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+        ventana.frmMarco[0]->show();
+        auto *caja = ventana.findChild<QLineEdit *>(control);
+        if (caja == ventana.txtCliente)
+            caja->setText(QStringLiteral("ABC"));
+        caja->deselect();
+
+        caja->setFocus();
+
+        QTRY_COMPARE(caja->selectedText(), caja->text());
+        QVERIFY(!caja->text().isEmpty());
+    }
+
     void teclaF1_data()
     {
         QTest::addColumn<int>("modificadores");
