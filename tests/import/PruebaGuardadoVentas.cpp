@@ -31,6 +31,7 @@ private Q_SLOTS:
     void ColumnasDelArchivoYDelDestino_data();
     void ColumnasDelArchivoYDelDestino();
     void ValorDeTipoEquivocado();
+    void OmisionesListadasConTope();
     void MuchasVentasConNumerosRepetidosEntreSeries();
     void VentaConMasPartidasQueUnLote();
     void OtraImportacionTieneLaVenta();
@@ -353,6 +354,29 @@ void PruebaGuardadoVentas::ValorDeTipoEquivocado()
     QCOMPARE(cantidad.tabla, QStringLiteral("facturasdetalle"));
     QCOMPARE(cantidad.columna, QStringLiteral("Cantidad"));
     QCOMPARE(cantidad.valor, QStringLiteral("dos"));
+}
+
+void PruebaGuardadoVentas::OmisionesListadasConTope()
+{
+    // Five values left out in every sale: past the cap they are only counted.
+    const QStringList malas{QStringLiteral("Modificado"), QStringLiteral("Vence"), QStringLiteral("Pagos"),
+                            QStringLiteral("Desc1"), QStringLiteral("Saldo")};
+    const int ventas = int(ResultadoImportacion::kMaximoOmisiones / malas.size()) + 4;
+    ArchivoVentas archivo = Archivo();
+    archivo.Seccion(QStringLiteral("facturas"));
+    for (int n = 1; n <= ventas; ++n) {
+        Valores venta = ArchivoVentas::VentaContado(QStringLiteral("A"), QString::number(n));
+        for (const QString &columna : malas)
+            venta[columna] = QStringLiteral("ayer");
+        archivo.Venta(venta);
+    }
+    const CargaPrueba carga = Carga(archivo);
+    QVERIFY2(carga.ok, qPrintable(carga.error));
+    QCOMPARE(m_base->Cuenta(QStringLiteral("facturas")), ventas);
+    QCOMPARE(carga.resultado.omitidos.size(), ResultadoImportacion::kMaximoOmisiones);
+    QCOMPARE(carga.resultado.omitidosSinListar, qint64(ventas) * malas.size() - ResultadoImportacion::kMaximoOmisiones);
+    QCOMPARE(carga.resultado.omitidos.first().columna, QStringLiteral("Vence"));
+    QCOMPARE(carga.resultado.omitidos.first().valor, QStringLiteral("ayer"));
 }
 
 void PruebaGuardadoVentas::MuchasVentasConNumerosRepetidosEntreSeries()

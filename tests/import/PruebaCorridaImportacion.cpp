@@ -1,0 +1,384 @@
+// The whole import run on the real server: copy, repair, lists, records, posting,
+// one transaction. A run either stores and posts every new sale of the file or
+// leaves every table as it was.
+#include "ArchivoVentas.h"
+#include "CargaPrueba.h"
+#include "CorridaImportacion.h"
+#include "EscritorVentas.h"
+#include "SoportePruebas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using Valores = ArchivoVentas::Valores;
+
+class PruebaCorridaImportacion : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void ImportaYContabiliza();
+    void ComillasReparadasEnLaCopia();
+    void FallaAlContabilizarNoDejaNada();
+    void ArchivoRotoNoDejaNada_data();
+    void ArchivoRotoNoDejaNada();
+    void CopiaQueNoSePuedeEscribir();
+    void CopiaViejaSeReemplaza();
+    void EnsayoNoDejaNada();
+    void DeUnaBaseAOtra();
+
+private:
+    QString Ruta(const QString &nombre) const { return m_carpeta->filePath(nombre); }
+    QString Copia() const { return Ruta(CorridaImportacion::NombreCopia()); }
+    // CHECKSUM TABLE of every table but the counters, which may advance.
+    QMap<QString, qlonglong> Huella(const BaseDePrueba &base) const;
+    bool Importa(const ArchivoVentas &archivo, ResultadoImportacion *resultado, AvisosGuardados *avisos,
+                 QString *error, bool prueba = false);
+
+    std::unique_ptr<BaseDePrueba> m_base;
+    std::unique_ptr<QTemporaryDir> m_carpeta;
+};
+
+void PruebaCorridaImportacion::initTestCase()
+{
+    SoportePruebas::FijaRegion();
+    m_base = std::make_unique<BaseDePrueba>(QStringLiteral("prueba_corrida_importacion"));
+    m_carpeta = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_carpeta->isValid());
+}
+
+void PruebaCorridaImportacion::init()
+{
+    QSqlDatabase db = m_base->Conexion();
+    QSqlQuery consulta(db);
+    QVERIFY(consulta.exec(QStringLiteral("SHOW TABLES")));
+    QStringList tablas;
+    while (consulta.next())
+        tablas << QStringLiteral("`%1`").arg(consulta.value(0).toString());
+    if (!tablas.isEmpty())
+        QVERIFY(m_base->Ejecuta(QStringLiteral("DROP TABLE ") + tablas.join(QLatin1Char(','))));
+    QString error;
+    QVERIFY2(SoportePruebas::CargaScript(db, QStringLiteral(EXPIMP_SQL_DIR "/esquema.sql"), &error), qPrintable(error));
+}
+
+void PruebaCorridaImportacion::cleanupTestCase()
+{
+    m_base.reset();
+}
+
+QMap<QString, qlonglong> PruebaCorridaImportacion::Huella(const BaseDePrueba &base) const
+{
+    QMap<QString, qlonglong> huella;
+    QSqlQuery tablas(base.Conexion());
+    tablas.exec(QStringLiteral("SHOW TABLES"));
+    while (tablas.next()) {
+        const QString tabla = tablas.value(0).toString();
+        if (tabla == QLatin1String("contadores"))
+            continue;
+        huella.insert(tabla, base.Filas(QStringLiteral("CHECKSUM TABLE `%1`").arg(tabla)).value(0).value(1).toLongLong());
+    }
+    return huella;
+}
+
+bool PruebaCorridaImportacion::Importa(const ArchivoVentas &archivo, ResultadoImportacion *resultado,
+                                       AvisosGuardados *avisos, QString *error, bool prueba)
+{
+    const QString ruta = Ruta(QStringLiteral("ventas.qrx"));
+    archivo.Escribe(ruta);
+    CorridaImportacion corrida;
+    const bool hecha = corrida.Ejecuta(ruta, Copia(), m_base->Conexion(), avisos, prueba, resultado);
+    *error = corrida.Error();
+    return hecha;
+}
+
+void PruebaCorridaImportacion::ImportaYContabiliza()
+{
+    ArchivoVentas archivo(m_base->Conexion());
+    archivo.Seccion(QStringLiteral("facturas"))
+        .Venta(ArchivoVentas::VentaContado(QStringLiteral("A"), QStringLiteral("1")))
+        .Detalle(ArchivoVentas::Partida(QStringLiteral("1")))
+        .Venta(ArchivoVentas::VentaCredito(QStringLiteral("A"), QStringLiteral("2"), QStringLiteral("3")))
+        .Detalle(ArchivoVentas::Partida(QStringLiteral("1")))
+        .Seccion(QStringLiteral("remisiones"))
+        .Venta(ArchivoVentas::VentaContado(QStringLiteral("R"), QStringLiteral("1"), QStringLiteral("C002")));
+    const QString ruta = Ruta(QStringLiteral("ventas.qrx"));
+    archivo.Escribe(ruta);
+    const QByteArray original = archivo.Bytes();
+
+    AvisosGuardados avisos;
+    ResultadoImportacion resultado;
+    CorridaImportacion corrida;
+    QVERIFY2(corrida.Ejecuta(ruta, Copia(), m_base->Conexion(), &avisos, false, &resultado), qPrintable(corrida.Error()));
+
+    QCOMPARE(resultado.leidas, 3);
+    QCOMPARE(resultado.importadas, 3);
+    QCOMPARE(resultado.rechazadas, 0);
+    QCOMPARE(m_base->Cuenta(QStringLiteral("facturas"), QStringLiteral("FolioPago IS NOT NULL")), 2);
+    QCOMPARE(m_base->Cuenta(QStringLiteral("remisiones"), QStringLiteral("FolioPago IS NOT NULL AND Saldo = 0")), 1);
+    QCOMPARE(m_base->Cuenta(QStringLiteral("cxc")), 3);
+    QCOMPARE(m_base->Cuenta(QStringLiteral("clientes")), 2);
+    QVERIFY(!QFile::exists(Copia()));
+    QFile leido(ruta);
+    QVERIFY(leido.open(QIODevice::ReadOnly));
+    QCOMPARE(leido.readAll(), original);
+
+    QVERIFY(avisos.estados.contains(QStringLiteral("Comprobando integridad en los datos...")));
+    const QStringList pase{QStringLiteral("Procesando ventas, renglón 1 de 4..."),
+                           QStringLiteral("Procesando ventas, renglón 2 de 4..."),
+                           QStringLiteral("Procesando ventas, renglón 3 de 4...")};
+    const qsizetype inicio = avisos.estados.indexOf(pase.first());
+    QVERIFY(inicio > 0);
+    QCOMPARE(avisos.estados.mid(inicio, 3), pase);
+    QCOMPARE(avisos.estados.last(), QString());
+    QCOMPARE(avisos.contabilizaciones, 1);
+    QCOMPARE(avisos.revertidas, 0);
+    QCOMPARE(avisos.leidas.size(), 3);
+    // The same file again: every sale is there already, nothing is posted twice.
+    ResultadoImportacion otra;
+    QVERIFY2(corrida.Ejecuta(ruta, Copia(), m_base->Conexion(), nullptr, false, &otra), qPrintable(corrida.Error()));
+    QCOMPARE(otra.rechazadas, 3);
+    QCOMPARE(otra.importadas, 0);
+    QCOMPARE(m_base->Cuenta(QStringLiteral("cxc")), 3);
+}
+
+void PruebaCorridaImportacion::ComillasReparadasEnLaCopia()
+{
+    // Two double quotes and a blank inside a value travel as they are; the
+    // repair of the copy keeps them in the value.
+    Valores venta = ArchivoVentas::VentaContado(QStringLiteral("A"), QStringLiteral("1"));
+    venta[QStringLiteral("Observaciones")] = QStringLiteral("Tubo de 1\"\" x 6 m");
+    ArchivoVentas archivo(m_base->Conexion());
+    archivo.Seccion(QStringLiteral("facturas"))
+        .Venta(venta)
+        .Detalle(ArchivoVentas::Partida(QStringLiteral("1"), QStringLiteral("Tubo de 1\"\" x 6 m")));
+    ResultadoImportacion resultado;
+    QString error;
+    QVERIFY2(Importa(archivo, &resultado, nullptr, &error), qPrintable(error));
+    QCOMPARE(m_base->Valor(QStringLiteral("SELECT Observaciones FROM facturas")).toString(),
+             QStringLiteral("Tubo de 1\u00B4\u00B4 x 6 m"));
+    QCOMPARE(m_base->Valor(QStringLiteral("SELECT Descripcion FROM facturasdetalle")).toString(),
+             QStringLiteral("Tubo de 1\"\" x 6 m"));
+}
+
+void PruebaCorridaImportacion::FallaAlContabilizarNoDejaNada()
+{
+    QVERIFY(m_base->Ejecuta(QStringLiteral("INSERT INTO facturas (Serie, Factura, Cliente) VALUES ('Z', 1, 'C009')")));
+    const QMap<QString, qlonglong> antes = Huella(*m_base);
+    auto archivoCon = [&](const QString &pagos) {
+        ArchivoVentas archivo(m_base->Conexion());
+        archivo.Seccion(QStringLiteral("facturas"))
+            .Venta(ArchivoVentas::VentaContado(QStringLiteral("A"), QStringLiteral("1")))
+            .Detalle(ArchivoVentas::Partida(QStringLiteral("1")))
+            .Venta(ArchivoVentas::VentaCredito(QStringLiteral("A"), QStringLiteral("2"), QStringLiteral("2")))
+            .Detalle(ArchivoVentas::Partida(QStringLiteral("1")))
+            .Venta(ArchivoVentas::VentaCredito(QStringLiteral("A"), QStringLiteral("3"), pagos))
+            .Detalle(ArchivoVentas::Partida(QStringLiteral("1")));
+        return archivo;
+    };
+
+    AvisosGuardados avisos;
+    ResultadoImportacion resultado;
+    QString error;
+    QVERIFY(!Importa(archivoCon(QStringLiteral("0")), &resultado, &avisos, &error));
+    QVERIFY2(error.startsWith(QStringLiteral("No se importó ninguna venta: la base de datos quedó como estaba.")),
+             qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("Pagos")), qPrintable(error));
+    QCOMPARE(Huella(*m_base), antes);
+    QCOMPARE(resultado.importadas, 0);
+    QCOMPARE(resultado.ventas.size(), 3);
+    for (const VentaLeida &venta : std::as_const(resultado.ventas))
+        QCOMPARE(venta.nuevoId, 0);
+    QCOMPARE(avisos.revertidas, 1);
+    QCOMPARE(avisos.estados.last(), QString());
+    QVERIFY(!QFile::exists(Copia()));
+
+    // Once the file is put right, all of it goes in.
+    QVERIFY2(Importa(archivoCon(QStringLiteral("2")), &resultado, nullptr, &error), qPrintable(error));
+    QCOMPARE(resultado.importadas, 3);
+    QCOMPARE(m_base->Cuenta(QStringLiteral("facturas"), QStringLiteral("Serie = 'A' AND FolioPago IS NOT NULL")), 3);
+    QCOMPARE(m_base->Cuenta(QStringLiteral("facturasdetalle")), 3);
+}
+
+void PruebaCorridaImportacion::ArchivoRotoNoDejaNada_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("fragmento");   // what the message must say
+
+    ArchivoVentas bueno = [this] {
+        ArchivoVentas archivo(m_base->Conexion());
+        archivo.Seccion(QStringLiteral("facturas"));
+        for (int n = 1; n <= 2; ++n)
+            archivo.Venta(ArchivoVentas::VentaContado(QStringLiteral("A"), QString::number(n)))
+                .Detalle(ArchivoVentas::Partida(QStringLiteral("1")));
+        return archivo;
+    }();
+    // The third header is cut after its fifth value.
+    QByteArray cortado = bueno.Bytes(true);
+    cortado += "\"M\",\"3\",\"A\",\"C001\",\"08/10/2013\",\"09:05:00\"";
+    QTest::newRow("termina dentro de un registro") << cortado << QStringLiteral("línea 15 (venta 3)");
+
+    QByteArray sinFin = bueno.Bytes(true);
+    QTest::newRow("termina sin marca de fin") << sinFin << QStringLiteral("sin su marca de fin");
+
+    const QByteArray cabezaFacturas = "\"facturas\"," + QByteArray::number(bueno.Campos(0).size());
+    const QByteArray cabezaRemisiones = "\"remisiones\"," + QByteArray::number(bueno.Campos(2).size());
+    QByteArray cuenta = bueno.Bytes();
+    cuenta.replace("\"facturasdetalle\",8", "\"facturasdetalle\",0");
+    QTest::newRow("cuenta cero") << cuenta << QStringLiteral("facturasdetalle (línea 4)");
+    cuenta = bueno.Bytes();
+    cuenta.replace(cabezaRemisiones, "\"remisiones\",-40");
+    QTest::newRow("cuenta negativa") << cuenta << QStringLiteral("remisiones (línea 6)");
+    cuenta = bueno.Bytes();
+    cuenta.replace(cabezaFacturas, "\"facturas\",cuarenta");
+    QTest::newRow("cuenta con letras") << cuenta << QStringLiteral("\"cuarenta\"");
+    cuenta = bueno.Bytes();
+    cuenta.replace(cabezaFacturas, "\"facturas\",40000");
+    QTest::newRow("cuenta de más de 16 bits") << cuenta << QStringLiteral("\"40000\"");
+
+    const QByteArray entero = bueno.Bytes();
+    QTest::newRow("termina dentro de las listas")
+        << entero.left(entero.indexOf("\"remisiones\"")) << QStringLiteral("lista de columnas de remisiones");
+}
+
+void PruebaCorridaImportacion::ArchivoRotoNoDejaNada()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, fragmento);
+    const QMap<QString, qlonglong> antes = Huella(*m_base);
+    const QString ruta = Ruta(QStringLiteral("roto.qrx"));
+    {
+        QFile archivo(ruta);
+        QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        archivo.write(bytes);
+    }
+    AvisosGuardados avisos;
+    ResultadoImportacion resultado;
+    CorridaImportacion corrida;
+    QVERIFY(!corrida.Ejecuta(ruta, Copia(), m_base->Conexion(), &avisos, false, &resultado));
+    QVERIFY2(corrida.Error().startsWith(QStringLiteral("No se importó ninguna venta")), qPrintable(corrida.Error()));
+    QVERIFY2(corrida.Error().contains(fragmento), qPrintable(corrida.Error()));
+    QCOMPARE(Huella(*m_base), antes);
+    QVERIFY(!QFile::exists(Copia()));
+    QCOMPARE(avisos.contabilizaciones, 0);
+}
+
+void PruebaCorridaImportacion::CopiaQueNoSePuedeEscribir()
+{
+    // A "folder" that is a file: nothing can be created under it.
+    const QString noCarpeta = Ruta(QStringLiteral("no_es_carpeta"));
+    {
+        QFile archivo(noCarpeta);
+        QVERIFY(archivo.open(QIODevice::WriteOnly));
+    }
+    const QString copia = QDir(noCarpeta).filePath(CorridaImportacion::NombreCopia());
+    ArchivoVentas archivo(m_base->Conexion());
+    archivo.Seccion(QStringLiteral("facturas")).Venta(ArchivoVentas::VentaContado(QStringLiteral("A"), QStringLiteral("1")));
+    const QString ruta = Ruta(QStringLiteral("ventas.qrx"));
+    archivo.Escribe(ruta);
+    ResultadoImportacion resultado;
+    CorridaImportacion corrida;
+    QVERIFY(!corrida.Ejecuta(ruta, copia, m_base->Conexion(), nullptr, false, &resultado));
+    QVERIFY2(corrida.Error().contains(QStringLiteral("copia de trabajo")), qPrintable(corrida.Error()));
+    QVERIFY2(corrida.Error().contains(copia), qPrintable(corrida.Error()));
+    QCOMPARE(m_base->Cuenta(QStringLiteral("facturas")), 0);
+}
+
+void PruebaCorridaImportacion::CopiaViejaSeReemplaza()
+{
+    {
+        QFile vieja(Copia());
+        QVERIFY(vieja.open(QIODevice::WriteOnly));
+        vieja.write("resto de una corrida interrumpida\r\n");
+        vieja.setPermissions(QFileDevice::ReadOwner);
+    }
+    ArchivoVentas archivo(m_base->Conexion());
+    archivo.Seccion(QStringLiteral("facturas")).Venta(ArchivoVentas::VentaContado(QStringLiteral("A"), QStringLiteral("1")));
+    ResultadoImportacion resultado;
+    QString error;
+    QVERIFY2(Importa(archivo, &resultado, nullptr, &error), qPrintable(error));
+    QCOMPARE(resultado.importadas, 1);
+    QVERIFY(!QFile::exists(Copia()));
+}
+
+void PruebaCorridaImportacion::EnsayoNoDejaNada()
+{
+    const QMap<QString, qlonglong> antes = Huella(*m_base);
+    ArchivoVentas archivo(m_base->Conexion());
+    archivo.Seccion(QStringLiteral("facturas"))
+        .Venta(ArchivoVentas::VentaCredito(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("2")))
+        .Detalle(ArchivoVentas::Partida(QStringLiteral("1")));
+    ResultadoImportacion resultado;
+    QString error;
+    QVERIFY2(Importa(archivo, &resultado, nullptr, &error, true), qPrintable(error));
+    QCOMPARE(resultado.importadas, 1);
+    QCOMPARE(Huella(*m_base), antes);
+}
+
+void PruebaCorridaImportacion::DeUnaBaseAOtra()
+{
+    BaseDePrueba origen(QStringLiteral("prueba_corrida_origen"));
+    const QString columnas = QStringLiteral(
+        "Factura, Serie, Cliente, Fecha, Hora, Nombre, Domicilio, Colonia, CP, Ciudad, Estado, Telefono, RFC, "
+        "Vendedor, Moneda, Subtotal, IVA, ImpuestoAd, Usuario, FormaPago, Vence, Pagos, Desc1, Calle, Pais, "
+        "Observaciones, Modificado");
+    const QStringList ventas{
+        QStringLiteral("(1523, 'A', 'C0042', '2013-10-08', '09:05:00', 'Ferretería La Única', 'Av. Juárez 5, int. 2', "
+                       "'Centro', '44100', 'Guadalajara', 'Jalisco', '33 3615 0000', 'FLU010101AB1', 'Rubén Ochoa', 1, "
+                       "1000.00, 160.00, 0.00, 'CAJA1', 'C', '2013-11-07', 3, 2.50, 'Juárez', 'México', "
+                       "'5, 10 y más', '2013-10-08 10:30:15')"),
+        QStringLiteral("(1524, 'A', 'C0043', '2013-10-09', '18:00:00', 'Peña y Núñez', NULL, NULL, NULL, NULL, NULL, "
+                       "NULL, NULL, NULL, 1, 99.99, 16.00, 1.25, 'CAJA2', 'E', NULL, NULL, 0, NULL, NULL, NULL, "
+                       "'2013-10-09 00:00:00')")};
+    for (const QString &tabla : {QStringLiteral("facturas"), QStringLiteral("remisiones")}) {
+        QVERIFY(origen.Ejecuta(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(tabla, columnas, ventas.join(QLatin1Char(',')))));
+        QVERIFY(origen.Ejecuta(QStringLiteral(
+            "INSERT INTO %1detalle (ID, Partida, Articulo, Descripcion, Unidad, Cantidad, Precio, Importe, Observaciones) "
+            "SELECT Id, 1, 'CEM-50', 'Cemento gris de 50 kg', 'SACO', 2.5, 189.5, 473.75, 'entregar, por la tarde' FROM %1 "
+            "UNION ALL SELECT Id, 2, 'VAR-38', 'Varilla 3/8', 'PZA', 10, 142, 1420, NULL FROM %1").arg(tabla)));
+    }
+    QList<ClaveVenta> claves;
+    for (const QVariantList &fila : origen.Filas(QStringLiteral("SELECT Id FROM facturas ORDER BY Id")))
+        claves << ClaveVenta{TipoVenta::Factura, fila.at(0).toInt()};
+    for (const QVariantList &fila : origen.Filas(QStringLiteral("SELECT Id FROM remisiones ORDER BY Id")))
+        claves << ClaveVenta{TipoVenta::Remision, fila.at(0).toInt()};
+    const QString ruta = Ruta(QStringLiteral("exportadas.qrx"));
+    EscritorVentas escritor;
+    ResultadoExportacion exportadas;
+    QVERIFY2(escritor.Escribe(ruta, origen.Conexion(), claves, nullptr, &exportadas), qPrintable(escritor.Error()));
+
+    ResultadoImportacion resultado;
+    CorridaImportacion corrida;
+    QVERIFY2(corrida.Ejecuta(ruta, Copia(), m_base->Conexion(), nullptr, false, &resultado), qPrintable(corrida.Error()));
+    QCOMPARE(resultado.importadas, 4);
+    QVERIFY(resultado.omitidos.isEmpty());
+
+    // Equal column by column, but for the key, the picture and what the posting writes.
+    for (const QString &tabla : {QStringLiteral("facturas"), QStringLiteral("remisiones")}) {
+        const QString comparables = QStringLiteral("%1 , Hora, Nombre, Domicilio, Colonia, CP, Ciudad, Estado, "
+                                                   "Telefono, RFC, Vendedor, Moneda, Subtotal, IVA, ImpuestoAd, "
+                                                   "Usuario, FormaPago, Vence, Pagos, Desc1, Desc2, Desc3, Desc4, "
+                                                   "Desc5, Calle, NumExterior, NumInterior, ReferenciaDomic, "
+                                                   "Localidad, Pais, Observaciones, Modificado")
+                                        .arg(QStringLiteral("Factura, Serie, Cliente, Fecha"));
+        const QString encabezados = QStringLiteral("SELECT %1 FROM %2 ORDER BY Factura").arg(comparables, tabla);
+        QCOMPARE(m_base->Filas(encabezados), origen.Filas(encabezados));
+        const QString partidas = QStringLiteral("SELECT h.Factura, d.Partida, d.Articulo, d.Descripcion, d.Unidad, "
+                                                "d.Cantidad, d.Precio, d.Importe, d.Observaciones FROM %1detalle d "
+                                                "JOIN %1 h ON h.Id = d.ID ORDER BY h.Factura, d.Partida")
+                                     .arg(tabla);
+        QCOMPARE(m_base->Filas(partidas), origen.Filas(partidas));
+        QCOMPARE(m_base->Filas(partidas).size(), 4);
+    }
+}
+
+QTEST_GUILESS_MAIN(PruebaCorridaImportacion)
+#include "PruebaCorridaImportacion.moc"
