@@ -2,8 +2,6 @@
 
 #include "Terminal.h"
 
-#include <cstdio>
-
 namespace {
 constexpr int kAnchoBarra = 30;
 constexpr int kAnchoLinea = 79;
@@ -35,9 +33,7 @@ void BarraProgreso::Muestra(qint64 hecho, qint64 total, const QString &texto)
     }
     linea += texto.simplified();
     linea = linea.left(kAnchoLinea).leftJustified(kAnchoLinea);
-    const QByteArray bytes = (QLatin1Char('\r') + linea).toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    Terminal::EscribeErrores(QLatin1Char('\r') + linea);
     m_dibujada = true;
 }
 
@@ -45,8 +41,6 @@ void BarraProgreso::Termina()
 {
     if (!m_dibujada)
         return;
-    const QByteArray limpia = (QLatin1Char('\r') + QString(kAnchoLinea, QLatin1Char(' ')) + QLatin1Char('\r')).toUtf8();
-    std::fwrite(limpia.constData(), 1, size_t(limpia.size()), stderr);
-    std::fflush(stderr);
+    Terminal::EscribeErrores(QLatin1Char('\r') + QString(kAnchoLinea, QLatin1Char(' ')) + QLatin1Char('\r'));
     m_dibujada = false;
 }

@@ -3,15 +3,11 @@
 #include "Informe.h"
 #include "Terminal.h"
 
-#include <cstdio>
-
 Respuesta PreguntaEnTerminal(const QString &pregunta)
 {
     if (!Terminal::EntradaEsTerminal())
         return Respuesta::SinTerminal;
-    const QByteArray texto = (TextoDeTerminal(pregunta) + QStringLiteral(" [s/N] ")).toUtf8();
-    std::fwrite(texto.constData(), 1, size_t(texto.size()), stderr);
-    std::fflush(stderr);
+    Terminal::EscribeErrores(TextoDeTerminal(pregunta) + QStringLiteral(" [s/N] "));
     const QString respuesta = Terminal::LeeLinea().value_or(QString()).trimmed().toLower();
     const bool si = respuesta == QLatin1String("s") || respuesta == QLatin1String("si")
                     || respuesta == QStringLiteral("sí");

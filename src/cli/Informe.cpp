@@ -1,16 +1,13 @@
 #include "Informe.h"
 
+#include "Terminal.h"
+
 #include <QJsonDocument>
 
-#include <cstdio>
-
 namespace {
-void Escribe(std::FILE *flujo, const QString &texto)
+QString LineaJson(const QJsonObject &objeto)
 {
-    const QByteArray bytes = texto.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), flujo);
-    std::fputc('\n', flujo);
-    std::fflush(flujo);
+    return QString::fromUtf8(QJsonDocument(objeto).toJson(QJsonDocument::Compact)) + QLatin1Char('\n');
 }
 } // namespace
 
@@ -24,26 +21,29 @@ QString TextoDeTerminal(const QString &texto)
 
 void Informe::Mensaje(const QString &texto) const
 {
-    Escribe(m_json ? stderr : stdout, TextoDeTerminal(texto));
+    const QString linea = TextoDeTerminal(texto) + QLatin1Char('\n');
+    if (m_json)
+        Terminal::EscribeErrores(linea);
+    else
+        Terminal::EscribeSalida(linea);
 }
 
 void Informe::Aviso(const QString &texto) const
 {
-    Escribe(stderr, TextoDeTerminal(texto));
+    Terminal::EscribeErrores(TextoDeTerminal(texto) + QLatin1Char('\n'));
 }
 
 int Informe::Falla(CodigoSalida codigo, const QString &motivo) const
 {
     Aviso(motivo);
     if (m_json)
-        Escribe(stdout, QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("error"), TextoDeTerminal(motivo)}})
-                                              .toJson(QJsonDocument::Compact)));
+        Terminal::EscribeSalida(LineaJson(QJsonObject{{QStringLiteral("error"), TextoDeTerminal(motivo)}}));
     return int(codigo);
 }
 
 int Informe::Termina(const QJsonObject &resultado) const
 {
     if (m_json)
-        Escribe(stdout, QString::fromUtf8(QJsonDocument(resultado).toJson(QJsonDocument::Compact)));
+        Terminal::EscribeSalida(LineaJson(resultado));
     return int(CodigoSalida::Hecho);
 }

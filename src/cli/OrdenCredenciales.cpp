@@ -5,16 +5,7 @@
 
 #include <QJsonObject>
 
-#include <cstdio>
-
 namespace {
-
-void Pide(const QString &texto)
-{
-    const QByteArray bytes = texto.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
-}
 
 // From the terminal without echo and twice; otherwise the first line of standard input.
 std::optional<QString> LeeContrasena(const QString &usuario, QString *error)
@@ -25,13 +16,13 @@ std::optional<QString> LeeContrasena(const QString &usuario, QString *error)
             *error = QStringLiteral("No llegó la contraseña por la entrada estándar: no se guardó nada.");
         return linea;
     }
-    Pide(QStringLiteral("Contraseña del servidor para %1: ").arg(usuario));
+    Terminal::EscribeErrores(QStringLiteral("Contraseña del servidor para %1: ").arg(usuario));
     std::optional<QString> primera = Terminal::LeeLineaOculta();
     if (!primera) {
         *error = QStringLiteral("No se escribió la contraseña: no se guardó nada.");
         return std::nullopt;
     }
-    Pide(QStringLiteral("Escríbala otra vez: "));
+    Terminal::EscribeErrores(QStringLiteral("Escríbala otra vez: "));
     std::optional<QString> segunda = Terminal::LeeLineaOculta();
     const bool iguales = segunda && *segunda == *primera;
     if (segunda)

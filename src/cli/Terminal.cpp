@@ -1,5 +1,6 @@
 #include "Terminal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -14,6 +15,13 @@
 #endif
 
 namespace {
+
+void Escribe(std::FILE *flujo, const QString &texto)
+{
+    const QByteArray bytes = texto.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), flujo);
+    std::fflush(flujo);
+}
 
 std::optional<QString> LineaDeEntrada()
 {
@@ -43,7 +51,7 @@ public:
         if (!m_activo)
             return;
         SetConsoleMode(m_consola, m_modo);
-        std::fputs("\n", stderr);   // the Enter was not shown either
+        Escribe(stderr, QStringLiteral("\n"));   // the Enter was not shown either
     }
 
 private:
@@ -106,6 +114,16 @@ void PreparaConsola()
     SetConsoleOutputCP(CP_UTF8);
     SetConsoleCP(CP_UTF8);
 #endif
+}
+
+void EscribeSalida(const QString &texto)
+{
+    Escribe(stdout, texto);
+}
+
+void EscribeErrores(const QString &texto)
+{
+    Escribe(stderr, texto);
 }
 
 bool EntradaEsTerminal()

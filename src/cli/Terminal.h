@@ -10,6 +10,10 @@ namespace Terminal {
 // The console shows and takes UTF-8 (a no-op where it already does).
 void PreparaConsola();
 
+// The text as UTF-8, as it is (no line end added), flushed at once.
+void EscribeSalida(const QString &texto);    // standard output
+void EscribeErrores(const QString &texto);   // standard error
+
 bool EntradaEsTerminal();   // standard input
 bool ErroresEsTerminal();   // standard error
 

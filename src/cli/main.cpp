@@ -7,8 +7,6 @@
 
 #include <QCoreApplication>
 
-#include <cstdio>
-
 int main(int argc, char *argv[])
 {
     QCoreApplication aplicacion(argc, argv);
@@ -25,8 +23,7 @@ int main(int argc, char *argv[])
         return codigo;
     }
     if (peticion.ayuda) {
-        const QByteArray ayuda = TextoAyuda(peticion.orden).toUtf8();
-        std::fwrite(ayuda.constData(), 1, size_t(ayuda.size()), stdout);
+        Terminal::EscribeSalida(TextoAyuda(peticion.orden));
         return int(CodigoSalida::Hecho);
     }
     switch (peticion.orden) {

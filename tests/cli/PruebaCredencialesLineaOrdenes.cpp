@@ -109,6 +109,38 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(instalacion.Ruta(QStringLiteral("v.qrx"))));
     }
 
+    // Stored under a key this user no longer has: no connection is tried with garbage,
+    // and `credenciales` mends it once it is told the user.
+    void llavePerdida()
+    {
+        BaseDePrueba base(QStringLiteral("prueba_cli_credenciales_llave"));
+        CuentaDePrueba cuenta(base, QStringLiteral("Correcta1"));
+        InstalacionDePrueba instalacion(base.Nombre());
+        const QStringList exportar{QStringLiteral("exportar"), instalacion.Ruta(QStringLiteral("v.qrx")),
+                                   QStringLiteral("--si")};
+        QCOMPARE(instalacion.Ejecuta({QStringLiteral("credenciales"), QStringLiteral("--usuario"), cuenta.Usuario()},
+                                     "Correcta1\n")
+                     .codigo,
+                 0);
+        QVERIFY(QFile::remove(instalacion.Ruta(QStringLiteral("config/expimpventas/clave.bin"))));
+
+        const Corrida sinLlave = instalacion.Ejecuta(exportar);
+        QCOMPARE(sinLlave.codigo, 1);
+        QVERIFY2(sinLlave.Errores().contains(instalacion.Almacen()), qPrintable(sinLlave.Errores()));
+        QVERIFY(!sinLlave.Errores().contains(QStringLiteral("No se pudo abrir la base de datos")));
+
+        const Corrida sinUsuario = instalacion.Ejecuta({QStringLiteral("credenciales")}, "Correcta1\n");
+        QCOMPARE(sinUsuario.codigo, 1);
+        QVERIFY2(sinUsuario.Errores().contains(QStringLiteral("--usuario")), qPrintable(sinUsuario.Errores()));
+
+        QCOMPARE(instalacion.Ejecuta({QStringLiteral("credenciales"), QStringLiteral("--usuario"), cuenta.Usuario()},
+                                     "Correcta1\n")
+                     .codigo,
+                 0);
+        const Corrida arreglada = instalacion.Ejecuta(exportar);
+        QVERIFY2(arreglada.codigo == 0, qPrintable(arreglada.Errores()));
+    }
+
     // Nothing on standard input: nothing stored, the user stays the default one.
     void sinContrasena()
     {
