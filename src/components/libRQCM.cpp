@@ -3,6 +3,7 @@
 #include "FormasRegionales.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 // Texts are UTF-8 end to end: no conversion layer needed. Debian's packaged header
 // keeps the template bodies behind SI_IMPLEMENTATION.
@@ -11,12 +12,6 @@
 #include <SimpleIni.h>
 
 namespace {
-// SimpleIni wants native 8-bit paths; Qt gives them portably.
-QByteArray RutaNativa(const QString &archivo)
-{
-    return QFile::encodeName(archivo);
-}
-
 // Names compare as the reader compares them: ASCII letters without regard to case.
 bool MismoNombre(const QByteArray &a, const QByteArray &b)
 {
@@ -115,10 +110,15 @@ QByteArray ConValor(const QByteArray &original, const QByteArray &seccion, const
 
 QString libRQCM::LeeIni(const QString &seccion, const QString &clave, const QString &archivo) const
 {
-    CSimpleIniA ini(/*isUtf8=*/true, /*multiKey=*/false, /*multiLine=*/false);
-    if (ini.LoadFile(RutaNativa(archivo).constData()) < 0)
+    // Read through Qt: portable paths, and a folder in the file's place is just no file.
+    QFile ini(archivo);
+    if (!QFileInfo(ini).isFile() || !ini.open(QIODevice::ReadOnly))
         return QString();
-    const char *valor = ini.GetValue(seccion.toUtf8().constData(), clave.toUtf8().constData(), nullptr);
+    const QByteArray datos = ini.readAll();
+    CSimpleIniA lector(/*isUtf8=*/true, /*multiKey=*/false, /*multiLine=*/false);
+    if (lector.LoadData(datos.constData(), size_t(datos.size())) < 0)
+        return QString();
+    const char *valor = lector.GetValue(seccion.toUtf8().constData(), clave.toUtf8().constData(), nullptr);
     return valor ? QString::fromUtf8(valor) : QString();
 }
 

@@ -3,6 +3,7 @@
 #include "SoportePruebas.h"
 #include "libRQCM.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +21,7 @@ private Q_SLOTS:
     void ConservaElRestoDelArchivo_data();
     void ConservaElRestoDelArchivo();
     void ValorDeVariasLineasNoSeEscribe();
+    void ArchivoQueNoSePuedeEscribir_data();
     void ArchivoQueNoSePuedeEscribir();
 
 private:
@@ -189,13 +191,25 @@ void PruebaIni::ValorDeVariasLineasNoSeEscribe()
     QCOMPARE(Contenido(ini), antes);
 }
 
+void PruebaIni::ArchivoQueNoSePuedeEscribir_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::newRow("carpeta que pasa por un archivo") << "archivo";
+    QTest::newRow("el INI es una carpeta") << "carpeta";
+}
+
 void PruebaIni::ArchivoQueNoSePuedeEscribir()
 {
+    QFETCH(QString, caso);
     QTemporaryDir carpeta;
-    // A folder path that runs through a plain file cannot be created, not even by root.
-    const QString archivo = carpeta.filePath("archivo");
-    Escribe(archivo, "x");
-    const QString ini = archivo + "/expimpventas.ini";
+    QString ini = carpeta.filePath("expimpventas.ini");
+    if (caso == QLatin1String("archivo")) {
+        // A folder path that runs through a plain file cannot be created, not even by root.
+        Escribe(carpeta.filePath("archivo"), "x");
+        ini = carpeta.filePath("archivo/expimpventas.ini");
+    } else {
+        QVERIFY(QDir().mkpath(ini));
+    }
     QVERIFY(!libRQCM().EscribeIni("Configuración", "Ultima opción", "1", ini));
     QCOMPARE(libRQCM().LeeIni("Configuración", "Ultima opción", ini), QString());
 }
