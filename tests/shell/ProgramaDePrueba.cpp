@@ -11,8 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QUrl>
 
 ProgramaDePrueba::ProgramaDePrueba(const QString &base, const QString &ultimaOpcion)
+    : m_pathOriginal(qgetenv("PATH"))
 {
     QVERIFY2(m_carpeta.isValid(), "sin carpeta temporal");
     QDir(Carpeta()).mkpath(QStringLiteral("nodrixcentral"));
@@ -31,6 +33,19 @@ ProgramaDePrueba::ProgramaDePrueba(const QString &base, const QString &ultimaOpc
         EscribeIni(QStringLiteral("Configuración"), QStringLiteral("Ultima opción"), ultimaOpcion);
     EscribeDescripcion(QStringLiteral("Descripción de prueba"));
 
+    if (HayAbridorDePrueba()) {
+        const QString abridor = QDir(Carpeta()).filePath(QStringLiteral("bin/xdg-open"));
+        QDir(Carpeta()).mkpath(QStringLiteral("bin"));
+        QFile guion(abridor);
+        QVERIFY(guion.open(QIODevice::WriteOnly));
+        guion.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '%1'\n")
+                        .arg(QDir(Carpeta()).filePath(QStringLiteral("abiertos.txt")))
+                        .toLocal8Bit());
+        guion.close();
+        guion.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", QDir(Carpeta()).filePath(QStringLiteral("bin")).toLocal8Bit() + ':' + m_pathOriginal);
+    }
+
     Modulo::stArchivoIni() = Ini();
     Modulo::stArchivoTxt() = Txt();
     MsgBoxSkn::Limpia();
@@ -40,6 +55,8 @@ ProgramaDePrueba::ProgramaDePrueba(const QString &base, const QString &ultimaOpc
 
 ProgramaDePrueba::~ProgramaDePrueba()
 {
+    if (HayAbridorDePrueba())
+        qputenv("PATH", m_pathOriginal);
     MsgBoxSkn::Limpia();
     DialogoArchivo::Limpia();
     Modulo::stArchivoIni().clear();
@@ -89,4 +106,25 @@ bool ProgramaDePrueba::MuestraActiva(QWidget &ventana)
         return false;
     ventana.activateWindow();
     return QTest::qWaitForWindowActive(&ventana);
+}
+
+bool ProgramaDePrueba::HayAbridorDePrueba()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    return true;
+#else
+    return false;
+#endif
+}
+
+QStringList ProgramaDePrueba::Abiertos() const
+{
+    QFile archivo(QDir(Carpeta()).filePath(QStringLiteral("abiertos.txt")));
+    QStringList rutas;
+    if (!archivo.open(QIODevice::ReadOnly))
+        return rutas;
+    for (const QByteArray &linea : archivo.readAll().split('\n'))
+        if (!linea.isEmpty())
+            rutas << QUrl(QString::fromUtf8(linea)).toLocalFile();
+    return rutas;
 }

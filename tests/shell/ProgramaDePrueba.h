@@ -2,6 +2,7 @@
 // A program folder of its own for each test: the INI and description files, a host
 // folder with its settings store pointing at the test server, and a private key.
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 class ProgramaDePrueba
@@ -23,9 +24,15 @@ public:
     void GuardaEnAlmacen(const QString &nombre, const QString &valor, bool cifrado) const;
     void EscribeDescripcion(const QString &texto) const;
 
+    // The desktop's opener is replaced by one that writes down what it is asked to open
+    // (where the opener is xdg-open); what it was asked, as local paths.
+    static bool HayAbridorDePrueba();
+    QStringList Abiertos() const;
+
     // Shows the window and waits until it is on screen and active (first activation done).
     static bool MuestraActiva(QWidget &ventana);
 
 private:
+    QByteArray m_pathOriginal;
     QTemporaryDir m_carpeta;
 };

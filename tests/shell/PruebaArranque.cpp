@@ -48,12 +48,20 @@ private Q_SLOTS:
         QCOMPARE(ventana.cnnBdD.databaseName(), base.Nombre());
     }
 
+    void carpetaHostIncorrecta_data()
+    {
+        QTest::addColumn<int>("respuesta");
+        QTest::newRow("no editar") << int(MsgBoxSkn::No);
+        QTest::newRow("editar") << int(MsgBoxSkn::Si);
+    }
+
     void carpetaHostIncorrecta()
     {
+        QFETCH(int, respuesta);
         ProgramaDePrueba programa(QStringLiteral("sin_base"));
         const QString ruta = QDir(programa.Carpeta()).filePath(QStringLiteral("no_existe"));
         programa.EscribeIni(QStringLiteral("Configuración"), QStringLiteral("Ruta de Nodrix Central"), ruta);
-        MsgBoxSkn::PreparaRespuestas({MsgBoxSkn::Aceptar, MsgBoxSkn::No});
+        MsgBoxSkn::PreparaRespuestas({MsgBoxSkn::Aceptar, respuesta});
 
         frmInicial ventana;
 
@@ -75,6 +83,12 @@ private Q_SLOTS:
         ventana.show();
         QVERIFY(!ventana.cnnBdD.isValid());
         QCOMPARE(MsgBoxSkn::Registrados().size(), 2);
+        if (!ProgramaDePrueba::HayAbridorDePrueba())
+            return;
+        if (respuesta == MsgBoxSkn::Si)
+            QTRY_COMPARE(programa.Abiertos(), QStringList{programa.Ini()});
+        else
+            QVERIFY(!QTest::qWaitFor([&] { return !programa.Abiertos().isEmpty(); }, 300));
     }
 
     void falloDeConexion_data()

@@ -368,6 +368,36 @@ private Q_SLOTS:
         QVERIFY(!programa.LeeIni(QStringLiteral("frmDescripcion"), QStringLiteral("Ancho")).isEmpty());
     }
 
+    void abreElIniDesdeLaVentanaYElMenu_data()
+    {
+        QTest::addColumn<bool>("porMenu");
+        QTest::newRow("doble click en la ventana") << false;
+        QTest::newRow("menú del logo") << true;
+    }
+
+    void abreElIniDesdeLaVentanaYElMenu()
+    {
+        QFETCH(bool, porMenu);
+        if (!ProgramaDePrueba::HayAbridorDePrueba())
+            QSKIP("el abridor de prueba sólo sustituye a xdg-open");
+        ProgramaDePrueba programa(m_base->Nombre());
+        frmInicial ventana;
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+
+        if (porMenu) {
+            QTest::mouseClick(ventana.imgLogoVentana, Qt::LeftButton);
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            menu->actions().at(1)->trigger();
+            menu->close();
+        } else {
+            QTest::mouseDClick(&ventana, Qt::LeftButton, Qt::NoModifier, QPoint(20, ventana.height() - 20));
+        }
+
+        QTRY_COMPARE(programa.Abiertos(), QStringList{programa.Ini()});
+        QVERIFY(!VentanaDescripcion());
+    }
+
     void reduceYRestauraConSusBotones()
     {
         ProgramaDePrueba programa(m_base->Nombre());
