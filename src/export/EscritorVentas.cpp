@@ -56,7 +56,6 @@ private:
                      QHash<qint32, QList<Valores>> *detalles);
     bool EscribeRegistro(const QString &etiqueta, const Valores &valores, const ListaColumnas &lista,
                          const QString &venta, const QString &donde);
-    bool FallaEscritura();
     static QString Marcas(qsizetype cuenta);
 
     QSqlDatabase m_cnn;
@@ -66,12 +65,6 @@ private:
     QList<ListaColumnas> m_listas;
     QString m_error;
 };
-
-bool Exportacion::FallaEscritura()
-{
-    m_error = m_escritor.Error();
-    return false;
-}
 
 const ListaColumnas &Exportacion::Lista(const QString &tabla) const
 {
@@ -96,11 +89,11 @@ bool Exportacion::EscribeListas()
             lista.nombres << rs.NombreColumna(i);
         BasesDD::CierraTabla(rs);
         if (!m_escritor.EscribeEncabezadoLista(tabla, int(lista.nombres.size())))
-            return FallaEscritura();
+            return false;
         for (qsizetype i = 0; i < lista.nombres.size(); ++i) {
             const bool ultima = i + 1 == lista.nombres.size();
             if (!(ultima ? m_escritor.EscribeTextoFinal(lista.nombres.at(i)) : m_escritor.EscribeTexto(lista.nombres.at(i))))
-                return FallaEscritura();
+                return false;
         }
         m_listas << lista;
     }
@@ -205,13 +198,14 @@ bool Exportacion::EscribeRegistro(const QString &etiqueta, const Valores &valore
                                   const QString &venta, const QString &donde)
 {
     if (!(valores.isEmpty() ? m_escritor.EscribeTextoFinal(etiqueta) : m_escritor.EscribeTexto(etiqueta)))
-        return FallaEscritura();
+        return false;
     for (qsizetype i = 0; i < valores.size(); ++i) {
         const bool ultimo = i + 1 == valores.size();
         if (ultimo ? m_escritor.EscribeTextoFinal(valores.at(i)) : m_escritor.EscribeTexto(valores.at(i)))
             continue;
+        // Otherwise the writer holds the reason and the caller names the file.
         if (m_escritor.CaracterInvalido().isEmpty())
-            return FallaEscritura();
+            return false;
         QString motivo = m_escritor.Error();
         motivo[0] = motivo.at(0).toLower();
         m_error = QStringLiteral("La %1 no se puede exportar.\r\nLa columna «%2» %3: %4")
@@ -248,7 +242,7 @@ bool Exportacion::EscribeVentas(const QList<ClaveVenta> &ventas, AvisosExportaci
             const qint32 id = ventas.at(k).id;
             if (primera || tipo != tipoAnterior) {
                 if (!m_escritor.EscribeSeccion(tabla))
-                    return FallaEscritura();
+                    return false;
                 primera = false;
                 tipoAnterior = tipo;
             }
@@ -294,7 +288,9 @@ bool EscritorVentas::Escribe(const QString &archivo, const QSqlDatabase &cnn, co
                           && exportacion.EscribeVentas(ventas, avisos, &escrito) && escritor.EscribeMarcaFin()
                           && escritor.Termina();
     if (!completo) {
-        m_error = exportacion.Error().isEmpty() ? escritor.Error() : exportacion.Error();
+        m_error = exportacion.Error().isEmpty()
+                      ? QStringLiteral("No se pudo escribir el archivo «%1».\r\n%2").arg(archivo, escritor.Error())
+                      : exportacion.Error();
         salida.cancelWriting();
         return false;
     }
