@@ -342,7 +342,7 @@ void frmInicial::CreaCromo()
     RestaurarForma->setFocusPolicy(Qt::NoFocus);
     RestaurarForma->setStyleSheet(
         QStringLiteral("QPushButton { text-align: left; color: %1; border: 1px solid %2; border-radius: 0;"
-                       " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %3, stop:1 %4); font-weight: bold; }")
+                       " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %3, stop:1 %4); }")
             .arg(Apariencia::TextoTitulo().name(), Apariencia::Borde().name(), Apariencia::TituloArriba().name(),
                  Apariencia::TituloAbajo().name()));
     imgLogoVentana = new QLabel(this);
@@ -538,6 +538,9 @@ void frmInicial::paintEvent(QPaintEvent *)
 
 bool frmInicial::eventFilter(QObject *objeto, QEvent *evento)
 {
+    // While a long operation has the window disabled, no key or click starts anything.
+    if (!isEnabled())
+        return QWidget::eventFilter(objeto, evento);
     if (FiltraTeclado(objeto, evento) || FiltraCromo(objeto, evento))
         return true;
     return QWidget::eventFilter(objeto, evento);

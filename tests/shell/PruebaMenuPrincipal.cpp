@@ -344,6 +344,23 @@ private Q_SLOTS:
         QVERIFY(ventana.isEnabled());
     }
 
+    void ventanaOcupadaNoAtiendeTeclasNiCromo()
+    {
+        ProgramaDePrueba programa(m_base->Nombre());
+        frmInicial ventana;
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+        QWidget *foco = QApplication::focusWidget();
+        ventana.setEnabled(false);
+
+        QTest::keyClick(foco, Qt::Key_F1);
+        QTest::keyClick(foco, Qt::Key_F4, Qt::AltModifier);
+        QTest::mouseClick(ventana.CerrarVentana, Qt::LeftButton);
+
+        QVERIFY(!VentanaDescripcion());
+        QVERIFY(MsgBoxSkn::Registrados().isEmpty());
+        QVERIFY(ventana.isVisible());
+    }
+
     void menuDelLogoYSeccionAlCerrar()
     {
         ProgramaDePrueba programa(m_base->Nombre());
