@@ -1,13 +1,320 @@
 #include "clsImportar.h"
 
+#include "Apariencia.h"
+#include "CorridaImportacion.h"
+#include "DeControles.h"
+#include "DialogoArchivo.h"
+#include "EtiquetaSoltar.h"
+#include "FormasRegionales.h"
+#include "FormatoCantidad.h"
+#include "Modulo.h"
+#include "RejaFlex.h"
+#include "RevisionMarcas.h"
+#include "Twips.h"
 #include "frmInicial.h"
+#include "frmOmitidos.h"
+#include "libRQCM.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLockFile>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kColId = 8;
+// The skinned box's option for the import's messages.
+constexpr int kOpcionImportar = 5;
+constexpr int kIntervaloEstado = 30;   // ms between two captions shown
+
+const QString kVentasLeidas = QStringLiteral("Ventas leídas");
+const QString kVentasLeidasRojo = QStringLiteral("Ventas leídas (renglón en ROJO=venta no importada)");
+
+struct ColumnaReja
+{
+    int ancho;        // twips
+    int alineacion;   // the grid's code; -1 keeps its default
+    QString titulo;
+};
+
+const QList<ColumnaReja> &ColumnasReja()
+{
+    static const QList<ColumnaReja> columnas{
+        {700, -1, QString()},
+        {700, 0, QStringLiteral("Docto.")},
+        {1400, 7, QStringLiteral("Número")},
+        {1400, 0, QStringLiteral("Cliente")},
+        {1400, 7, QStringLiteral("Fecha")},
+        {1500, 7, QStringLiteral("Subtotal")},
+        {1300, 7, QStringLiteral("I. V. A.")},
+        {1500, 7, QStringLiteral("Total")},
+        {0, -1, QString()},   // the new Id, read back by nobody but the program
+    };
+    return columnas;
+}
+
+QString Importe(double valor, const QString &formato)
+{
+    return FormateaCantidad(QString::number(valor, 'f', 6), formato);
+}
+
+// The main window takes no input and shows the hourglass while the run lasts,
+// and gets both back however the run ends.
+class VentanaOcupada
+{
+public:
+    explicit VentanaOcupada(QWidget &ventana)
+        : m_ventana(ventana)
+    {
+        m_ventana.setEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~VentanaOcupada()
+    {
+        QApplication::restoreOverrideCursor();
+        m_ventana.setEnabled(true);
+    }
+    VentanaOcupada(const VentanaOcupada &) = delete;
+    VentanaOcupada &operator=(const VentanaOcupada &) = delete;
+
+private:
+    QWidget &m_ventana;
+};
+
+// The run's notices on the import frame. Captions change far faster than an eye
+// can read: they are drawn a few tens of milliseconds apart, the last one always.
+class AvisosEnVentana : public AvisosImportacion
+{
+public:
+    AvisosEnVentana(frmInicial &ventana, clsImportar &importar)
+        : m_ventana(ventana)
+        , m_importar(importar)
+    {
+        m_reloj.start();
+    }
+
+    void Estado(const QString &texto) override
+    {
+        m_pendiente = texto;
+        if (texto.isEmpty() || m_reloj.elapsed() >= kIntervaloEstado)
+            Dibuja();
+    }
+    void Avance(qint64 hecho, qint64 total) override
+    {
+        m_hecho = hecho;
+        m_total = total;
+        if (m_reloj.elapsed() >= kIntervaloEstado)
+            Dibuja();
+    }
+    void Limpia() override { m_ventana.mfgLista->SetRows(1); }
+    void Leida(const VentaLeida &venta) override { m_importar.MuestraVenta(venta); }
+    void Contabiliza() override
+    {
+        m_ventana.Label5->show();
+        m_ventana.mfgLista->show();
+        Dibuja();
+    }
+
+private:
+    void Dibuja()
+    {
+        m_reloj.restart();
+        m_ventana.Label6->setText(m_pendiente);
+        QProgressBar *barra = m_ventana.barEstado;
+        barra->setRange(0, 1000);
+        barra->setValue(m_total > 0 ? int(std::clamp<qint64>(m_hecho * 1000 / m_total, 0, 1000)) : 0);
+        Modulo::Repinta(true);
+    }
+
+    frmInicial &m_ventana;
+    clsImportar &m_importar;
+    QElapsedTimer m_reloj;
+    QString m_pendiente;
+    qint64 m_hecho = 0;
+    qint64 m_total = 0;
+};
+
+} // namespace
 
 clsImportar::clsImportar(frmInicial &ventana)
     : m_ventana(ventana)
 {
 }
 
-void clsImportar::CreaReja() {}
-void clsImportar::PreparaMarco() {}
-bool clsImportar::EligeArchivo() { return false; }
-bool clsImportar::ValidaArchivo(const QString &) { return false; }
+void clsImportar::CreaReja()
+{
+    RejaFlex &reja = *m_ventana.mfgLista;
+    const QList<ColumnaReja> &columnas = ColumnasReja();
+    reja.SetCols(int(columnas.size()));
+    for (int c = 0; c < columnas.size(); ++c) {
+        const ColumnaReja &columna = columnas.at(c);
+        reja.SetColWidth(c, columna.ancho);
+        if (columna.alineacion >= 0)
+            reja.SetColAlignment(c, columna.alineacion);
+        reja.SetTextMatrix(0, c, columna.titulo);
+    }
+    DeControles::LaCeldaFG(reja, reja.BackColorFixed(), reja.ForeColor());
+}
+
+void clsImportar::PreparaMarco()
+{
+    m_ventana.Label5->hide();
+    m_ventana.Label5->setText(kVentasLeidas);
+    m_ventana.mfgLista->hide();
+    // The menu stays behind the frame; its buttons must not take the focus meanwhile.
+    for (QPushButton *boton : m_ventana.cmdBoton)
+        boton->hide();
+    m_ventana.lblDragDrop->hide();
+    m_ventana.cmdRegresar->show();
+    m_ventana.frmMarco[1]->move(Twips::APixeles(120), Twips::APixeles(1200));
+    m_ventana.frmMarco[1]->show();
+    m_ventana.lblArchivo->setAcceptDrops(true);
+    m_ventana.lblArchivo->setText(m_ventana.lblDragDrop->property("tag").toString());
+    m_ventana.cmdArchivo->setEnabled(true);
+    m_ventana.cmdArchivo->setFocus(Qt::OtherFocusReason);
+}
+
+bool clsImportar::EligeArchivo()
+{
+    const QString stArchivo = DialogoArchivo::Abrir(&m_ventana, QStringLiteral("Elija el archivo para importar ventas"),
+                                                    QStringLiteral("Archivos de ventas (*.qrx)|*.qrx"));
+    // The dialog may have moved the current folder.
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    if (stArchivo.isEmpty())
+        return false;
+    return ValidaArchivo(stArchivo);
+}
+
+bool clsImportar::ValidaArchivo(const QString &stArchivo)
+{
+    const QString stNativo = QDir::toNativeSeparators(stArchivo);
+    m_ventana.lblArchivo->setText(stNativo);
+    if (!RevisaMarcas(stArchivo))
+        return false;
+    if (!Modulo::Confirma(QStringLiteral("El archivo es correcto\r\n¿Desea importar la información de las ventas?"),
+                          QStringLiteral("Importar ventas"), true))
+        return false;
+
+    m_ventana.lblArchivo->setAcceptDrops(false);
+    ResultadoImportacion resultado;
+    QString error;
+    const bool importado = ImportaArchivo(stArchivo, &resultado, &error);
+    QApplication::beep();
+    if (!importado) {
+        Modulo::MuestraMensaje(error, 16, QStringLiteral("Error"), QString(), 0, kOpcionImportar);
+        return false;
+    }
+    Modulo::MuestraMensaje(QStringLiteral("Ventas importadas"), 64, QStringLiteral("Listo"), QString(), 0, kOpcionImportar);
+    if (!resultado.omitidos.isEmpty())
+        (new frmOmitidos(resultado, &m_ventana))->show();
+    m_ventana.mfgLista->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool clsImportar::RevisaMarcas(const QString &stArchivo)
+{
+    const QString stNativo = QDir::toNativeSeparators(stArchivo);
+    switch (::RevisaMarcas(stArchivo)) {
+    case ResultadoMarcas::Valido:
+        return true;
+    case ResultadoMarcas::NoLegible:
+        Modulo::MuestraMensaje(QStringLiteral("El archivo \"%1\"\r\nNo se puede leer").arg(stNativo), 16,
+                               QStringLiteral("Error"), QString(), 0, kOpcionImportar);
+        return false;
+    case ResultadoMarcas::SinMarcaInicio:
+    case ResultadoMarcas::SinMarcaFin:
+        break;
+    }
+    Modulo::MuestraMensaje(QStringLiteral("El archivo \"%1\"\r\nEs incorrecto").arg(stNativo), 16, QStringLiteral("Error"),
+                           QString(), 0, kOpcionImportar);
+    return false;
+}
+
+bool clsImportar::ImportaArchivo(const QString &stArchivo, ResultadoImportacion *resultado, QString *error)
+{
+    const QString stCopia = QDir(QCoreApplication::applicationDirPath()).filePath(CorridaImportacion::NombreCopia());
+    // The working copy has one fixed name per program folder: one run at a time,
+    // whichever front end starts it.
+    QLockFile candado(stCopia + QStringLiteral(".lock"));
+    if (!candado.tryLock(0) && candado.error() == QLockFile::LockFailedError) {
+        *error = QStringLiteral("No se importó ninguna venta: otra importación está trabajando con %1. "
+                                "Intente de nuevo cuando termine.")
+                     .arg(QDir::toNativeSeparators(stCopia));
+        return false;
+    }
+    bool importado = false;
+    {
+        VentanaOcupada ocupada(m_ventana);
+        m_ventana.barEstado->setValue(0);
+        m_ventana.barEstado->show();
+        AvisosEnVentana avisos(m_ventana, *this);
+        CorridaImportacion corrida;
+        importado = corrida.Ejecuta(stArchivo, stCopia, m_ventana.cnnBdD, &avisos, false, resultado);
+        if (!importado) {
+            MarcaNoImportadas();
+            *error = corrida.Error();
+        }
+        m_ventana.barEstado->hide();
+        m_ventana.Label6->clear();
+        m_ventana.Label5->show();
+        m_ventana.mfgLista->show();
+        RejaFlex &reja = *m_ventana.mfgLista;
+        if (reja.Rows() > 1)
+            reja.SetRow(1);
+        reja.SetCol(1);
+    }
+    Modulo::Repinta(true);
+    return importado;
+}
+
+void clsImportar::MuestraVenta(const VentaLeida &venta)
+{
+    RejaFlex &reja = *m_ventana.mfgLista;
+    const QLocale region;
+    const QDate fecha = FormasRegionales::LeeFechaHora(venta.fecha).date();
+    const double subtotal = libRQCM::rqVal(venta.subtotal);
+    const double iva = libRQCM::rqVal(venta.iva);
+    const double impuestoAd = libRQCM::rqVal(venta.impuestoAd);
+    const QString &formato = m_ventana.FormatoPesos;
+    const QStringList celdas{
+        QString::number(reja.Rows()),
+        venta.tipo == 1 ? QStringLiteral("Fac.") : QStringLiteral("Rem."),
+        venta.serie + QLatin1Char(' ') + venta.numero,
+        venta.cliente,
+        fecha.isValid() ? region.toString(fecha, QStringLiteral("dd/MMM/yyyy")) : QString(),
+        Importe(subtotal, formato),
+        Importe(iva, formato),
+        Importe(subtotal + iva + impuestoAd, formato),
+        QString::number(venta.nuevoId),
+    };
+    reja.AddItem(celdas.join(QLatin1Char('\t')));
+    const int fila = reja.Rows() - 1;
+    if (venta.nuevoId == 0)
+        PintaRechazada(fila);
+    else
+        DeControles::ColorReja(reja, fila);
+}
+
+void clsImportar::MarcaNoImportadas()
+{
+    RejaFlex &reja = *m_ventana.mfgLista;
+    for (int fila = 1; fila < reja.Rows(); ++fila) {
+        reja.SetTextMatrix(fila, kColId, QStringLiteral("0"));
+        PintaRechazada(fila);
+    }
+}
+
+void clsImportar::PintaRechazada(int fila)
+{
+    RejaFlex &reja = *m_ventana.mfgLista;
+    m_ventana.Label5->setText(kVentasLeidasRojo);
+    for (int c = 1; c < reja.Cols(); ++c)
+        reja.SetCellBackColor(fila, c, Apariencia::Rechazo());
+}
