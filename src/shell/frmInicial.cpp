@@ -435,6 +435,10 @@ void frmInicial::Mantenimiento()
     const QString titulo = QStringLiteral("Borrar");
     if (!Modulo::Confirma(QStringLiteral("¿Borro to'o?"), titulo, true))
         return;
+    if (!cnnBdD.isOpen()) {
+        Modulo::MuestraMensaje(BasesDD::SinConexion(), 16, titulo);
+        return;
+    }
     BasesDD &bases = Modulo::Objetos().BasesDD;
     const QStringList comandos = {QStringLiteral("Truncate table datos3.facturas"),
                                   QStringLiteral("Truncate table datos3.facturasdetalle"),

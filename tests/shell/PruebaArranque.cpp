@@ -11,6 +11,7 @@
 #include "libRQCM.h"
 
 #include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -123,6 +124,10 @@ private Q_SLOTS:
         ventana.txtCliente->setText(QStringLiteral("C1"));
         QVERIFY(!ventana.lblNombreCte->isHidden());
         QCOMPARE(ventana.lblNombreCte->text(), BasesDD::SinConexion());
+        MsgBoxSkn::PreparaRespuestas({MsgBoxSkn::Si});
+        QTest::mouseDClick(ventana.lblMuestra, Qt::LeftButton);
+        QCOMPARE(MsgBoxSkn::Registrados().size(), 3);
+        QCOMPARE(MsgBoxSkn::Registrados().at(2).mensaje, BasesDD::SinConexion());
     }
 
     void credencialesIlegibles()
