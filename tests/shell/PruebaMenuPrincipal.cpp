@@ -5,6 +5,7 @@
 #include "EtiquetaSoltar.h"
 #include "Modulo.h"
 #include "MsgBoxSkn.h"
+#include "RejaFlex.h"
 #include "SoportePruebas.h"
 #include "Twips.h"
 #include "frmDescripcion.h"
@@ -244,6 +245,42 @@ private Q_SLOTS:
         QVERIFY(ventana.lblNombreCte->isHidden());
         clave->setText(QStringLiteral("   "));
         QVERIFY(ventana.lblNombreCte->isHidden());
+    }
+
+    void rejaDeVentasMarcaConTeclaODobleClic_data()
+    {
+        QTest::addColumn<QString>("accion");
+        QTest::newRow("barra espaciadora") << "espacio";
+        QTest::newRow("letra") << "letra";
+        QTest::newRow("doble click") << "doble";
+    }
+
+    void rejaDeVentasMarcaConTeclaODobleClic()
+    {
+        QFETCH(QString, accion);
+        ProgramaDePrueba programa(m_base->Nombre());
+        frmInicial ventana;
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+        QTest::mouseClick(ventana.cmdBoton[0], Qt::LeftButton);
+        RejaFlex *reja = ventana.mfgVentas;
+        for (int i = 1; i <= 3; ++i)
+            reja->AddItem(QStringLiteral("%1\tFact.\tA %1\t\t\t\t\tSí\t%1").arg(i));
+        reja->show();
+        reja->setFocus();
+        reja->SetRow(2);
+
+        for (int vez = 0; vez < 2; ++vez) {
+            if (accion == QLatin1String("espacio"))
+                QTest::keyClick(reja, Qt::Key_Space);
+            else if (accion == QLatin1String("letra"))
+                QTest::keyClick(reja, Qt::Key_Q);
+            else
+                QTest::mouseDClick(reja->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                   reja->visualRect(reja->model()->index(1, 2)).center());
+            QCOMPARE(reja->TextMatrix(2, 7), vez == 0 ? QStringLiteral("No") : QStringLiteral("Sí"));
+        }
+        QCOMPARE(reja->TextMatrix(1, 7), QStringLiteral("Sí"));
+        QCOMPARE(reja->TextMatrix(3, 7), QStringLiteral("Sí"));
     }
 
     void teclasDeLasCajas_data()
