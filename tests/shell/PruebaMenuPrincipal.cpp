@@ -178,7 +178,14 @@ private Q_SLOTS:
         const QString ruta = QDir::toNativeSeparators(archivo);
         QCOMPARE(ventana.lblDragDrop->text(), ruta);
         QCOMPARE(programa.LeeIni(QStringLiteral("Configuración"), QStringLiteral("Ultima opción")), QStringLiteral("1"));
-        // A file that is not a transfer file is refused: the choice stays open.
+        QVERIFY(ventana.frmMarco[1]->isVisible());
+        QVERIFY(!ventana.cmdBoton[1]->isVisible());
+        // The dropped file is the one checked; not being a transfer file, it is refused
+        // and the choice stays open.
+        QCOMPARE(ventana.lblArchivo->text(), ruta);
+        const QList<MsgBoxSkn::Registro> cajas = MsgBoxSkn::Registrados();
+        QCOMPARE(cajas.size(), 1);
+        QVERIFY2(cajas.first().mensaje.contains(QLatin1Char('"') + ruta + QLatin1Char('"')), qPrintable(cajas.first().mensaje));
         QVERIFY(ventana.cmdArchivo->isEnabled());
         ventana.MuestraMenu();
         QCOMPARE(ventana.lblDragDrop->text(), hintSoltar);
