@@ -54,6 +54,15 @@ private:
 };
 } // namespace
 
+bool CorridaImportacion::CompruebaIntegridad(const QString &stArchivo, AvisosImportacion &avisos, QString *error)
+{
+    avisos.Estado(QStringLiteral("Comprobando integridad en los datos..."));
+    const bool reparada =
+        ReparaComillas(stArchivo, error, [&avisos](qint64 hecho, qint64 total) { avisos.Avance(hecho, total); });
+    avisos.Estado(QString());
+    return reparada;
+}
+
 bool CorridaImportacion::Ejecuta(const QString &archivo, const QString &rutaCopia, const QSqlDatabase &cnn,
                                  AvisosImportacion *avisos, bool prueba, ResultadoImportacion *resultado)
 {
@@ -81,11 +90,9 @@ bool CorridaImportacion::Ejecuta(const QString &archivo, const QString &rutaCopi
                          .arg(rutaCopia, archivos.Error()));
     CopiaDeTrabajo copia(rutaCopia);
 
-    aviso.Estado(QStringLiteral("Comprobando integridad en los datos..."));
     QString error;
-    if (!ReparaComillas(rutaCopia, &error, [&aviso](qint64 hecho, qint64 total) { aviso.Avance(hecho, total); }))
+    if (!CompruebaIntegridad(rutaCopia, aviso, &error))
         return falla(QStringLiteral("No se pudo revisar la copia de trabajo %1: %2").arg(rutaCopia, error));
-    aviso.Estado(QString());
 
     if (!copia.Archivo().open(QIODevice::ReadOnly))
         return falla(QStringLiteral("No se pudo abrir la copia de trabajo %1: %2")

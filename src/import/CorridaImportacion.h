@@ -29,5 +29,8 @@ public:
     QString Error() const { return m_error; }
 
 private:
+    // The quote repair of the working copy, in place; false with *error set.
+    static bool CompruebaIntegridad(const QString &stArchivo, AvisosImportacion &avisos, QString *error);
+
     QString m_error;
 };

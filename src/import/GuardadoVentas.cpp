@@ -75,12 +75,15 @@ struct GuardadoVentas::VentaPendiente
 
 struct GuardadoVentas::DetallePendiente
 {
-    qsizetype venta = -1;   // the header waiting in the batch, or -1 when it is stored
-    qint32 id = 0;          // the stored header's Id, when venta is -1
+    qsizetype pendiente = -1;   // the header waiting in the batch, or -1 when it is stored
+    qint32 id = 0;              // the stored header's Id, when pendiente is -1
     Destino *destino = nullptr;
     FilaDestino fila;
     qint64 renglon = 0;
-    QString descripcion;
+    QString venta;
+    qint16 partida = 0;
+
+    QString Descripcion() const { return QStringLiteral("%1, partida %2").arg(venta).arg(partida); }
 };
 
 GuardadoVentas::GuardadoVentas(const QSqlDatabase &cnn, const LimitesServidor &limites, AvisosImportacion *avisos,
@@ -147,9 +150,8 @@ bool GuardadoVentas::GuardaVenta(int tipo, const QStringList &datos, const QStri
     }
     if (pendiente.rechazo.isEmpty()) {
         QList<OmisionImportacion> omitidas;
-        pendiente.fila = pendiente.destino->tabla->Convierte(datos, false, renglon, venta.Descripcion(), &omitidas);
-        for (const OmisionImportacion &omision : omitidas)
-            m_resultado->Omite(omision);
+        pendiente.fila = pendiente.destino->tabla->Convierte(datos, false, &omitidas);
+        Omite(omitidas, renglon, venta.Descripcion());
         m_numerosEnLote.insert(numeroEnLote);
     }
     m_hayVenta = true;
@@ -186,15 +188,16 @@ bool GuardadoVentas::GuardaDetalle(int tipo, const QStringList &datos, const QSt
         return true;
 
     DetallePendiente detalle;
-    detalle.venta = m_ventaActual;
+    detalle.pendiente = m_ventaActual;
     detalle.id = m_idActual;
     detalle.destino = destino;
     detalle.renglon = m_renglonActual;
-    detalle.descripcion = QStringLiteral("%1, partida %2").arg(m_descripcionActual).arg(partida);
+    detalle.venta = m_descripcionActual;
+    detalle.partida = partida;
     QList<OmisionImportacion> omitidas;
-    detalle.fila = destino->tabla->Convierte(datos, true, m_renglonActual, detalle.descripcion, &omitidas);
-    for (const OmisionImportacion &omision : omitidas)
-        m_resultado->Omite(omision);
+    detalle.fila = destino->tabla->Convierte(datos, true, &omitidas);
+    if (!omitidas.isEmpty())
+        Omite(omitidas, detalle.renglon, detalle.Descripcion());
     m_detalles << detalle;
     return true;
 }
@@ -348,7 +351,7 @@ bool GuardadoVentas::InsertaDetalles()
             const DetallePendiente &detalle = m_detalles.at(hasta);
             if (detalle.destino != primero.destino || detalle.fila.omitidas != primero.fila.omitidas)
                 break;
-            const qint32 id = detalle.venta >= 0 ? m_ventas.at(detalle.venta).venta.nuevoId : detalle.id;
+            const qint32 id = detalle.pendiente >= 0 ? m_ventas.at(detalle.pendiente).venta.nuevoId : detalle.id;
             if (id == 0)
                 continue;
             QVariantList fila = ValoresSin(detalle.fila.valores, detalle.fila.omitidas);
@@ -372,7 +375,7 @@ bool GuardadoVentas::InsertaDetalles()
                 if (rechazos.at(t).isEmpty())
                     continue;
                 const DetallePendiente &detalle = m_detalles.at(tramo.at(t));
-                m_resultado->Omite(OmisionImportacion{detalle.renglon, detalle.descripcion, detalle.destino->tabla->Nombre(),
+                m_resultado->Omite(OmisionImportacion{detalle.renglon, detalle.Descripcion(), detalle.destino->tabla->Nombre(),
                                                       QString(), QString(),
                                                       QStringLiteral("la partida no se guardó: %1").arg(rechazos.at(t))});
             }
@@ -397,6 +400,15 @@ void GuardadoVentas::Reporta()
         m_resultado->ventas << venta;
         if (m_avisos)
             m_avisos->Leida(venta);
+    }
+}
+
+void GuardadoVentas::Omite(const QList<OmisionImportacion> &omitidas, qint64 renglon, const QString &venta)
+{
+    for (OmisionImportacion omision : omitidas) {
+        omision.renglon = renglon;
+        omision.venta = venta;
+        m_resultado->Omite(omision);
     }
 }
 

@@ -51,6 +51,8 @@ private:
     bool InsertaVentas();
     bool InsertaDetalles();
     void Reporta();
+    // Values of one record left out, under the sale they belong to.
+    void Omite(const QList<OmisionImportacion> &omitidas, qint64 renglon, const QString &venta);
     QString Donde() const;
 
     QSqlDatabase m_cnn;

@@ -36,8 +36,8 @@ bool TablaDestino::Prepara(QList<OmisionImportacion> *omitidas)
     return true;
 }
 
-FilaDestino TablaDestino::Convierte(const QStringList &valores, bool acentosAComillas, qint64 renglon,
-                                    const QString &venta, QList<OmisionImportacion> *omitidas) const
+FilaDestino TablaDestino::Convierte(const QStringList &valores, bool acentosAComillas,
+                                    QList<OmisionImportacion> *omitidas) const
 {
     FilaDestino fila;
     fila.valores.reserve(m_columnas.size());
@@ -48,7 +48,7 @@ FilaDestino TablaDestino::Convierte(const QStringList &valores, bool acentosACom
         ValorConvertido convertido = ConvierteParaColumna(texto, *m_columnas.at(c));
         if (!convertido.valido) {
             fila.omitidas << c;
-            omitidas->append(OmisionImportacion{renglon, venta, m_tabla, m_columnas.at(c)->nombre, texto,
+            omitidas->append(OmisionImportacion{0, QString(), m_tabla, m_columnas.at(c)->nombre, texto,
                                                 convertido.motivo});
         }
         fila.valores << convertido.valor;

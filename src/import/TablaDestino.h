@@ -38,9 +38,8 @@ public:
 
     // values: one record, by the file's positions. acentosAComillas turns every
     // "´" back into a double quote (detail lines). What cannot be stored is
-    // listed in *omitidas under the sale given.
-    FilaDestino Convierte(const QStringList &valores, bool acentosAComillas, qint64 renglon,
-                          const QString &venta, QList<OmisionImportacion> *omitidas) const;
+    // appended to *omitidas; the caller names the sale.
+    FilaDestino Convierte(const QStringList &valores, bool acentosAComillas, QList<OmisionImportacion> *omitidas) const;
 
 private:
     QSqlDatabase m_cnn;
