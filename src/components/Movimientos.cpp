@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QUuid>
 #include <limits>
+#include <utility>
 
 namespace {
 const QString kTablaContadores = QStringLiteral("contadores");
@@ -206,6 +207,66 @@ bool Movimientos::CalculaEdoCta(qint32 idMovimiento, const QSqlDatabase &cnn, co
     if (!saldos)
         return Falla(error);
     const QString movimientos = Cita(edoCta->Tabla());
+    const QString tablaSaldos = Cita(saldos->Tabla());
+    if (m_difiere)
+        return Anota(idMovimiento, cnn, movimientos, tablaSaldos, stTablaEdoCta, stTablaSaldos);
+    return Recalcula(idMovimiento, cnn, movimientos, tablaSaldos, stTablaEdoCta, stTablaSaldos);
+}
+
+void Movimientos::DifiereCalculos()
+{
+    m_difiere = true;
+}
+
+bool Movimientos::AplicaCalculos(const QSqlDatabase &cnn)
+{
+    m_error.clear();
+    m_difiere = false;
+    const QList<CalculoPendiente> pendientes = std::exchange(m_pendientes, {});
+    m_pendientePorCliente.clear();
+    for (const CalculoPendiente &pendiente : pendientes) {
+        if (!Recalcula(pendiente.id, cnn, pendiente.movimientos, pendiente.saldos, pendiente.stTablaEdoCta,
+                       pendiente.stTablaSaldos))
+            return false;
+    }
+    return true;
+}
+
+bool Movimientos::Anota(qint32 idMovimiento, const QSqlDatabase &cnn, const QString &movimientos,
+                        const QString &saldos, const QString &stTablaEdoCta, const QString &stTablaSaldos)
+{
+    QSqlQuery *leer = Preparada(cnn, QStringLiteral("SELECT `Clave`, `Fecha` FROM %1 WHERE `ID` = ?").arg(movimientos));
+    if (!leer)
+        return Falla(QStringLiteral("No se puede consultar %1: %2").arg(stTablaEdoCta, m_error));
+    leer->bindValue(0, idMovimiento);
+    if (!leer->exec())
+        return Falla(QStringLiteral("No se puede consultar %1: %2").arg(stTablaEdoCta, leer->lastError().text()));
+    const bool hay = leer->next();
+    const QVariant clave = hay ? leer->value(0) : QVariant();
+    const QDate fecha = hay ? leer->value(1).toDate() : QDate();
+    leer->finish();
+    if (clave.isNull() || !fecha.isValid())
+        return Falla(QStringLiteral("El movimiento %1 no está en %2, o le falta el cliente o la fecha.")
+                         .arg(idMovimiento).arg(stTablaEdoCta));
+    const QString llave = movimientos + QLatin1Char('\n') + saldos + QLatin1Char('\n') + clave.toString();
+    const auto conocido = m_pendientePorCliente.find(llave);
+    if (conocido == m_pendientePorCliente.end()) {
+        m_pendientePorCliente.emplace(llave, m_pendientes.size());
+        m_pendientes << CalculoPendiente{movimientos, saldos, stTablaEdoCta, stTablaSaldos, fecha, idMovimiento};
+        return true;
+    }
+    // The statement is ordered by date, then by ID.
+    CalculoPendiente &pendiente = m_pendientes[conocido->second];
+    if (fecha < pendiente.fecha || (fecha == pendiente.fecha && idMovimiento < pendiente.id)) {
+        pendiente.fecha = fecha;
+        pendiente.id = idMovimiento;
+    }
+    return true;
+}
+
+bool Movimientos::Recalcula(qint32 idMovimiento, const QSqlDatabase &cnn, const QString &movimientos,
+                            const QString &saldos, const QString &stTablaEdoCta, const QString &stTablaSaldos)
+{
     // The movement itself, every later one of its customer, and the balance of the
     // one just before it; all through the (Clave, Fecha, ID) index.
     QSqlQuery *leer = Preparada(
@@ -270,7 +331,7 @@ bool Movimientos::CalculaEdoCta(qint32 idMovimiento, const QSqlDatabase &cnn, co
     }
     QSqlQuery *guarda = Preparada(cnn, QStringLiteral("INSERT INTO %1 (`Clave`, `Saldo`) VALUES (?, ?) "
                                                       "ON DUPLICATE KEY UPDATE `Saldo` = VALUES(`Saldo`)")
-                                           .arg(Cita(saldos->Tabla())));
+                                           .arg(saldos));
     if (!guarda)
         return Falla(QStringLiteral("No se puede actualizar %1: %2").arg(stTablaSaldos, m_error));
     guarda->bindValue(0, clave);

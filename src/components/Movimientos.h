@@ -1,5 +1,7 @@
 #pragma once
 // The host's counters and the running balances of the account statement.
+#include <QDate>
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -33,6 +35,16 @@ public:
     bool CalculaEdoCta(qint32 idMovimiento, const QSqlDatabase &cnn, const QString &stTablaEdoCta,
                        const QString &stTablaSaldos);
 
+    // For a pass over many movements in one transaction. From DifiereCalculos on,
+    // CalculaEdoCta only checks the movement and notes its customer; AplicaCalculos
+    // then brings each noted customer up to date once, from its earliest noted
+    // movement, and stops deferring. The balances end as they would with one
+    // calculation per movement, without going over a customer's later movements
+    // again for every movement posted before them (an import lists a kind's sales
+    // before the other kind's, so dates go back and forth).
+    void DifiereCalculos();
+    bool AplicaCalculos(const QSqlDatabase &cnn);
+
     QString Error() const { return m_error; }
 
 private:
@@ -43,9 +55,27 @@ private:
     // A statement of the program's own, prepared once per connection and text.
     QSqlQuery *Preparada(const QSqlDatabase &cnn, const QString &sql);
     bool Falla(const QString &motivo);
+    bool Recalcula(qint32 idMovimiento, const QSqlDatabase &cnn, const QString &movimientos, const QString &saldos,
+                   const QString &stTablaEdoCta, const QString &stTablaSaldos);
+    bool Anota(qint32 idMovimiento, const QSqlDatabase &cnn, const QString &movimientos, const QString &saldos,
+               const QString &stTablaEdoCta, const QString &stTablaSaldos);
+
+    // A customer whose balances are still to be brought up to date, from movement id on.
+    struct CalculoPendiente
+    {
+        QString movimientos;   // quoted table names
+        QString saldos;
+        QString stTablaEdoCta;
+        QString stTablaSaldos;
+        QDate fecha;
+        qint32 id = 0;
+    };
 
     QSqlDatabase m_contadores;
     QString m_origenContadores;   // the connection the counter connection was cloned from
     std::map<QString, std::unique_ptr<QSqlQuery>> m_preparadas;   // by connection and text
+    bool m_difiere = false;
+    QList<CalculoPendiente> m_pendientes;
+    std::map<QString, qsizetype> m_pendientePorCliente;   // tables and customer key -> m_pendientes
     QString m_error;
 };

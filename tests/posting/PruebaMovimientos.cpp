@@ -223,6 +223,74 @@ private Q_SLOTS:
         QCOMPARE(leidos, saldos);
     }
 
+    // Movements posted one by one, dates going back and forth as an import's do:
+    // "ID|Clave|Fecha|Cargo|Pago" each. Gives every row and balance afterwards.
+    QStringList Contabiliza(const QStringList &pasos, bool difiere)
+    {
+        m_db = std::make_unique<BaseDePrueba>(QStringLiteral("prueba_movimientos_difiere_%1").arg(difiere ? 1 : 0));
+        Movimientos movimientos;
+        if (difiere)
+            movimientos.DifiereCalculos();
+        for (const QString &paso : pasos) {
+            const QStringList c = paso.split(QLatin1Char('|'));
+            InsertaMovimientos(*m_db, {QStringLiteral("%1|%2|%3|%4|%5|0|0").arg(c[0], c[1], c[2], c[3], c[4])});
+            if (!movimientos.CalculaEdoCta(c[0].toInt(), Cnn(), QStringLiteral("edoctacli"), QStringLiteral("saldoscli")))
+                return {movimientos.Error()};
+        }
+        if (difiere && !movimientos.AplicaCalculos(Cnn()))
+            return {movimientos.Error()};
+        QStringList estado;
+        for (const QVariantList &f : m_db->Filas(QStringLiteral("SELECT ID, SaldoAnterior, SaldoActual FROM edoctacli ORDER BY ID")))
+            estado << QStringLiteral("%1|%2|%3").arg(f[0].toString(), Texto(f[1]), Texto(f[2]));
+        for (const QVariantList &f : m_db->Filas(QStringLiteral("SELECT Clave, Saldo FROM saldoscli ORDER BY Clave")))
+            estado << QStringLiteral("%1|%2").arg(f[0].toString(), Texto(f[1]));
+        return estado;
+    }
+
+    void difiereCalculos_data()
+    {
+        QTest::addColumn<QStringList>("pasos");
+        QTest::addColumn<QStringList>("esperado");
+        QTest::newRow("facturas y luego remisiones de las mismas fechas")
+            << QStringList{QStringLiteral("1|C1|2013-03-01|100|0"), QStringLiteral("2|C1|2013-03-10|50|0"),
+                           QStringLiteral("3|C2|2013-03-05|7|0"), QStringLiteral("4|C1|2013-03-05|20|0"),
+                           QStringLiteral("5|C1|2013-03-05|0|20"), QStringLiteral("6|C1|2013-02-01|1|0")}
+            << QStringList{QStringLiteral("1|1.00|101.00"), QStringLiteral("2|101.00|151.00"), QStringLiteral("3|0.00|7.00"),
+                           QStringLiteral("4|101.00|121.00"), QStringLiteral("5|121.00|101.00"),
+                           QStringLiteral("6|0.00|1.00"), QStringLiteral("C1|151.00"), QStringLiteral("C2|7.00")};
+        QTest::newRow("en orden")
+            << QStringList{QStringLiteral("1|C1|2013-03-01|116|0"), QStringLiteral("2|C1|2013-03-01|0|116"),
+                           QStringLiteral("3|C1|2013-03-02|0.10|0")}
+            << QStringList{QStringLiteral("1|0.00|116.00"), QStringLiteral("2|116.00|0.00"), QStringLiteral("3|0.00|0.10"),
+                           QStringLiteral("C1|0.10")};
+        QTest::newRow("la misma clave escrita de otra forma")
+            << QStringList{QStringLiteral("1|C1|2013-03-10|10|0"), QStringLiteral("2|c1|2013-03-01|5|0")}
+            << QStringList{QStringLiteral("1|5.00|15.00"), QStringLiteral("2|0.00|5.00"), QStringLiteral("C1|15.00")};
+    }
+    void difiereCalculos()
+    {
+        QFETCH(QStringList, pasos);
+        QFETCH(QStringList, esperado);
+        QCOMPARE(Contabiliza(pasos, false), esperado);
+        QCOMPARE(Contabiliza(pasos, true), esperado);
+    }
+
+    void difiereRevisaCadaMovimiento()
+    {
+        InsertaMovimientos(*m_db, {QStringLiteral("1|C1|2013-03-01|10|0|0|0")});
+        QVERIFY(m_db->Ejecuta(QStringLiteral("INSERT INTO edoctacli (ID, Clave, CantidadCargo) VALUES (2, 'C1', 5)")));
+        Movimientos movimientos;
+        movimientos.DifiereCalculos();
+        QVERIFY(movimientos.CalculaEdoCta(1, Cnn(), QStringLiteral("edoctacli"), QStringLiteral("saldoscli")));
+        for (const int id : {2, 77}) {
+            QVERIFY(!movimientos.CalculaEdoCta(id, Cnn(), QStringLiteral("edoctacli"), QStringLiteral("saldoscli")));
+            QVERIFY2(movimientos.Error().contains(QStringLiteral("El movimiento %1 no está").arg(id)),
+                     qPrintable(movimientos.Error()));
+        }
+        QVERIFY(movimientos.AplicaCalculos(Cnn()));
+        QCOMPARE(Texto(m_db->Valor(QStringLiteral("SELECT Saldo FROM saldoscli WHERE Clave = 'C1'"))), QStringLiteral("10.00"));
+    }
+
     void movimientoInexistente()
     {
         Movimientos movimientos;
