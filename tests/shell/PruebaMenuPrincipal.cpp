@@ -482,6 +482,22 @@ private Q_SLOTS:
         QVERIFY(!ventana.RestaurarForma->isVisible());
     }
 
+    void arrastraLaVentanaConElRaton()
+    {
+        ProgramaDePrueba programa(m_base->Nombre());
+        frmInicial ventana;
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+        const QPoint antes = ventana.pos();
+        const QPoint agarre(40, ventana.height() - 30);
+
+        QTest::mousePress(&ventana, Qt::LeftButton, Qt::NoModifier, agarre);
+        QTest::mouseMove(&ventana, agarre + QPoint(30, 20));
+        QTest::mouseRelease(&ventana, Qt::LeftButton, Qt::NoModifier, agarre + QPoint(30, 20));
+
+        // Where the window system cannot take the move over, the window follows the mouse.
+        QTRY_COMPARE(ventana.pos(), antes + QPoint(30, 20));
+    }
+
     void manerasDeCerrar_data()
     {
         QTest::addColumn<QString>("manera");

@@ -54,9 +54,7 @@ public:
 
     QVariant headerData(int seccion, Qt::Orientation orientacion, int rol) const override
     {
-        if (orientacion == Qt::Vertical)
-            return rol == Qt::DisplayRole ? QVariant(seccion + 1) : QVariant();
-        if (seccion < 0 || seccion >= m_columnas)
+        if (orientacion == Qt::Vertical || seccion < 0 || seccion >= m_columnas)
             return {};
         if (rol == Qt::DisplayRole)
             return seccion < m_titulos.size() ? m_titulos.at(seccion) : QString();
