@@ -16,7 +16,7 @@ public:
     virtual void Estado(const QString &texto) { (void)texto; }
     // Bytes of the copy read while the records load, then row r of n while posting.
     virtual void Avance(qint64 hecho, qint64 total) { (void)hecho; (void)total; }
-    // The record loop starts: the list of sales read is empty again.
+    // The run starts: the list of sales read is empty again.
     virtual void Limpia() {}
     // One header read, right after it was stored or refused (nuevoId 0).
     virtual void Leida(const VentaLeida &venta) { (void)venta; }

@@ -70,6 +70,8 @@ bool CorridaImportacion::Ejecuta(const QString &archivo, const QString &rutaCopi
     *resultado = ResultadoImportacion();
     AvisosImportacion ninguno;
     AvisosImportacion &aviso = avisos ? *avisos : ninguno;
+    // Whatever an earlier run listed is no part of this one, however this one ends.
+    aviso.Limpia();
     bool enTransaccion = false;
     auto falla = [&](const QString &detalle) {
         if (enTransaccion)

@@ -21,7 +21,6 @@ QString LecturaVentas::Clase() const
 
 bool LecturaVentas::LeeVentas()
 {
-    m_avisos.Limpia();
     m_avisos.Estado(QString());
     m_estado.lgVentas = 0;
     QString item;

@@ -269,6 +269,7 @@ void PruebaCorridaImportacion::ArchivoRotoNoDejaNada()
     QCOMPARE(Huella(*m_base), antes);
     QVERIFY(!QFile::exists(Copia()));
     QCOMPARE(avisos.contabilizaciones, 0);
+    QCOMPARE(avisos.limpiezas, 1);
 }
 
 void PruebaCorridaImportacion::CopiaQueNoSePuedeEscribir()

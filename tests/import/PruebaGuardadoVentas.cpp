@@ -259,7 +259,6 @@ void PruebaGuardadoVentas::EstadosDelRegistro()
              (QStringList{QString(), QStringLiteral("Venta 1, factura."), QStringLiteral("Detalle de la venta 1, factura."),
                           QStringLiteral("Venta 2, remisión."), QStringLiteral("Detalle de la venta 2, remisión."),
                           QString()}));
-    QCOMPARE(carga.avisos.limpiezas, 1);
     QCOMPARE(carga.avisos.totalAvance, bytes.size());
     QVERIFY(carga.avisos.ultimoAvance > 0 && carga.avisos.ultimoAvance <= bytes.size());
 }

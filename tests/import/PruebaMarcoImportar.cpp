@@ -82,6 +82,7 @@ private Q_SLOTS:
     void ImportaLoSoltado();
     void FallaMuestraErrorYNadaImportado();
     void ListaLoQueNoSeGuardo();
+    void OtraCorridaNoHeredaRenglones();
 
 private:
     QString Ruta(const QString &nombre) const { return QDir(m_carpeta->path()).filePath(nombre); }
@@ -434,6 +435,25 @@ void PruebaMarcoImportar::ListaLoQueNoSeGuardo()
         QVERIFY(!tabla->item(fila, 4)->text().isEmpty());
     }
     QCOMPARE(renglones, (QStringList{"todas|facturas|NoExiste|", "1: factura A 15|facturas|Modificado|ayer"}));
+}
+
+void PruebaMarcoImportar::OtraCorridaNoHeredaRenglones()
+{
+    MsgBoxSkn::PreparaRespuestas({MsgBoxSkn::Si, 0});
+    QVERIFY(clsImportar(*m_ventana).ValidaArchivo(ArchivoDeTres(QStringLiteral("2"))));
+    QCOMPARE(m_ventana->mfgLista->Rows(), 4);
+    m_ventana->cmdRegresar->click();
+    m_ventana->cmdBoton[1]->click();
+
+    // A file whose first list has no valid count fails before any record.
+    QByteArray roto = ArchivoVentas(m_base->Conexion()).Bytes();
+    roto.replace("\"facturas\",", "\"facturas\",x");
+    MsgBoxSkn::Limpia();
+    MsgBoxSkn::PreparaRespuestas({MsgBoxSkn::Si, 0});
+    QVERIFY(!clsImportar(*m_ventana).ValidaArchivo(EscribeBytes(QStringLiteral("roto.qrx"), roto)));
+    QCOMPARE(Mensajes().at(1).titulo, QStringLiteral("Error"));
+    QCOMPARE(m_ventana->mfgLista->Rows(), 1);
+    QCOMPARE(m_base->Cuenta(QStringLiteral("facturas")), 2);
 }
 
 QTEST_MAIN(PruebaMarcoImportar)
