@@ -153,7 +153,6 @@ void frmInicial::CreaControles()
     const int izquierdaFecha[2] = {1800, 4920};
     for (int i = 0; i < 2; ++i) {
         mskFecha[i] = Control<QLineEdit>(exportar, QStringLiteral("mskFecha(%1)").arg(i), izquierdaFecha[i], 360, 1455, 375);
-        mskFecha[i]->setInputMask(libRQCM::MascaraFecha());
     }
     const QString titulosTipo[2] = {QStringLiteral("Facturas"), QStringLiteral("Remisiones")};
     const int izquierdaTipo[2] = {7080, 8880};
