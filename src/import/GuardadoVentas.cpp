@@ -12,6 +12,7 @@
 namespace {
 constexpr qsizetype kVentasPorLote = 250;
 constexpr qsizetype kDetallesPorLote = 2500;
+constexpr qsizetype kConsultasGuardadas = 16;
 
 // A number of the file as the whole number rqVal gives; false when it does not fit.
 template <typename Entero>
@@ -248,6 +249,9 @@ bool GuardadoVentas::BuscaDuplicadas(Destino *destino, const QList<qsizetype> &i
             m_ventas[i].rechazo = QStringLiteral("no se pudo comprobar si ya existe: %1").arg(MotivoFalla(falla));
         return true;
     };
+    // A batch cut short by a repeated number checks fewer sales: a statement per size, a few kept.
+    if (!destino->duplicadas.contains(indices.size()) && destino->duplicadas.size() >= kConsultasGuardadas)
+        destino->duplicadas.clear();
     std::shared_ptr<QSqlQuery> &consulta = destino->duplicadas[indices.size()];
     if (!consulta) {
         const QString condicion = QStringLiteral("(%1 = ? AND %2 = ?)")

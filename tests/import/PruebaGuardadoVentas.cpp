@@ -34,6 +34,7 @@ private Q_SLOTS:
     void OmisionesListadasConTope();
     void MuchasVentasConNumerosRepetidosEntreSeries();
     void VentaConMasPartidasQueUnLote();
+    void SentenciasPreparadasUnaVez();
     void OtraImportacionTieneLaVenta();
 
 private:
@@ -434,6 +435,26 @@ void PruebaGuardadoVentas::VentaConMasPartidasQueUnLote()
     QCOMPARE(m_base->Cuenta(QStringLiteral("facturasdetalle"), QStringLiteral("ID = %1").arg(ids.at(0))), partidas);
     QCOMPARE(m_base->Cuenta(QStringLiteral("facturasdetalle"), QStringLiteral("ID = %1").arg(ids.at(2))), 1);
     QCOMPARE(m_base->Cuenta(QStringLiteral("facturasdetalle")), partidas + 1);
+}
+
+void PruebaGuardadoVentas::SentenciasPreparadasUnaVez()
+{
+    auto preparadas = [this] {
+        return m_base->Filas(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_stmt_prepare'")).value(0).value(1).toLongLong();
+    };
+    ArchivoVentas archivo = Archivo();
+    archivo.Seccion(QStringLiteral("facturas"));
+    const int ventas = 1000;
+    for (int n = 1; n <= ventas; ++n)
+        archivo.Venta(ArchivoVentas::VentaContado(QStringLiteral("A"), QString::number(n)))
+            .Detalle(ArchivoVentas::Partida(QStringLiteral("1")))
+            .Detalle(ArchivoVentas::Partida(QStringLiteral("2")));
+    const qlonglong antes = preparadas();
+    const CargaPrueba carga = Carga(archivo);
+    QVERIFY2(carga.ok, qPrintable(carga.error));
+    QCOMPARE(m_base->Cuenta(QStringLiteral("facturasdetalle")), 2 * ventas);
+    // A handful for the whole file, however many sales it has.
+    QVERIFY2(preparadas() - antes <= 12, qPrintable(QString::number(preparadas() - antes)));
 }
 
 void PruebaGuardadoVentas::OtraImportacionTieneLaVenta()
