@@ -1,13 +1,14 @@
 #include "Movimientos.h"
 
+#include "ActualizacionPorLotes.h"
 #include "CantidadExacta.h"
 #include "EsquemaTabla.h"
 
 #include <QList>
+#include <QSet>
 #include <QSqlError>
 #include <QUuid>
 #include <limits>
-#include <utility>
 
 namespace {
 const QString kTablaContadores = QStringLiteral("contadores");
@@ -33,12 +34,21 @@ std::shared_ptr<const EsquemaTabla> TablaConColumnas(const QSqlDatabase &cnn, co
     return esquema;
 }
 
-struct MovimientoPorActualizar
+// Where a customer's balances are brought up to date from.
+struct Inicio
 {
-    QVariant id;
-    CantidadExacta anterior;
-    CantidadExacta actual;
+    qint32 id = 0;
+    QVariant clave;
+    QVariant fecha;
 };
+
+constexpr qsizetype kClientesPorTramo = 250;
+constexpr qsizetype kSaldosPorSentencia = 500;
+
+QString Marcas(qsizetype cuantas)
+{
+    return QStringList(cuantas, QStringLiteral("?")).join(QLatin1Char(','));
+}
 } // namespace
 
 Movimientos::~Movimientos()
@@ -107,6 +117,16 @@ void Movimientos::CierraContadores()
 std::optional<qint32> Movimientos::Foliar(const QSqlDatabase &cnn, const QString &stDatoConfig,
                                          const QString &stTablaMaestra, const QString &stLlave)
 {
+    const auto numeros = Foliar(cnn, stDatoConfig, stTablaMaestra, stLlave, 1);
+    if (!numeros)
+        return std::nullopt;
+    return numeros->first();
+}
+
+std::optional<QList<qint32>> Movimientos::Foliar(const QSqlDatabase &cnn, const QString &stDatoConfig,
+                                                const QString &stTablaMaestra, const QString &stLlave,
+                                                qsizetype cantidad)
+{
     m_error.clear();
     QString error;
     auto esquema = TablaConColumnas(cnn, stTablaMaestra, {stLlave}, &error);
@@ -118,39 +138,55 @@ std::optional<qint32> Movimientos::Foliar(const QSqlDatabase &cnn, const QString
     const QString columna = Cita(esquema->Busca(stLlave)->nombre);
     if (!AbreContadores(cnn))
         return std::nullopt;
-    QSqlQuery *presente = Preparada(cnn, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(tabla, columna));
-    if (!presente)
+    QSqlQuery *presentes =
+        Preparada(cnn, QStringLiteral("SELECT %2 FROM %1 WHERE %2 BETWEEN ? AND ?").arg(tabla, columna));
+    if (!presentes)
         return std::nullopt;
-    for (;;) {
-        const std::optional<qint32> numero = Avanza(cnn, stDatoConfig, tabla, columna);
-        if (!numero)
+    QList<qint32> numeros;
+    while (numeros.size() < cantidad) {
+        const qsizetype faltan = cantidad - numeros.size();
+        const std::optional<qint64> ultimo = Avanza(cnn, stDatoConfig, tabla, columna, faltan);
+        if (!ultimo)
             return std::nullopt;
-        presente->bindValue(0, *numero);
-        if (!presente->exec()) {
-            Falla(QStringLiteral("No se pudo revisar el número %1 en %2: %3")
-                      .arg(*numero).arg(stTablaMaestra, presente->lastError().text()));
+        const qint64 primero = *ultimo - faltan + 1;
+        if (primero <= 0 || *ultimo > std::numeric_limits<qint32>::max()) {
+            Falla(QStringLiteral("El contador %1 dio el número %2, que no cabe en un folio.").arg(stDatoConfig).arg(*ultimo));
             return std::nullopt;
         }
-        const bool usado = presente->next();
-        presente->finish();
-        if (!usado)
-            return numero;
+        presentes->bindValue(0, primero);
+        presentes->bindValue(1, *ultimo);
+        if (!presentes->exec()) {
+            Falla(QStringLiteral("No se pudieron revisar los números %1 a %2 en %3: %4")
+                      .arg(primero).arg(*ultimo).arg(stTablaMaestra, presentes->lastError().text()));
+            return std::nullopt;
+        }
+        // A number already in the column is passed over: the counter moves on.
+        QSet<qint64> usados;
+        while (presentes->next())
+            usados.insert(presentes->value(0).toLongLong());
+        presentes->finish();
+        for (qint64 numero = primero; numero <= *ultimo; ++numero) {
+            if (!usados.contains(numero))
+                numeros << qint32(numero);
+        }
     }
+    return numeros;
 }
 
-std::optional<qint32> Movimientos::Avanza(const QSqlDatabase &cnn, const QString &contador, const QString &tabla,
-                                          const QString &columna)
+std::optional<qint64> Movimientos::Avanza(const QSqlDatabase &cnn, const QString &contador, const QString &tabla,
+                                          const QString &columna, qsizetype cantidad)
 {
-    const auto falla = [&](const QSqlQuery *consulta) -> std::optional<qint32> {
+    const auto falla = [&](const QSqlQuery *consulta) -> std::optional<qint64> {
         Falla(QStringLiteral("No se pudo avanzar el contador %1: %2")
                   .arg(contador, consulta ? consulta->lastError().text() : m_error));
         return std::nullopt;
     };
-    QSqlQuery *sube = Preparada(m_contadores, QStringLiteral("UPDATE %1 SET `Ultimo` = LAST_INSERT_ID(`Ultimo` + 1) "
+    QSqlQuery *sube = Preparada(m_contadores, QStringLiteral("UPDATE %1 SET `Ultimo` = LAST_INSERT_ID(`Ultimo` + ?) "
                                                              "WHERE `Nombre` = ?").arg(Cita(kTablaContadores)));
     if (!sube)
         return falla(nullptr);
-    sube->bindValue(0, contador);
+    sube->bindValue(0, qint64(cantidad));
+    sube->bindValue(1, contador);
     if (!sube->exec())
         return falla(sube);
     if (sube->numRowsAffected() == 0) {
@@ -169,12 +205,13 @@ std::optional<qint32> Movimientos::Avanza(const QSqlDatabase &cnn, const QString
         }
         QSqlQuery *crea = Preparada(m_contadores,
                                     QStringLiteral("INSERT INTO %1 (`Nombre`, `Ultimo`) VALUES (?, LAST_INSERT_ID(?)) "
-                                                   "ON DUPLICATE KEY UPDATE `Ultimo` = LAST_INSERT_ID(`Ultimo` + 1)")
+                                                   "ON DUPLICATE KEY UPDATE `Ultimo` = LAST_INSERT_ID(`Ultimo` + ?)")
                                         .arg(Cita(kTablaContadores)));
         if (!crea)
             return falla(nullptr);
         crea->bindValue(0, contador);
-        crea->bindValue(1, qMax(mayor, 0LL) + 1);
+        crea->bindValue(1, qMax(mayor, 0LL) + cantidad);
+        crea->bindValue(2, qint64(cantidad));
         if (!crea->exec())
             return falla(crea);
     }
@@ -183,17 +220,19 @@ std::optional<qint32> Movimientos::Avanza(const QSqlDatabase &cnn, const QString
         return falla(nullptr);
     if (!ultimo->exec() || !ultimo->next())
         return falla(ultimo);
-    const qlonglong numero = ultimo->value(0).toLongLong();
+    const qint64 numero = ultimo->value(0).toLongLong();
     ultimo->finish();
-    if (numero <= 0 || numero > std::numeric_limits<qint32>::max()) {
-        Falla(QStringLiteral("El contador %1 dio el número %2, que no cabe en un folio.").arg(contador).arg(numero));
-        return std::nullopt;
-    }
-    return qint32(numero);
+    return numero;
 }
 
 bool Movimientos::CalculaEdoCta(qint32 idMovimiento, const QSqlDatabase &cnn, const QString &stTablaEdoCta,
                                 const QString &stTablaSaldos)
+{
+    return CalculaEdoCta(QList<qint32>{idMovimiento}, cnn, stTablaEdoCta, stTablaSaldos);
+}
+
+bool Movimientos::CalculaEdoCta(const QList<qint32> &idsMovimientos, const QSqlDatabase &cnn,
+                                const QString &stTablaEdoCta, const QString &stTablaSaldos)
 {
     m_error.clear();
     QString error;
@@ -206,138 +245,130 @@ bool Movimientos::CalculaEdoCta(qint32 idMovimiento, const QSqlDatabase &cnn, co
                          : nullptr;
     if (!saldos)
         return Falla(error);
-    const QString movimientos = Cita(edoCta->Tabla());
-    const QString tablaSaldos = Cita(saldos->Tabla());
-    if (m_difiere)
-        return Anota(idMovimiento, cnn, movimientos, tablaSaldos, stTablaEdoCta, stTablaSaldos);
-    return Recalcula(idMovimiento, cnn, movimientos, tablaSaldos, stTablaEdoCta, stTablaSaldos);
-}
-
-void Movimientos::DifiereCalculos()
-{
-    m_difiere = true;
-}
-
-bool Movimientos::AplicaCalculos(const QSqlDatabase &cnn)
-{
-    m_error.clear();
-    m_difiere = false;
-    const QList<CalculoPendiente> pendientes = std::exchange(m_pendientes, {});
-    m_pendientePorCliente.clear();
-    for (const CalculoPendiente &pendiente : pendientes) {
-        if (!Recalcula(pendiente.id, cnn, pendiente.movimientos, pendiente.saldos, pendiente.stTablaEdoCta,
-                       pendiente.stTablaSaldos))
+    // Stretch after stretch, each reading what the one before wrote.
+    for (qsizetype desde = 0; desde < idsMovimientos.size(); desde += kClientesPorTramo) {
+        if (!CalculaTramo(idsMovimientos.mid(desde, kClientesPorTramo), cnn, *edoCta, *saldos))
             return false;
     }
     return true;
 }
 
-bool Movimientos::Anota(qint32 idMovimiento, const QSqlDatabase &cnn, const QString &movimientos,
-                        const QString &saldos, const QString &stTablaEdoCta, const QString &stTablaSaldos)
+bool Movimientos::CalculaTramo(const QList<qint32> &ids, const QSqlDatabase &cnn, const EsquemaTabla &edoCta,
+                               const EsquemaTabla &saldos)
 {
-    QSqlQuery *leer = Preparada(cnn, QStringLiteral("SELECT `Clave`, `Fecha` FROM %1 WHERE `ID` = ?").arg(movimientos));
-    if (!leer)
-        return Falla(QStringLiteral("No se puede consultar %1: %2").arg(stTablaEdoCta, m_error));
-    leer->bindValue(0, idMovimiento);
-    if (!leer->exec())
-        return Falla(QStringLiteral("No se puede consultar %1: %2").arg(stTablaEdoCta, leer->lastError().text()));
-    const bool hay = leer->next();
-    const QVariant clave = hay ? leer->value(0) : QVariant();
-    const QDate fecha = hay ? leer->value(1).toDate() : QDate();
-    leer->finish();
-    if (clave.isNull() || !fecha.isValid())
-        return Falla(QStringLiteral("El movimiento %1 no está en %2, o le falta el cliente o la fecha.")
-                         .arg(idMovimiento).arg(stTablaEdoCta));
-    const QString llave = movimientos + QLatin1Char('\n') + saldos + QLatin1Char('\n') + clave.toString();
-    const auto conocido = m_pendientePorCliente.find(llave);
-    if (conocido == m_pendientePorCliente.end()) {
-        m_pendientePorCliente.emplace(llave, m_pendientes.size());
-        m_pendientes << CalculoPendiente{movimientos, saldos, stTablaEdoCta, stTablaSaldos, fecha, idMovimiento};
-        return true;
-    }
-    // The statement is ordered by date, then by ID.
-    CalculoPendiente &pendiente = m_pendientes[conocido->second];
-    if (fecha < pendiente.fecha || (fecha == pendiente.fecha && idMovimiento < pendiente.id)) {
-        pendiente.fecha = fecha;
-        pendiente.id = idMovimiento;
-    }
-    return true;
-}
+    const QString tabla = edoCta.Tabla();
+    const QString movimientos = Cita(tabla);
+    // The earliest of the given movements of each customer, the table comparing the keys.
+    QSqlQuery iniciales(cnn);
+    iniciales.setForwardOnly(true);
+    if (!iniciales.prepare(QStringLiteral("SELECT `ID`, `Clave`, `Fecha` FROM (SELECT `ID`, `Clave`, `Fecha`, "
+                                          "ROW_NUMBER() OVER (PARTITION BY `Clave` ORDER BY `Fecha`, `ID`) AS n "
+                                          "FROM %1 WHERE `ID` IN (%2) AND `Clave` IS NOT NULL AND `Fecha` IS NOT NULL) x "
+                                          "WHERE n = 1")
+                               .arg(movimientos, Marcas(ids.size()))))
+        return Falla(QStringLiteral("No se puede consultar %1: %2").arg(tabla, iniciales.lastError().text()));
+    for (int i = 0; i < ids.size(); ++i)
+        iniciales.bindValue(i, ids.at(i));
+    if (!iniciales.exec())
+        return Falla(QStringLiteral("No se puede consultar %1: %2").arg(tabla, iniciales.lastError().text()));
+    QList<Inicio> inicios;
+    while (iniciales.next())
+        inicios << Inicio{iniciales.value(0).toInt(), iniciales.value(1), iniciales.value(2)};
+    iniciales.finish();
 
-bool Movimientos::Recalcula(qint32 idMovimiento, const QSqlDatabase &cnn, const QString &movimientos,
-                            const QString &saldos, const QString &stTablaEdoCta, const QString &stTablaSaldos)
-{
-    // The movement itself, every later one of its customer, and the balance of the
-    // one just before it; all through the (Clave, Fecha, ID) index.
-    QSqlQuery *leer = Preparada(
-        cnn, QStringLiteral("SELECT e.`ID`, e.`CantidadCargo`, e.`CantidadPago`, e.`SaldoAnterior`, e.`SaldoActual`, "
-                            "m.`Clave`, (SELECT p.`SaldoActual` FROM %1 p WHERE p.`Clave` = m.`Clave` AND "
-                            "(p.`Fecha` IS NULL OR p.`Fecha` < m.`Fecha` OR (p.`Fecha` = m.`Fecha` AND p.`ID` < m.`ID`)) "
-                            "ORDER BY p.`Fecha` DESC, p.`ID` DESC LIMIT 1) "
-                            "FROM %1 m JOIN %1 e ON e.`Clave` = m.`Clave` AND "
-                            "(e.`Fecha` > m.`Fecha` OR (e.`Fecha` = m.`Fecha` AND e.`ID` >= m.`ID`)) "
-                            "WHERE m.`ID` = ? ORDER BY e.`Fecha`, e.`ID`")
-                 .arg(movimientos));
-    if (!leer)
-        return Falla(QStringLiteral("No se puede consultar %1: %2").arg(stTablaEdoCta, m_error));
-    leer->bindValue(0, idMovimiento);
-    if (!leer->exec())
-        return Falla(QStringLiteral("No se puede consultar %1: %2").arg(stTablaEdoCta, leer->lastError().text()));
-    QList<MovimientoPorActualizar> cambios;
-    QVariant clave;
-    std::optional<CantidadExacta> saldo;
-    while (leer->next()) {
-        if (!saldo) {
-            clave = leer->value(5);
-            saldo = leer->value(6).isNull() ? CantidadExacta() : CantidadExacta::De(leer->value(6));
-            if (!saldo) {
-                leer->finish();
-                return Falla(QStringLiteral("El saldo anterior al movimiento %1 no es un número: %2")
-                                 .arg(idMovimiento).arg(leer->value(6).toString()));
+    // For each customer, the balance just before its first movement, then that
+    // movement and every later one; each part through the (Clave, Fecha, ID) index.
+    QStringList partes;
+    for (qsizetype k = 0; k < inicios.size(); ++k) {
+        partes << QStringLiteral("(SELECT ? AS k, 0 AS parte, NULL AS Fecha, NULL AS ID, NULL AS CantidadCargo, "
+                                 "NULL AS CantidadPago, NULL AS SaldoAnterior, (SELECT p.`SaldoActual` FROM %1 p "
+                                 "WHERE p.`Clave` = ? AND (p.`Fecha` IS NULL OR p.`Fecha` < ? OR (p.`Fecha` = ? AND p.`ID` < ?)) "
+                                 "ORDER BY p.`Fecha` DESC, p.`ID` DESC LIMIT 1) AS SaldoActual)")
+                      .arg(movimientos)
+               << QStringLiteral("(SELECT ?, 1, e.`Fecha`, e.`ID`, e.`CantidadCargo`, e.`CantidadPago`, e.`SaldoAnterior`, "
+                                 "e.`SaldoActual` FROM %1 e WHERE e.`Clave` = ? AND (e.`Fecha` > ? OR (e.`Fecha` = ? AND e.`ID` >= ?)))")
+                      .arg(movimientos);
+    }
+    QList<QVariantList> cambios;
+    QList<QVariantList> finales;   // Clave, Saldo
+    QSet<qint32> vistos;
+    if (!inicios.isEmpty()) {
+        QSqlQuery leer(cnn);
+        leer.setForwardOnly(true);
+        leer.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!leer.prepare(partes.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3, 4")))
+            return Falla(QStringLiteral("No se puede consultar %1: %2").arg(tabla, leer.lastError().text()));
+        int marca = 0;
+        for (qsizetype k = 0; k < inicios.size(); ++k) {
+            for (int parte = 0; parte < 2; ++parte) {
+                leer.bindValue(marca++, qint64(k));
+                leer.bindValue(marca++, inicios.at(k).clave);
+                leer.bindValue(marca++, inicios.at(k).fecha);
+                leer.bindValue(marca++, inicios.at(k).fecha);
+                leer.bindValue(marca++, inicios.at(k).id);
             }
         }
+        if (!leer.exec())
+            return Falla(QStringLiteral("No se puede consultar %1: %2").arg(tabla, leer.lastError().text()));
         const auto cantidad = [&](int i) {
-            return leer->value(i).isNull() ? std::optional<CantidadExacta>(CantidadExacta()) : CantidadExacta::De(leer->value(i));
+            return leer.value(i).isNull() ? std::optional<CantidadExacta>(CantidadExacta()) : CantidadExacta::De(leer.value(i));
         };
-        const auto cargo = cantidad(1);
-        const auto pago = cantidad(2);
-        const auto actual = cargo && pago ? saldo->Suma(*cargo) : std::nullopt;
-        const auto nuevo = actual ? actual->Resta(*pago) : std::nullopt;
-        if (!nuevo) {
-            leer->finish();
-            return Falla(QStringLiteral("No se puede calcular el saldo del movimiento %1 de %2.")
-                             .arg(leer->value(0).toString(), stTablaEdoCta));
+        qsizetype actual = -1;
+        std::optional<CantidadExacta> saldo;
+        while (leer.next()) {
+            const qsizetype k = leer.value(0).toLongLong();
+            if (k != actual) {
+                if (actual >= 0)
+                    finales << QVariantList{inicios.at(actual).clave, saldo->Texto()};
+                actual = k;
+                saldo = cantidad(7);
+                if (!saldo)
+                    return Falla(QStringLiteral("El saldo anterior al movimiento %1 no es un número: %2")
+                                     .arg(inicios.at(k).id).arg(leer.value(7).toString()));
+                continue;
+            }
+            const qint32 id = leer.value(3).toInt();
+            vistos.insert(id);
+            const auto cargo = cantidad(4);
+            const auto pago = cantidad(5);
+            const auto conCargo = cargo && pago ? saldo->Suma(*cargo) : std::nullopt;
+            const auto nuevo = conCargo ? conCargo->Resta(*pago) : std::nullopt;
+            if (!nuevo)
+                return Falla(QStringLiteral("No se puede calcular el saldo del movimiento %1 de %2.").arg(id).arg(tabla));
+            if (cantidad(6) != saldo || cantidad(7) != nuevo)
+                cambios << QVariantList{id, saldo->Texto(), nuevo->Texto()};
+            saldo = nuevo;
         }
-        if (cantidad(3) != saldo || cantidad(4) != nuevo)
-            cambios << MovimientoPorActualizar{leer->value(0), *saldo, *nuevo};
-        saldo = nuevo;
+        if (actual >= 0)
+            finales << QVariantList{inicios.at(actual).clave, saldo->Texto()};
     }
-    leer->finish();
-    if (!saldo)
-        return Falla(QStringLiteral("El movimiento %1 no está en %2, o le falta el cliente o la fecha.")
-                         .arg(idMovimiento).arg(stTablaEdoCta));
+    for (qint32 id : ids) {
+        if (!vistos.contains(id))
+            return Falla(QStringLiteral("El movimiento %1 no está en %2, o le falta el cliente o la fecha.").arg(id).arg(tabla));
+    }
 
-    QSqlQuery *actualiza = Preparada(cnn, QStringLiteral("UPDATE %1 SET `SaldoAnterior` = ?, `SaldoActual` = ? WHERE `ID` = ?")
-                                              .arg(movimientos));
-    if (!actualiza)
-        return Falla(QStringLiteral("No se puede actualizar %1: %2").arg(stTablaEdoCta, m_error));
-    for (const MovimientoPorActualizar &cambio : cambios) {
-        actualiza->bindValue(0, cambio.anterior.Texto());
-        actualiza->bindValue(1, cambio.actual.Texto());
-        actualiza->bindValue(2, cambio.id);
-        if (!actualiza->exec())
-            return Falla(QStringLiteral("No se pudo actualizar el saldo del movimiento %1 de %2: %3")
-                             .arg(cambio.id.toString(), stTablaEdoCta, actualiza->lastError().text()));
+    ActualizacionPorLotes actualiza(cnn, tabla, QStringLiteral("ID"),
+                                    {QStringLiteral("SaldoAnterior"), QStringLiteral("SaldoActual")});
+    if (!actualiza.Actualiza(cambios))
+        return Falla(actualiza.FilaFallida() >= 0
+                         ? QStringLiteral("No se pudo actualizar el saldo del movimiento %1: %2")
+                               .arg(cambios.at(actualiza.FilaFallida()).at(0).toString(), actualiza.Error())
+                         : actualiza.Error());
+    for (qsizetype desde = 0; desde < finales.size(); desde += kSaldosPorSentencia) {
+        const QList<QVariantList> tramo = finales.mid(desde, kSaldosPorSentencia);
+        QSqlQuery guarda(cnn);
+        if (!guarda.prepare(QStringLiteral("INSERT INTO %1 (`Clave`, `Saldo`) VALUES %2 "
+                                           "ON DUPLICATE KEY UPDATE `Saldo` = VALUES(`Saldo`)")
+                                .arg(Cita(saldos.Tabla()), QStringList(tramo.size(), QStringLiteral("(?, ?)")).join(QLatin1Char(',')))))
+            return Falla(QStringLiteral("No se puede actualizar %1: %2").arg(saldos.Tabla(), guarda.lastError().text()));
+        int marca = 0;
+        for (const QVariantList &fila : tramo) {
+            guarda.bindValue(marca++, fila.at(0));
+            guarda.bindValue(marca++, fila.at(1));
+        }
+        if (!guarda.exec())
+            return Falla(QStringLiteral("No se pudieron guardar los saldos de los clientes en %1: %2")
+                             .arg(saldos.Tabla(), guarda.lastError().text()));
     }
-    QSqlQuery *guarda = Preparada(cnn, QStringLiteral("INSERT INTO %1 (`Clave`, `Saldo`) VALUES (?, ?) "
-                                                      "ON DUPLICATE KEY UPDATE `Saldo` = VALUES(`Saldo`)")
-                                           .arg(saldos));
-    if (!guarda)
-        return Falla(QStringLiteral("No se puede actualizar %1: %2").arg(stTablaSaldos, m_error));
-    guarda->bindValue(0, clave);
-    guarda->bindValue(1, saldo->Texto());
-    if (!guarda->exec())
-        return Falla(QStringLiteral("No se pudo guardar el saldo del cliente %1 en %2: %3")
-                         .arg(clave.toString(), stTablaSaldos, guarda->lastError().text()));
     return true;
 }

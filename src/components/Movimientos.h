@@ -1,6 +1,5 @@
 #pragma once
 // The host's counters and the running balances of the account statement.
-#include <QDate>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -8,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+
+class EsquemaTabla;
 
 class Movimientos
 {
@@ -26,6 +27,10 @@ public:
     // number of the column. Empty with Error() set on failure.
     std::optional<qint32> Foliar(const QSqlDatabase &cnn, const QString &stDatoConfig,
                                  const QString &stTablaMaestra, const QString &stLlave);
+    // The next `cantidad` numbers, as `cantidad` calls one after another would give
+    // them, with one step of the counter (more only where numbers are in use).
+    std::optional<QList<qint32>> Foliar(const QSqlDatabase &cnn, const QString &stDatoConfig,
+                                        const QString &stTablaMaestra, const QString &stLlave, qsizetype cantidad);
 
     // Brings the running balances of movement idMovimiento's customer in the statement
     // table ("SaldoAnterior", "SaldoActual", in order of "Fecha" then "ID") up to date
@@ -34,48 +39,30 @@ public:
     // one before, so the cost does not grow with the customer's history.
     bool CalculaEdoCta(qint32 idMovimiento, const QSqlDatabase &cnn, const QString &stTablaEdoCta,
                        const QString &stTablaSaldos);
-
-    // For a pass over many movements in one transaction. From DifiereCalculos on,
-    // CalculaEdoCta only checks the movement and notes its customer; AplicaCalculos
-    // then brings each noted customer up to date once, from its earliest noted
-    // movement, and stops deferring. The balances end as they would with one
-    // calculation per movement, without going over a customer's later movements
-    // again for every movement posted before them (an import lists a kind's sales
-    // before the other kind's, so dates go back and forth).
-    void DifiereCalculos();
-    bool AplicaCalculos(const QSqlDatabase &cnn);
+    // The same for several movements at once: each of their customers from the
+    // earliest of its movements in the list on. The balances end as they would after
+    // one call per movement, in any order, with a few statements for a few hundred
+    // customers. Give one movement per customer (its earliest new one) so that no
+    // customer is gone over twice.
+    bool CalculaEdoCta(const QList<qint32> &idsMovimientos, const QSqlDatabase &cnn, const QString &stTablaEdoCta,
+                       const QString &stTablaSaldos);
 
     QString Error() const { return m_error; }
 
 private:
     bool AbreContadores(const QSqlDatabase &cnn);
     void CierraContadores();
-    std::optional<qint32> Avanza(const QSqlDatabase &cnn, const QString &contador, const QString &tabla,
-                                 const QString &columna);
+    // Advances the counter by `cantidad`; gives the last number taken.
+    std::optional<qint64> Avanza(const QSqlDatabase &cnn, const QString &contador, const QString &tabla,
+                                 const QString &columna, qsizetype cantidad);
+    bool CalculaTramo(const QList<qint32> &ids, const QSqlDatabase &cnn, const EsquemaTabla &edoCta,
+                      const EsquemaTabla &saldos);
     // A statement of the program's own, prepared once per connection and text.
     QSqlQuery *Preparada(const QSqlDatabase &cnn, const QString &sql);
     bool Falla(const QString &motivo);
-    bool Recalcula(qint32 idMovimiento, const QSqlDatabase &cnn, const QString &movimientos, const QString &saldos,
-                   const QString &stTablaEdoCta, const QString &stTablaSaldos);
-    bool Anota(qint32 idMovimiento, const QSqlDatabase &cnn, const QString &movimientos, const QString &saldos,
-               const QString &stTablaEdoCta, const QString &stTablaSaldos);
-
-    // A customer whose balances are still to be brought up to date, from movement id on.
-    struct CalculoPendiente
-    {
-        QString movimientos;   // quoted table names
-        QString saldos;
-        QString stTablaEdoCta;
-        QString stTablaSaldos;
-        QDate fecha;
-        qint32 id = 0;
-    };
 
     QSqlDatabase m_contadores;
     QString m_origenContadores;   // the connection the counter connection was cloned from
     std::map<QString, std::unique_ptr<QSqlQuery>> m_preparadas;   // by connection and text
-    bool m_difiere = false;
-    QList<CalculoPendiente> m_pendientes;
-    std::map<QString, qsizetype> m_pendientePorCliente;   // tables and customer key -> m_pendientes
     QString m_error;
 };

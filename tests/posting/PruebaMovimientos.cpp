@@ -223,34 +223,10 @@ private Q_SLOTS:
         QCOMPARE(leidos, saldos);
     }
 
-    // Movements posted one by one, dates going back and forth as an import's do:
-    // "ID|Clave|Fecha|Cargo|Pago" each. Gives every row and balance afterwards.
-    QStringList Contabiliza(const QStringList &pasos, bool difiere)
+    void listaDeMovimientos_data()
     {
-        m_db = std::make_unique<BaseDePrueba>(QStringLiteral("prueba_movimientos_difiere_%1").arg(difiere ? 1 : 0));
-        Movimientos movimientos;
-        if (difiere)
-            movimientos.DifiereCalculos();
-        for (const QString &paso : pasos) {
-            const QStringList c = paso.split(QLatin1Char('|'));
-            InsertaMovimientos(*m_db, {QStringLiteral("%1|%2|%3|%4|%5|0|0").arg(c[0], c[1], c[2], c[3], c[4])});
-            if (!movimientos.CalculaEdoCta(c[0].toInt(), Cnn(), QStringLiteral("edoctacli"), QStringLiteral("saldoscli")))
-                return {movimientos.Error()};
-        }
-        if (difiere && !movimientos.AplicaCalculos(Cnn()))
-            return {movimientos.Error()};
-        QStringList estado;
-        for (const QVariantList &f : m_db->Filas(QStringLiteral("SELECT ID, SaldoAnterior, SaldoActual FROM edoctacli ORDER BY ID")))
-            estado << QStringLiteral("%1|%2|%3").arg(f[0].toString(), Texto(f[1]), Texto(f[2]));
-        for (const QVariantList &f : m_db->Filas(QStringLiteral("SELECT Clave, Saldo FROM saldoscli ORDER BY Clave")))
-            estado << QStringLiteral("%1|%2").arg(f[0].toString(), Texto(f[1]));
-        return estado;
-    }
-
-    void difiereCalculos_data()
-    {
-        QTest::addColumn<QStringList>("pasos");
-        QTest::addColumn<QStringList>("esperado");
+        QTest::addColumn<QStringList>("pasos");      // ID|Clave|Fecha|Cargo|Pago, in the order they are written
+        QTest::addColumn<QStringList>("esperado");   // ID|Anterior|Actual of every row, then Clave|Saldo
         QTest::newRow("facturas y luego remisiones de las mismas fechas")
             << QStringList{QStringLiteral("1|C1|2013-03-01|100|0"), QStringLiteral("2|C1|2013-03-10|50|0"),
                            QStringLiteral("3|C2|2013-03-05|7|0"), QStringLiteral("4|C1|2013-03-05|20|0"),
@@ -267,28 +243,68 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("1|C1|2013-03-10|10|0"), QStringLiteral("2|c1|2013-03-01|5|0")}
             << QStringList{QStringLiteral("1|5.00|15.00"), QStringLiteral("2|0.00|5.00"), QStringLiteral("C1|15.00")};
     }
-    void difiereCalculos()
+    // One calculation per movement as it is written, or one for the whole list
+    // afterwards: the balances end the same.
+    void listaDeMovimientos()
     {
         QFETCH(QStringList, pasos);
         QFETCH(QStringList, esperado);
-        QCOMPARE(Contabiliza(pasos, false), esperado);
-        QCOMPARE(Contabiliza(pasos, true), esperado);
+        for (const bool juntos : {false, true}) {
+            m_db = std::make_unique<BaseDePrueba>(QStringLiteral("prueba_movimientos_lista_%1").arg(juntos ? 1 : 0));
+            Movimientos movimientos;
+            QList<qint32> ids;
+            for (const QString &paso : pasos) {
+                const QStringList c = paso.split(QLatin1Char('|'));
+                InsertaMovimientos(*m_db, {QStringLiteral("%1|%2|%3|%4|%5|0|0").arg(c[0], c[1], c[2], c[3], c[4])});
+                ids << c[0].toInt();
+                if (!juntos)
+                    QVERIFY2(movimientos.CalculaEdoCta(ids.last(), Cnn(), QStringLiteral("edoctacli"), QStringLiteral("saldoscli")),
+                             qPrintable(movimientos.Error()));
+            }
+            if (juntos)
+                QVERIFY2(movimientos.CalculaEdoCta(ids, Cnn(), QStringLiteral("edoctacli"), QStringLiteral("saldoscli")),
+                         qPrintable(movimientos.Error()));
+            QStringList estado;
+            for (const QVariantList &f : m_db->Filas(QStringLiteral("SELECT ID, SaldoAnterior, SaldoActual FROM edoctacli ORDER BY ID")))
+                estado << QStringLiteral("%1|%2|%3").arg(f[0].toString(), Texto(f[1]), Texto(f[2]));
+            // The key as the table compares it: either spelling names the customer.
+            for (const QVariantList &f : m_db->Filas(QStringLiteral("SELECT UPPER(Clave), Saldo FROM saldoscli ORDER BY Clave")))
+                estado << QStringLiteral("%1|%2").arg(f[0].toString(), Texto(f[1]));
+            QCOMPARE(estado, esperado);
+        }
     }
 
-    void difiereRevisaCadaMovimiento()
+    // A movement that is missing or has no date stops the list before anything is written.
+    void listaRevisaCadaMovimiento_data()
     {
+        QTest::addColumn<int>("id");
+        QTest::newRow("sin fecha") << 2;
+        QTest::newRow("inexistente") << 77;
+    }
+    void listaRevisaCadaMovimiento()
+    {
+        QFETCH(int, id);
         InsertaMovimientos(*m_db, {QStringLiteral("1|C1|2013-03-01|10|0|0|0")});
         QVERIFY(m_db->Ejecuta(QStringLiteral("INSERT INTO edoctacli (ID, Clave, CantidadCargo) VALUES (2, 'C1', 5)")));
         Movimientos movimientos;
-        movimientos.DifiereCalculos();
-        QVERIFY(movimientos.CalculaEdoCta(1, Cnn(), QStringLiteral("edoctacli"), QStringLiteral("saldoscli")));
-        for (const int id : {2, 77}) {
-            QVERIFY(!movimientos.CalculaEdoCta(id, Cnn(), QStringLiteral("edoctacli"), QStringLiteral("saldoscli")));
-            QVERIFY2(movimientos.Error().contains(QStringLiteral("El movimiento %1 no está").arg(id)),
-                     qPrintable(movimientos.Error()));
-        }
-        QVERIFY(movimientos.AplicaCalculos(Cnn()));
-        QCOMPARE(Texto(m_db->Valor(QStringLiteral("SELECT Saldo FROM saldoscli WHERE Clave = 'C1'"))), QStringLiteral("10.00"));
+        QVERIFY(!movimientos.CalculaEdoCta(QList<qint32>{1, id}, Cnn(), QStringLiteral("edoctacli"), QStringLiteral("saldoscli")));
+        QVERIFY2(movimientos.Error().contains(QStringLiteral("El movimiento %1 no está").arg(id)), qPrintable(movimientos.Error()));
+        QCOMPARE(m_db->Cuenta(QStringLiteral("saldoscli")), 0);
+        QCOMPARE(Texto(m_db->Valor(QStringLiteral("SELECT SaldoActual FROM edoctacli WHERE ID = 1"))), QStringLiteral("0.00"));
+    }
+
+    // Many numbers at once are the ones that single calls would have given.
+    void variosNumeros()
+    {
+        QVERIFY(m_db->Ejecuta(QStringLiteral("UPDATE contadores SET Ultimo = 4 WHERE Nombre = 'Foliote'")));
+        InsertaMovimientos(*m_db, {QStringLiteral("5|C1|2013-03-01|0|0|0|0"), QStringLiteral("6|C1|2013-03-01|0|0|0|0"),
+                                   QStringLiteral("9|C1|2013-03-01|0|0|0|0")});
+        Movimientos movimientos;
+        const auto numeros = movimientos.Foliar(Cnn(), QStringLiteral("Foliote"), QStringLiteral("edoctacli"), QStringLiteral("ID"), 3);
+        QVERIFY2(numeros, qPrintable(movimientos.Error()));
+        QCOMPARE(*numeros, (QList<qint32>{7, 8, 10}));
+        QCOMPARE(Ultimo(QStringLiteral("Foliote")), 10);
+        QCOMPARE(Numero(movimientos, Cnn(), "Foliote", "ID"), 11);
     }
 
     void movimientoInexistente()

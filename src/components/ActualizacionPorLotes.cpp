@@ -1,0 +1,96 @@
+#include "ActualizacionPorLotes.h"
+
+#include "EsquemaTabla.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace {
+constexpr qsizetype kFilasPorSentencia = 500;
+constexpr qsizetype kMarcasPorSentencia = 30000;   // the protocol allows 65535
+} // namespace
+
+ActualizacionPorLotes::ActualizacionPorLotes(const QSqlDatabase &cnn, const QString &tabla, const QString &columnaClave,
+                                             const QStringList &columnas)
+    : m_cnn(cnn)
+    , m_tabla(tabla)
+    , m_columnaClave(columnaClave)
+    , m_columnas(columnas)
+{
+}
+
+bool ActualizacionPorLotes::Actualiza(const QList<QVariantList> &filas)
+{
+    m_error.clear();
+    m_filaFallida = -1;
+    if (filas.isEmpty())
+        return true;
+    const qsizetype porSentencia =
+        std::clamp<qsizetype>(kMarcasPorSentencia / (2 * m_columnas.size() + 1), 1, kFilasPorSentencia);
+    // The last stretch goes first, so that an earlier row of a key has the last word.
+    for (qsizetype desde = (filas.size() - 1) / porSentencia * porSentencia; desde >= 0; desde -= porSentencia) {
+        if (!Tramo(filas, desde, std::min(filas.size(), desde + porSentencia)))
+            return false;
+    }
+    return true;
+}
+
+bool ActualizacionPorLotes::Tramo(const QList<QVariantList> &filas, qsizetype desde, qsizetype hasta)
+{
+    auto esquema = EsquemaTabla::De(m_cnn, m_tabla, &m_error);
+    if (!esquema)
+        return false;
+    const auto cita = [&](const QString &nombre, QString *citado) {
+        const ColumnaTabla *columna = esquema->Busca(nombre);
+        if (!columna)
+            m_error = QStringLiteral("La tabla %1 no tiene la columna %2.").arg(m_tabla, nombre);
+        else
+            *citado = EsquemaTabla::Cita(columna->nombre);
+        return columna != nullptr;
+    };
+    QString clave;
+    if (!cita(m_columnaClave, &clave))
+        return false;
+    // CASE takes the first WHEN that matches: the first row of a key wins.
+    QStringList asignaciones;
+    for (const QString &nombre : m_columnas) {
+        QString columna;
+        if (!cita(nombre, &columna))
+            return false;
+        QString caso = columna + QStringLiteral(" = CASE");
+        for (qsizetype f = desde; f < hasta; ++f)
+            caso += QStringLiteral(" WHEN ") + clave + QStringLiteral(" = ? THEN ?");
+        asignaciones << caso + QStringLiteral(" ELSE ") + columna + QStringLiteral(" END");
+    }
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (%4)")
+                            .arg(EsquemaTabla::Cita(esquema->Tabla()), asignaciones.join(QStringLiteral(", ")), clave,
+                                 QStringList(hasta - desde, QStringLiteral("?")).join(QLatin1Char(',')));
+    QSqlQuery actualiza(m_cnn);
+    bool bien = actualiza.prepare(sql);
+    if (bien) {
+        int marca = 0;
+        for (int c = 0; c < m_columnas.size(); ++c) {
+            for (qsizetype f = desde; f < hasta; ++f) {
+                actualiza.bindValue(marca++, filas.at(f).at(0));
+                actualiza.bindValue(marca++, filas.at(f).at(c + 1));
+            }
+        }
+        for (qsizetype f = desde; f < hasta; ++f)
+            actualiza.bindValue(marca++, filas.at(f).at(0));
+        bien = actualiza.exec();
+    }
+    if (bien)
+        return true;
+    if (hasta - desde == 1) {
+        m_error = QStringLiteral("No se pudo actualizar %1: %2").arg(m_tabla, actualiza.lastError().text());
+        m_filaFallida = desde;
+        return false;
+    }
+    // The statement was undone as a whole: row by row tells which row is at fault.
+    for (qsizetype f = hasta - 1; f >= desde; --f) {
+        if (!Tramo(filas, f, f + 1))
+            return false;
+    }
+    return true;
+}

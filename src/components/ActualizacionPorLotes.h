@@ -1,0 +1,37 @@
+#pragma once
+// Updates many rows of one table with few statements: each statement sets the
+// columns of up to some hundred rows, chosen by a key column, with bound values.
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+class ActualizacionPorLotes
+{
+public:
+    // Table, key column and columns set are the program's own; they are checked
+    // against the real table and quoted.
+    ActualizacionPorLotes(const QSqlDatabase &cnn, const QString &tabla, const QString &columnaClave,
+                          const QStringList &columnas);
+
+    // Each row holds the key followed by one value per column. Keys are compared
+    // as the table compares them; when several rows name the same table row, the
+    // first of them in the list wins. False at the first refused row: Error() gives
+    // the server's reason and FilaFallida() its position in the list (-1 when the
+    // statement could not be made at all).
+    bool Actualiza(const QList<QVariantList> &filas);
+
+    QString Error() const { return m_error; }
+    qsizetype FilaFallida() const { return m_filaFallida; }
+
+private:
+    bool Tramo(const QList<QVariantList> &filas, qsizetype desde, qsizetype hasta);
+
+    QSqlDatabase m_cnn;
+    QString m_tabla;
+    QString m_columnaClave;
+    QStringList m_columnas;
+    QString m_error;
+    qsizetype m_filaFallida = -1;
+};
