@@ -38,6 +38,9 @@ iniciar() {
       --auth-root-authentication-method=normal --skip-test-db >"$datos/install.log" 2>&1 \
       || { cat "$datos/install.log" >&2; exit 1; }
   fi
+  # A server that died (killed, power cut) leaves its pid file: the wait below must
+  # not take that for the new server having died.
+  if ! vivo; then rm -f "$pid"; fi
   mariadbd --no-defaults --datadir="$datos/db" --user="$usuario" \
     --bind-address=127.0.0.1 --port="$puerto" --socket="$socket" --pid-file="$pid" \
     --log-error="$registro" --skip-name-resolve=0 --innodb-buffer-pool-size=256M \

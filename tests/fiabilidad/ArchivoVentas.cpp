@@ -56,7 +56,9 @@ QList<VentaDePrueba> ArchivoVentas::Ventas(int n, int primero, const QString &se
 
 QStringList ArchivoVentas::ValoresVenta(const VentaDePrueba &venta) const
 {
-    const QDate fecha(2024, 3, 1 + venta.numero % 28);
+    // Dates grow with the number, as sales do: each posting then only adds to the
+    // end of its customer's statement.
+    const QDate fecha = QDate(2023, 1, 1).addDays(venta.numero / 20);
     const int subtotal = 10000 + venta.numero % 500 * 100;
     const QMap<QString, QString> defecto{
         {QStringLiteral("Factura"), QString::number(venta.numero)},

@@ -1,0 +1,320 @@
+// Faults in the middle of work, on a server of this test's own: the server killed
+// during a large import, the server stopped before an export, export targets that
+// cannot be written, and the working copy left behind by a killed run.
+#include "ArchivoVentas.h"
+#include "HuellaBase.h"
+#include "InstalacionCli.h"
+#include "ServidorPrivado.h"
+#include "SoportePruebas.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QThread>
+#include <memory>
+
+namespace {
+const QString base = QStringLiteral("fallas_destino");
+const QString origen = QStringLiteral("fallas_origen");
+constexpr int kVentasGrandes = 1500;
+// The server refreshes its list of open transactions only when it was not read
+// for a tenth of a second: polling faster keeps reading the same old list.
+constexpr int kPausaSondeo = 150;
+
+QString Texto(const QByteArray &bytes) { return QString::fromUtf8(bytes); }
+
+// Rows the import's open transaction has written so far, seen from another connection.
+qlonglong FilasEnCurso(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT COALESCE(MAX(trx_rows_modified), 0) FROM information_schema.INNODB_TRX")) && q.next())
+        return q.value(0).toLongLong();
+    return -1;
+}
+
+bool Monta(const QStringList &argumentos)
+{
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), argumentos);
+    return mount.waitForFinished(20000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+}
+
+void Desmonta(const QString &carpeta)
+{
+    QProcess::execute(QStringLiteral("umount"), {carpeta});
+}
+} // namespace
+
+class PruebaFallasServidor : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString Ruta(const QString &nombre) const { return m_carpeta + QLatin1Char('/') + nombre; }
+    QSqlDatabase Destino() const { return QSqlDatabase::database(QStringLiteral("fallas_destino")); }
+    void ReabreDestino();
+    void ExportacionSinArchivo(const QString &destino, const QString &motivo);
+
+    QString m_carpeta;
+    std::unique_ptr<ServidorPrivado> m_servidor;
+    std::unique_ptr<InstalacionCli> m_cli;
+    std::unique_ptr<InstalacionCli> m_cliOrigen;
+    QString m_grande;   // a file of kVentasGrandes sales
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void servidorMuertoEnMedioDeImportacion();
+    void programaMuertoDejaSuCopia();
+    void servidorDetenidoAntesDeExportar();
+    void destinoDeExportacionInvalido_data();
+    void destinoDeExportacionInvalido();
+    void discoLlenoOSoloLectura_data();
+    void discoLlenoOSoloLectura();
+};
+
+void PruebaFallasServidor::initTestCase()
+{
+    SoportePruebas::FijaRegion();
+    m_carpeta = QStringLiteral(EXPIMP_CARPETA_PRUEBAS "/fallas");
+    QDir(m_carpeta).removeRecursively();
+    QVERIFY(QDir().mkpath(m_carpeta));
+    m_servidor = std::make_unique<ServidorPrivado>(Ruta(QStringLiteral("servidor")));
+    QString error;
+    QVERIFY2(m_servidor->Inicia(&error), qPrintable(error));
+
+    for (const QString &nombre : {base, origen}) {
+        {
+            QSqlDatabase admin = m_servidor->Abre(QStringLiteral("fallas_admin"));
+            QVERIFY(QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(nombre)));
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fallas_admin"));
+        QSqlDatabase db = m_servidor->Abre(nombre, nombre);
+        QVERIFY2(SoportePruebas::CargaScript(db, QStringLiteral(EXPIMP_SQL_DIR "/esquema.sql"), &error), qPrintable(error));
+    }
+
+    ArchivoVentas archivo(Destino());
+    m_grande = Ruta(QStringLiteral("grande.qrx"));
+    QVERIFY(ArchivoVentas::Guarda(m_grande, archivo.Escribe(ArchivoVentas::Ventas(kVentasGrandes, 1))));
+
+    m_cli = std::make_unique<InstalacionCli>(Ruta(QStringLiteral("cli")), base, m_servidor->Puerto());
+    QVERIFY2(m_cli->Prepara(&error), qPrintable(error));
+    m_cliOrigen = std::make_unique<InstalacionCli>(Ruta(QStringLiteral("cli-origen")), origen, m_servidor->Puerto());
+    QVERIFY2(m_cliOrigen->Prepara(&error), qPrintable(error));
+    // The source holds a few sales, imported from a file, for the exports.
+    const QString pocas = Ruta(QStringLiteral("pocas.qrx"));
+    QVERIFY(ArchivoVentas::Guarda(pocas, archivo.Escribe(ArchivoVentas::Ventas(40, 9001, QStringLiteral("X")))));
+    const CorridaCli carga = m_cliOrigen->Ejecuta({QStringLiteral("importar"), pocas, QStringLiteral("--si")});
+    QVERIFY2(carga.codigo == 0, carga.errores.constData());
+}
+
+void PruebaFallasServidor::cleanupTestCase()
+{
+    for (const QString &nombre : {base, origen}) {
+        QSqlDatabase::database(nombre, false).close();
+        QSqlDatabase::removeDatabase(nombre);
+    }
+    if (m_servidor)
+        m_servidor->Detiene(nullptr);
+}
+
+void PruebaFallasServidor::init()
+{
+    // A test that failed half way may have left the server down.
+    if (!m_servidor->Vivo()) {
+        QString error;
+        QVERIFY2(m_servidor->Inicia(&error), qPrintable(error));
+        ReabreDestino();
+    }
+}
+
+void PruebaFallasServidor::ReabreDestino()
+{
+    for (const QString &nombre : {base, origen}) {
+        QSqlDatabase::database(nombre, false).close();
+        QSqlDatabase::removeDatabase(nombre);
+        m_servidor->Abre(nombre, nombre);
+    }
+}
+
+void PruebaFallasServidor::servidorMuertoEnMedioDeImportacion()
+{
+    const HuellaBase antes = HuellaBase::Toma(Destino(), {QStringLiteral("contadores")});
+    QVERIFY(antes.Error().isEmpty());
+
+    QProcess importacion;
+    m_cli->Inicia(importacion, {QStringLiteral("importar"), m_grande, QStringLiteral("--si"), QStringLiteral("--json")});
+    QVERIFY(importacion.waitForStarted());
+    // Killed once the import's transaction has written a good part of its rows.
+    const QDeadlineTimer plazo(120000);
+    qlonglong filas = 0;
+    while ((filas = FilasEnCurso(Destino())) < kVentasGrandes && !plazo.hasExpired()
+           && importacion.state() == QProcess::Running)
+        QThread::msleep(kPausaSondeo);
+    QVERIFY2(importacion.state() == QProcess::Running,
+             qPrintable(QStringLiteral("la importación terminó antes de la falla: ") + Texto(importacion.readAllStandardError())));
+    QVERIFY2(filas >= kVentasGrandes, qPrintable(QStringLiteral("filas escritas: %1").arg(filas)));
+    QString error;
+    QVERIFY2(m_servidor->Mata(&error), qPrintable(error));
+
+    QVERIFY2(importacion.waitForFinished(120000), "la importación no terminó al perder el servidor");
+    QCOMPARE(importacion.exitStatus(), QProcess::NormalExit);
+    const QString errores = Texto(importacion.readAllStandardError());
+    QVERIFY2(importacion.exitCode() == 1, qPrintable(errores));
+    QVERIFY2(errores.contains(QStringLiteral("No se importó ninguna venta")), qPrintable(errores));
+    QEXPECT_FAIL("", "la pérdida de la conexión se cuenta con el texto del cliente de MySQL, en inglés", Continue);
+    QVERIFY2(errores.contains(QStringLiteral("conexión"), Qt::CaseInsensitive), qPrintable(errores));
+    const QJsonObject json = QJsonDocument::fromJson(importacion.readAllStandardOutput()).object();
+    QVERIFY(!json.value(QStringLiteral("error")).toString().isEmpty());
+    QVERIFY2(!QFileInfo::exists(m_cli->CarpetaPrograma() + QStringLiteral("/Temporal131008.txt")),
+             "la copia de trabajo quedó en la carpeta del programa");
+
+    // After the restart the server has rolled the import back: not one row of it.
+    QVERIFY2(m_servidor->Inicia(&error), qPrintable(error));
+    ReabreDestino();
+    VERIFICA_SIN_CAMBIOS(antes, HuellaBase::Toma(Destino(), {QStringLiteral("contadores")}));
+
+    // The same file then goes in whole.
+    const CorridaCli otra = m_cli->Ejecuta({QStringLiteral("importar"), m_grande, QStringLiteral("--si"), QStringLiteral("--json")});
+    QVERIFY2(otra.codigo == 0, otra.errores.constData());
+    const QJsonObject resumen = QJsonDocument::fromJson(otra.salida).object();
+    QCOMPARE(resumen.value(QStringLiteral("importadas")).toInt(), kVentasGrandes);
+    QSqlQuery q(Destino());
+    QVERIFY(q.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM facturas) + (SELECT COUNT(*) FROM remisiones), "
+                                  "(SELECT COUNT(*) FROM edoctacli WHERE CantidadCargo > 0)")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), kVentasGrandes);
+    QCOMPARE(q.value(1).toInt(), kVentasGrandes);
+
+    // Leave the destination empty again for the next faults.
+    for (const char *tabla : {"facturas", "facturasdetalle", "remisiones", "remisionesdetalle", "clientes", "edoctacli",
+                              "cxc", "anexopagosctes", "saldoscli"})
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(tabla))));
+}
+
+void PruebaFallasServidor::programaMuertoDejaSuCopia()
+{
+    // A run killed in its middle leaves its working copy (and its lock) behind:
+    // the next run replaces the copy, imports everything once and removes it.
+    const HuellaBase antes = HuellaBase::Toma(Destino(), {QStringLiteral("contadores")});
+    const QString copia = m_cli->CarpetaPrograma() + QStringLiteral("/Temporal131008.txt");
+    QProcess importacion;
+    m_cli->Inicia(importacion, {QStringLiteral("importar"), m_grande, QStringLiteral("--si")});
+    QVERIFY(importacion.waitForStarted());
+    const QDeadlineTimer plazo(120000);
+    while (FilasEnCurso(Destino()) < kVentasGrandes && !plazo.hasExpired() && importacion.state() == QProcess::Running)
+        QThread::msleep(kPausaSondeo);
+    QVERIFY(importacion.state() == QProcess::Running);
+    importacion.kill();
+    QVERIFY(importacion.waitForFinished(30000));
+    // Records are read while the copy exists; the kill came while they were stored.
+    const bool quedoCopia = QFileInfo::exists(copia);
+
+    // Whatever the dead run left, a stale copy with other contents is there now.
+    QFile vieja(copia);
+    QVERIFY(vieja.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    vieja.write(QByteArray(1 << 20, 'Z'));
+    vieja.close();
+    QVERIFY(QFile::setPermissions(copia, QFileDevice::ReadOwner));
+
+    const CorridaCli otra = m_cli->Ejecuta({QStringLiteral("importar"), m_grande, QStringLiteral("--si"), QStringLiteral("--json")});
+    QVERIFY2(otra.codigo == 0, otra.errores.constData());
+    QCOMPARE(QJsonDocument::fromJson(otra.salida).object().value(QStringLiteral("importadas")).toInt(), kVentasGrandes);
+    QVERIFY2(!QFileInfo::exists(copia), "la copia vieja sigue en la carpeta del programa");
+    const HuellaBase despues = HuellaBase::Toma(Destino(), {QStringLiteral("contadores")});
+    QCOMPARE(despues.Filas(QStringLiteral("facturas")) + despues.Filas(QStringLiteral("remisiones")),
+             antes.Filas(QStringLiteral("facturas")) + antes.Filas(QStringLiteral("remisiones")) + kVentasGrandes);
+    if (!quedoCopia)
+        qInfo("La corrida muerta no dejó copia: se probó solo con la copia vieja puesta a mano.");
+}
+
+void PruebaFallasServidor::servidorDetenidoAntesDeExportar()
+{
+    QString error;
+    QVERIFY2(m_servidor->Detiene(&error), qPrintable(error));
+    auto reinicia = qScopeGuard([&] {
+        QVERIFY2(m_servidor->Inicia(&error), qPrintable(error));
+        ReabreDestino();
+    });
+    const QString destino = Ruta(QStringLiteral("sin-servidor.qrx"));
+    const CorridaCli corrida = m_cliOrigen->Ejecuta({QStringLiteral("exportar"), destino, QStringLiteral("--si"), QStringLiteral("--json")}, {}, 120000);
+    QVERIFY(corrida.termino);
+    QVERIFY2(corrida.codigo == 1, corrida.errores.constData());
+    const QString errores = Texto(corrida.errores);
+    QVERIFY2(errores.contains(QStringLiteral("No se pudo abrir la base de datos")), qPrintable(errores));
+    QVERIFY2(errores.contains(QString::number(m_servidor->Puerto())), qPrintable(errores));
+    QVERIFY(!QFileInfo::exists(destino));
+    QVERIFY(!QDir(m_carpeta).entryList({QStringLiteral("sin-servidor*")}, QDir::AllEntries | QDir::Hidden).size());
+}
+
+void PruebaFallasServidor::ExportacionSinArchivo(const QString &destino, const QString &motivo)
+{
+    const QFileInfo antes(destino);
+    const bool eraCarpeta = antes.isDir();
+    const CorridaCli corrida = m_cliOrigen->Ejecuta({QStringLiteral("exportar"), destino, QStringLiteral("--si"), QStringLiteral("--json")});
+    QVERIFY(corrida.termino);
+    QVERIFY2(corrida.codigo == 1, qPrintable(QStringLiteral("código %1: %2").arg(corrida.codigo).arg(Texto(corrida.errores))));
+    const QString errores = Texto(corrida.errores);
+    QVERIFY2(errores.contains(motivo, Qt::CaseInsensitive), qPrintable(errores));
+    QVERIFY2(errores.contains(QFileInfo(destino).fileName()), qPrintable(errores));
+    QVERIFY(!QJsonDocument::fromJson(corrida.salida).object().value(QStringLiteral("error")).toString().isEmpty());
+    if (eraCarpeta)
+        QVERIFY(QFileInfo(destino).isDir() && QDir(destino).isEmpty());
+    else
+        QVERIFY(!QFileInfo::exists(destino));
+    // Nor a half-written file beside it.
+    const QFileInfo carpeta(QFileInfo(destino).absolutePath());
+    if (carpeta.isDir())
+        QCOMPARE(QDir(carpeta.absoluteFilePath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void PruebaFallasServidor::destinoDeExportacionInvalido_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<bool>("carpeta");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("carpeta que no existe") << QStringLiteral("no/existe/ventas.qrx") << false << QStringLiteral("no");
+    QTest::newRow("una carpeta como archivo") << QStringLiteral("destino/es-carpeta.qrx") << true << QStringLiteral("no");
+}
+
+void PruebaFallasServidor::destinoDeExportacionInvalido()
+{
+    QFETCH(QString, nombre);
+    QFETCH(bool, carpeta);
+    QFETCH(QString, motivo);
+    const QString destino = Ruta(nombre);
+    if (carpeta)
+        QVERIFY(QDir().mkpath(destino));
+    ExportacionSinArchivo(destino, motivo);
+}
+
+void PruebaFallasServidor::discoLlenoOSoloLectura_data()
+{
+    QTest::addColumn<QString>("opciones");
+    QTest::newRow("disco lleno") << QStringLiteral("size=16k");
+    QTest::newRow("solo lectura") << QStringLiteral("ro,size=1m");
+}
+
+void PruebaFallasServidor::discoLlenoOSoloLectura()
+{
+    QFETCH(QString, opciones);
+    const QString carpeta = Ruta(QStringLiteral("montaje"));
+    QVERIFY(QDir().mkpath(carpeta));
+    if (!Monta({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), opciones, QStringLiteral("tmpfs"), carpeta}))
+        QSKIP("No se puede montar un tmpfs aquí (hace falta ser administrador): el disco lleno y la carpeta de solo "
+              "lectura no se prueban.");
+    auto desmonta = qScopeGuard([&] { Desmonta(carpeta); });
+    ExportacionSinArchivo(carpeta + QStringLiteral("/ventas.qrx"), QStringLiteral("no"));
+}
+
+QTEST_GUILESS_MAIN(PruebaFallasServidor)
+#include "PruebaFallasServidor.moc"
