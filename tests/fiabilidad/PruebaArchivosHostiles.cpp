@@ -91,7 +91,8 @@ private Q_SLOTS:
 void PruebaArchivosHostiles::initTestCase()
 {
     SoportePruebas::FijaRegion();
-    m_base = std::make_unique<BaseDePrueba>(QStringLiteral("fiab_hostiles"));
+    // The process id keeps apart two build trees running this test at once.
+    m_base = std::make_unique<BaseDePrueba>(QStringLiteral("fiab_hostiles_%1").arg(QCoreApplication::applicationPid()));
     m_carpeta = std::make_unique<QTemporaryDir>();
     QVERIFY(m_carpeta->isValid());
     m_archivo = std::make_unique<ArchivoVentas>(m_base->Conexion());
