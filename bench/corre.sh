@@ -49,6 +49,10 @@ fi
 
 # --- Tools -------------------------------------------------------------------------
 if [[ ! -x /usr/bin/time ]] || ! command -v mariadb-dump >/dev/null || ! command -v python3 >/dev/null; then
+  if ((servidor_pruebas)); then
+    echo "Faltan /usr/bin/time, mariadb-dump o python3: bash scripts/instalar.sh --bench" >&2
+    exit 1
+  fi
   bash scripts/instalar.sh --bench
 fi
 
@@ -182,6 +186,10 @@ carga_volcado() {
   "${sql[@]}" "$1" <"$2"
 }
 
+filas() {
+  "${sql[@]}" -N -e "SELECT COUNT(*) FROM \`$2\`" "$1"
+}
+
 cuenta_ventas() {
   # Header records of a transfer file: lines that start with the item "M".
   grep -c -a '^"M",' "$1" || true
@@ -221,6 +229,10 @@ for n in "${tamanos[@]}"; do
     base_nueva "${prefijo}_carga"
     cronometra "$trabajo/carga_$n" carga_volcado "${prefijo}_carga" "$carga"
   done
+  for tabla in facturasdetalle remisionesdetalle edoctacli cxc anexopagosctes saldoscli clientes; do
+    [[ $(filas "$destino" $tabla) == $(filas "${prefijo}_carga" $tabla) ]] \
+      || falla "la carga de la base no dejó en $tabla las filas de la importación"
+  done
   anota "carga_$n" "$(mediana "$trabajo/carga_$n")"
 done
 
@@ -254,6 +266,9 @@ datos = open(fuente, "rb").read()
 cuerpo_desde = datos.index(b"\r\n\xa0facturas\xa0\r\n") + 2
 cuerpo_hasta = datos.rindex(b"\xa0Qrx\xa0\r\n")
 cabeza, cuerpo, cola = datos[:cuerpo_desde], datos[cuerpo_desde:cuerpo_hasta], datos[cuerpo_hasta:]
+# The writer carries a value's double quotes as acute accents; older files have the
+# inch marks as two double quotes and a blank, which is what the repair is for.
+cuerpo = cuerpo.replace(b"\xb4\xb4 ", b'"" ')
 with open(destino, "wb") as salida:
     salida.write(cabeza)
     escritos = len(cabeza) + len(cola)
