@@ -3,12 +3,26 @@
 #include <QByteArray>
 #include <QFile>
 
-#include <cstring>
 
 namespace {
 
 constexpr char kComillas = '"';
 constexpr char kAcento = char(0xB4);
+
+constexpr qsizetype kTramo = 64;
+
+// False when no match starts in the kTramo positions from u (kTramo + 2 bytes readable).
+// Written without branches so that the compiler tests the whole stretch in vector
+// registers: a transfer file is full of double quotes, and a scan that stops at each
+// of them is several times slower than copying the file.
+bool PuedeHaberCoincidencia(const unsigned char *u)
+{
+    unsigned hay = 0;
+    for (qsizetype i = 0; i < kTramo; ++i)
+        hay |= unsigned(u[i] == kComillas) & unsigned(u[i + 1] == kComillas)
+               & (unsigned(u[i + 2] == ' ') | unsigned(u[i + 2] == '|'));
+    return hay != 0;
+}
 
 // Marks the matches that start in [0, hasta); the bytes after hasta are only looked at.
 // A match leaves 0xB4 where the next window would start, so matches never overlap
@@ -16,18 +30,22 @@ constexpr char kAcento = char(0xB4);
 bool ReparaBloque(char *datos, qsizetype hasta, qsizetype largo)
 {
     bool cambio = false;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(datos);
     for (qsizetype p = 0; p < hasta;) {
-        const void *encontrado = std::memchr(datos + p, kComillas, size_t(hasta - p));
-        if (!encontrado)
-            break;
-        p = static_cast<const char *>(encontrado) - datos;
-        if (p + 2 < largo && datos[p + 1] == kComillas && (datos[p + 2] == ' ' || datos[p + 2] == '|')) {
-            datos[p] = kAcento;
-            datos[p + 1] = kAcento;
-            cambio = true;
-            p += 3;
-        } else {
-            ++p;
+        if (p + kTramo <= hasta && p + kTramo + 2 <= largo && !PuedeHaberCoincidencia(bytes + p)) {
+            p += kTramo;
+            continue;
+        }
+        for (const qsizetype fin = qMin(p + kTramo, hasta); p < fin;) {
+            if (p + 2 < largo && datos[p] == kComillas && datos[p + 1] == kComillas
+                && (datos[p + 2] == ' ' || datos[p + 2] == '|')) {
+                datos[p] = kAcento;
+                datos[p + 1] = kAcento;
+                cambio = true;
+                p += 3;
+            } else {
+                ++p;
+            }
         }
     }
     return cambio;

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <iterator>
+
 namespace {
 
 // Position by position in ascending order, each window seeing earlier replacements.
@@ -83,12 +85,15 @@ void PruebaReparacionComillas::Casos()
 void PruebaReparacionComillas::IgualQueUnoPorUnoAlAzar()
 {
     QRandomGenerator azar(20131008);
-    const char alfabeto[] = {'"', '"', '"', ' ', '|', ',', 'a', '\r', '\n'};
-    for (int vuelta = 0; vuelta < 400; ++vuelta) {
-        QByteArray bytes(azar.bounded(0, 60), Qt::Uninitialized);
+    // Long runs without a match too, so that stretches are passed over whole.
+    const char alfabeto[] = {'"', '"', '"', ' ', '|', ',', 'a', '\r', '\n', 'a', 'a', 'a', 'a', 'a', 'a', 'a'};
+    const qint64 bloques[] = {1, 2, 3, 5, 8, 63, 64, 65, 66, 130, kBloqueReparacion};
+    for (int vuelta = 0; vuelta < 1500; ++vuelta) {
+        QByteArray bytes(azar.bounded(0, vuelta % 2 ? 60 : 400), Qt::Uninitialized);
+        const int letras = azar.bounded(9, int(sizeof alfabeto) + 1);
         for (char &b : bytes)
-            b = alfabeto[azar.bounded(int(sizeof alfabeto))];
-        const qint64 bloque = azar.bounded(1, 9);
+            b = alfabeto[azar.bounded(letras)];
+        const qint64 bloque = bloques[azar.bounded(int(std::size(bloques)))];
         QVERIFY(Guarda(m_ruta, bytes));
         QString error;
         QVERIFY2(ReparaComillas(m_ruta, &error, {}, bloque), qPrintable(error));
