@@ -280,14 +280,18 @@ bool Movimientos::CalculaTramo(const QList<qint32> &ids, const QSqlDatabase &cnn
     // movement and every later one; each part through the (Clave, Fecha, ID) index.
     QStringList partes;
     for (qsizetype k = 0; k < inicios.size(); ++k) {
-        partes << QStringLiteral("(SELECT ? AS k, 0 AS parte, NULL AS Fecha, NULL AS ID, NULL AS CantidadCargo, "
+        // The customer's number goes in as text: a bound value in a union's select
+        // list would take the width of the first one.
+        partes << QStringLiteral("(SELECT %2 AS k, 0 AS parte, NULL AS Fecha, NULL AS ID, NULL AS CantidadCargo, "
                                  "NULL AS CantidadPago, NULL AS SaldoAnterior, (SELECT p.`SaldoActual` FROM %1 p "
                                  "WHERE p.`Clave` = ? AND (p.`Fecha` IS NULL OR p.`Fecha` < ? OR (p.`Fecha` = ? AND p.`ID` < ?)) "
                                  "ORDER BY p.`Fecha` DESC, p.`ID` DESC LIMIT 1) AS SaldoActual)")
                       .arg(movimientos)
-               << QStringLiteral("(SELECT ?, 1, e.`Fecha`, e.`ID`, e.`CantidadCargo`, e.`CantidadPago`, e.`SaldoAnterior`, "
+                      .arg(k)
+               << QStringLiteral("(SELECT %2, 1, e.`Fecha`, e.`ID`, e.`CantidadCargo`, e.`CantidadPago`, e.`SaldoAnterior`, "
                                  "e.`SaldoActual` FROM %1 e WHERE e.`Clave` = ? AND (e.`Fecha` > ? OR (e.`Fecha` = ? AND e.`ID` >= ?)))")
-                      .arg(movimientos);
+                      .arg(movimientos)
+                      .arg(k);
     }
     QList<QVariantList> cambios;
     QList<QVariantList> finales;   // Clave, Saldo
@@ -301,7 +305,6 @@ bool Movimientos::CalculaTramo(const QList<qint32> &ids, const QSqlDatabase &cnn
         int marca = 0;
         for (qsizetype k = 0; k < inicios.size(); ++k) {
             for (int parte = 0; parte < 2; ++parte) {
-                leer.bindValue(marca++, qint64(k));
                 leer.bindValue(marca++, inicios.at(k).clave);
                 leer.bindValue(marca++, inicios.at(k).fecha);
                 leer.bindValue(marca++, inicios.at(k).fecha);

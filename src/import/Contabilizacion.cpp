@@ -4,14 +4,17 @@
 #include "ConjuntoDatos.h"
 #include "ContabilizacionClientes.h"
 #include "ContabilizacionCuentas.h"
-#include "ContabilizacionPlazos.h"
 #include "ContabilizacionVenta.h"
 
+#include <QHash>
+#include <QStringList>
 #include <map>
 
 namespace {
 const QString kFacturas = QStringLiteral("facturas");
 const QString kRemisiones = QStringLiteral("remisiones");
+// Sales posted together: a few statements carry the rows of all of them.
+constexpr qsizetype kVentasPorLote = 500;
 } // namespace
 
 QString AvisosContabilizacion::Texto(qint64 r, qint64 cuentaFilas)
@@ -28,6 +31,11 @@ struct Contabilizacion::Estado
     {
     }
 
+    // The header rows of the sales, in the order given; a vanished one is left out.
+    bool Lee(const QList<VentaPorContabilizar> &lote, QList<VentaEnProceso> *ventas);
+    // Customer, dates and accounts of every sale of the lot, as one sale after another.
+    bool Contabiliza(const QList<VentaPorContabilizar> &lote);
+
     QSqlDatabase cnn;
     BasesDD bases;
     std::map<QString, ConjuntoDatos> rsVentas;   // one sale set per header table
@@ -35,6 +43,85 @@ struct Contabilizacion::Estado
     PasoCuentas cuentas;
     QString error;
 };
+
+bool Contabilizacion::Estado::Lee(const QList<VentaPorContabilizar> &lote, QList<VentaEnProceso> *ventas)
+{
+    QHash<QString, QHash<qint32, QVariantList>> filas;
+    QHash<QString, std::shared_ptr<const ColumnasDeVenta>> columnas;
+    for (const QString &tabla : {kFacturas, kRemisiones}) {
+        QVariantList ids;
+        for (const VentaPorContabilizar &venta : lote) {
+            if (venta.tabla == tabla)
+                ids << venta.id;
+        }
+        if (ids.isEmpty())
+            continue;
+        ConjuntoDatos &rs = rsVentas[tabla];
+        const QString fuente = tabla + QStringLiteral(" where Id IN (%1)").arg(QStringList(ids.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+        if (!bases.AbrirTabla(rs, cnn, fuente, ids)) {
+            if (bases.Error().isEmpty())
+                continue;   // none of them is there any more
+            error = QStringLiteral("No se pudieron leer las ventas de %1: %2").arg(tabla, bases.Error());
+            return false;
+        }
+        auto nombres = std::make_shared<ColumnasDeVenta>();
+        for (int i = 0; i < rs.CuentaColumnas(); ++i)
+            nombres->insert(rs.NombreColumna(i).toLower(), i);
+        columnas.insert(tabla, nombres);
+        const int columnaId = rs.IndiceColumna(QStringLiteral("Id"));
+        QHash<qint32, QVariantList> &deTabla = filas[tabla];
+        do {
+            QVariantList valores;
+            valores.reserve(rs.CuentaColumnas());
+            for (int i = 0; i < rs.CuentaColumnas(); ++i)
+                valores << rs.Valor(i);
+            deTabla.insert(rs.Valor(columnaId).toInt(), valores);
+        } while (rs.Siguiente());
+        const QString falla = rs.Error();
+        BasesDD::CierraTabla(rs);
+        if (!falla.isEmpty()) {
+            error = QStringLiteral("No se pudieron leer las ventas de %1: %2").arg(tabla, falla);
+            return false;
+        }
+    }
+    for (const VentaPorContabilizar &venta : lote) {
+        const auto deTabla = filas.constFind(venta.tabla);
+        if (deTabla == filas.constEnd())
+            continue;
+        const auto fila = deTabla->constFind(venta.id);
+        if (fila == deTabla->constEnd())
+            continue;
+        const std::optional<VentaEnProceso> leida = VentaEnProceso::Lee(columnas.value(venta.tabla), *fila, venta.id, venta.tabla, &error);
+        if (!leida)
+            return false;
+        *ventas << *leida;
+    }
+    return true;
+}
+
+bool Contabilizacion::Estado::Contabiliza(const QList<VentaPorContabilizar> &lote)
+{
+    for (const VentaPorContabilizar &venta : lote) {
+        if (venta.tabla != kFacturas && venta.tabla != kRemisiones) {
+            error = QStringLiteral("No se puede contabilizar la venta %1 de la tabla %2: solo se contabilizan facturas y remisiones.")
+                        .arg(venta.id)
+                        .arg(venta.tabla);
+            return false;
+        }
+    }
+    QList<VentaEnProceso> ventas;
+    if (!Lee(lote, &ventas))
+        return false;
+    if (!clientes.Contabiliza(ventas)) {
+        error = clientes.Error();
+        return false;
+    }
+    if (!cuentas.Contabiliza(ventas)) {
+        error = cuentas.Error();
+        return false;
+    }
+    return true;
+}
 
 Contabilizacion::Contabilizacion(const QSqlDatabase &cnn)
     : d(std::make_unique<Estado>(cnn))
@@ -57,12 +144,26 @@ bool Contabilizacion::ProcesaVentas(const QList<VentaPorContabilizar> &ventas, q
                                     AvisosContabilizacion *avisos)
 {
     d->error.clear();
+    QList<VentaPorContabilizar> lote;
     qint64 r = 0;
     for (const VentaPorContabilizar &venta : ventas) {
         if (avisos)
             avisos->Renglon(++r, cuentaFilas);
-        if (venta.id != 0 && !ProcesaVenta(venta.id, venta.tabla))
-            return false;
+        if (venta.id == 0)
+            continue;
+        lote << venta;
+        if (lote.size() == kVentasPorLote) {
+            if (!d->Contabiliza(lote))
+                return false;
+            lote.clear();
+        }
+    }
+    if (!d->Contabiliza(lote))
+        return false;
+    // Balances once per customer, after all of its movements of the run.
+    if (!d->cuentas.RecalculaPendientes()) {
+        d->error = d->cuentas.Error();
+        return false;
     }
     return true;
 }
@@ -70,45 +171,11 @@ bool Contabilizacion::ProcesaVentas(const QList<VentaPorContabilizar> &ventas, q
 bool Contabilizacion::ProcesaVenta(qint32 id, const QString &tabla)
 {
     d->error.clear();
-    if (tabla != kFacturas && tabla != kRemisiones) {
-        d->error = QStringLiteral("No se puede contabilizar la venta %1 de la tabla %2: solo se contabilizan facturas y remisiones.")
-                       .arg(id)
-                       .arg(tabla);
+    if (!d->Contabiliza({VentaPorContabilizar{tabla, id}}))
+        return false;
+    if (!d->cuentas.RecalculaPendientes()) {
+        d->error = d->cuentas.Error();
         return false;
     }
-    ConjuntoDatos &rsVenta = d->rsVentas[tabla];
-    if (!d->bases.AbrirTabla(rsVenta, d->cnn, tabla + QStringLiteral(" where Id = ?"), {id})) {
-        if (d->bases.Error().isEmpty())
-            return true;   // the row is gone: nothing to post
-        d->error = QStringLiteral("No se pudo leer la venta %1 de %2: %3").arg(id).arg(tabla, d->bases.Error());
-        return false;
-    }
-    const auto falla = [&](const QString &motivo) {
-        d->error = QStringLiteral("No se pudo contabilizar %1. %2").arg(VentaEnProceso::Describe(rsVenta, id, tabla), motivo);
-        BasesDD::CierraTabla(rsVenta);
-        d->clientes.Cierra();
-        return false;
-    };
-    QString error;
-    const std::optional<VentaEnProceso> venta = VentaEnProceso::Lee(rsVenta, id, tabla, &error);
-    if (!venta)
-        return falla(error);
-    std::optional<PlanDePagos> plan;
-    if (!venta->contado) {
-        plan = CalculaPlanDePagos(venta->Valor(QStringLiteral("Fecha")), venta->Valor(QStringLiteral("Vence")), venta->Valor(QStringLiteral("Pagos")),
-                                  venta->total, &error);
-        if (!plan)
-            return falla(error);
-    }
-    if (!d->clientes.Cliente(*venta) || !d->clientes.Fechas(*venta))
-        return falla(d->clientes.Error());
-    const std::optional<qint32> folio = d->cuentas.Cargo(*venta);
-    if (!folio)
-        return falla(d->cuentas.Error());
-    const bool cuentasAlDia = venta->contado ? d->cuentas.Contado(*venta, *folio) : d->cuentas.Credito(*venta, *plan);
-    if (!cuentasAlDia)
-        return falla(d->cuentas.Error());
-    BasesDD::CierraTabla(rsVenta);
-    d->clientes.Cierra();
     return true;
 }

@@ -1,40 +1,46 @@
 #pragma once
-// The customer of a posted sale: created from the sale's copy when missing, and
+// The customers of posted sales: created from a sale's copy when missing, and
 // given the sale's date as last sale (and, paid in cash, as last payment).
-#include "BasesDD.h"
-#include "ConjuntoDatos.h"
 #include "ContabilizacionVenta.h"
+#include "EsquemaTabla.h"
 
 #include <QDate>
+#include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
-#include <map>
 #include <memory>
+#include <utility>
 
 class PasoClientes
 {
 public:
     explicit PasoClientes(const QSqlDatabase &cnn);
 
-    // A customer with the sale's key is looked up; none found, one is created from
-    // the sale's columns. An existing one (or several with that key) is not touched.
-    bool Cliente(const VentaEnProceso &venta);
-    // "UltVta" becomes the sale's date, and "UltPago" too for a cash sale.
-    bool Fechas(const VentaEnProceso &venta);
-    // Sets the date column stCampo ("UltVta" or "UltPago") of every customer with the key.
-    bool ActualizaFechaCliente(const QDate &fecha, const QString &stCampo, const QVariant &clave);
+    // The customer step and the date step of every sale of the list, as if the
+    // sales were posted one after another in that order.
+    bool Contabiliza(const QList<VentaEnProceso> &ventas);
+    // Sets the date column stCampo ("UltVta" or "UltPago") of every customer with
+    // each key. fechas: key and date, latest sale first (the first date given for a
+    // customer is the one that stays); duenos: the sale of each, for messages.
+    bool ActualizaFechaCliente(const QString &stCampo, const QList<std::pair<QVariant, QDate>> &fechas,
+                               const QStringList &duenos);
 
-    void Cierra() { BasesDD::CierraTabla(m_rsCliente); }
     QString Error() const { return m_error; }
 
 private:
+    // Which of the keys some customer already has, as the table compares keys.
+    bool Existentes(const QList<QVariant> &claves, QList<bool> *existen);
+    // Creates the sale's customer unless one with its key exists by now.
+    bool Crea(const VentaEnProceso &venta);
     bool Falla(const QString &motivo);
 
     QSqlDatabase m_cnn;
-    BasesDD m_bases;
-    ConjuntoDatos m_rsCliente;
-    std::map<QString, std::unique_ptr<QSqlQuery>> m_fechas;   // one update per column
+    QSet<QString> m_conocidas;   // keys known to have a customer, as the sales spell them
+    std::shared_ptr<const EsquemaTabla> m_clientes;
+    std::unique_ptr<QSqlQuery> m_crea;
+    QList<const ColumnaTabla *> m_columnasNuevas;
     QString m_error;
 };

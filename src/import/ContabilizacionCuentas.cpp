@@ -1,18 +1,16 @@
 #include "ContabilizacionCuentas.h"
 
-#include "ContabilizacionFila.h"
-#include "EsquemaTabla.h"
+#include "ActualizacionPorLotes.h"
 #include "Utilerias.h"
 
-#include <QSqlError>
 #include <QTime>
+#include <algorithm>
+#include <utility>
 
 namespace {
 const QString kEdoCta = QStringLiteral("edoctacli");
 const QString kSaldos = QStringLiteral("saldoscli");
-const QString kFoliote = QStringLiteral("Foliote");
-const QString kMovimiento = QStringLiteral("Movimiento");
-// The total as the header update writes it: plain decimal, at most 15 digits.
+// The total as the header takes it: plain decimal, at most 15 digits.
 constexpr int kCifrasDelTotal = 15;
 
 // A missing value counts as empty text (a null number would read as "0").
@@ -20,10 +18,26 @@ QString TextoDe(const QVariant &valor)
 {
     return valor.isNull() ? QString() : valor.toString();
 }
+
+QStringList ColumnasAnexo(const QString &columnaVenta)
+{
+    return {QStringLiteral("FolioDelPago"), QStringLiteral("Cantidad"), QStringLiteral("CantidadReal"), columnaVenta,
+            QStringLiteral("Moneda"), QStringLiteral("FechaReal"), QStringLiteral("Hora"), QStringLiteral("FechaAplicacion")};
+}
 } // namespace
 
 PasoCuentas::PasoCuentas(const QSqlDatabase &cnn)
     : m_cnn(cnn)
+    , m_edoCta(cnn, kEdoCta,
+               {QStringLiteral("ID"), QStringLiteral("IdMoneda"), QStringLiteral("Folio"), QStringLiteral("Fecha"),
+                QStringLiteral("Hora"), QStringLiteral("Clave"), QStringLiteral("CantidadCargo"), QStringLiteral("CantidadPago"),
+                QStringLiteral("Concepto"), QStringLiteral("SaldoAnterior"), QStringLiteral("SaldoActual"),
+                QStringLiteral("Usuario")})
+    , m_cxc(cnn, QStringLiteral("cxc"),
+            {QStringLiteral("Clave"), QStringLiteral("Vencimiento"), QStringLiteral("Tipo"), QStringLiteral("Numero"),
+             QStringLiteral("NumPago"), QStringLiteral("Saldo")})
+    , m_anexoFacturas(cnn, QStringLiteral("anexopagosctes"), ColumnasAnexo(QStringLiteral("Factura")))
+    , m_anexoRemisiones(cnn, QStringLiteral("anexopagosctes"), ColumnasAnexo(QStringLiteral("Remision")))
 {
 }
 
@@ -33,54 +47,43 @@ bool PasoCuentas::Falla(const QString &motivo)
     return false;
 }
 
-bool PasoCuentas::Abre(ConjuntoDatos &rs, const QString &fuente)
+std::optional<QList<qint32>> PasoCuentas::Foliar(const QString &stDatoConfig, const QString &stTablaMaestra,
+                                                const QString &stLlave, qsizetype cantidad)
 {
-    if (rs.Abierto())
-        return true;
-    if (!m_bases.AbrirTabla(rs, m_cnn, fuente) && !m_bases.Error().isEmpty())
-        return Falla(m_bases.Error());
-    return true;
-}
-
-std::optional<qint32> PasoCuentas::Foliar(const QString &stDatoConfig, const QString &stTablaMaestra,
-                                         const QString &stLlave)
-{
-    const std::optional<qint32> numero = m_movimientos.Foliar(m_cnn, stDatoConfig, stTablaMaestra, stLlave);
-    if (!numero)
+    const auto numeros = m_movimientos.Foliar(m_cnn, stDatoConfig, stTablaMaestra, stLlave, cantidad);
+    if (!numeros)
         Falla(m_movimientos.Error());
-    return numero;
+    return numeros;
 }
 
-bool PasoCuentas::RecalculaEdoCta(qint32 idMovimiento, const QString &stTablaEdoCta, const QString &stTablaSaldos)
+bool PasoCuentas::RecalculaEdoCta(const QList<qint32> &idsMovimientos, const QString &stTablaEdoCta,
+                                  const QString &stTablaSaldos)
 {
-    if (!m_movimientos.CalculaEdoCta(idMovimiento, m_cnn, stTablaEdoCta, stTablaSaldos))
+    if (!m_movimientos.CalculaEdoCta(idsMovimientos, m_cnn, stTablaEdoCta, stTablaSaldos))
         return Falla(QStringLiteral("No se pudieron recalcular los saldos del cliente: %1").arg(m_movimientos.Error()));
     return true;
 }
 
-bool PasoCuentas::ActualizaEncabezado(const VentaEnProceso &venta, const QString &asignaciones,
-                                      const QVariantList &valores)
+bool PasoCuentas::RecalculaPendientes()
 {
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE `Id` = ?").arg(EsquemaTabla::Cita(venta.tabla), asignaciones);
-    std::unique_ptr<QSqlQuery> &actualiza = m_encabezados[sql];
-    if (!actualiza) {
-        auto nueva = std::make_unique<QSqlQuery>(m_cnn);
-        if (!nueva->prepare(sql)) {
-            m_encabezados.erase(sql);
-            return Falla(QStringLiteral("No se puede actualizar %1: %2").arg(venta.tabla, nueva->lastError().text()));
-        }
-        actualiza = std::move(nueva);
+    m_error.clear();
+    QList<qint32> ids;
+    ids.reserve(m_pendientes.size());
+    for (const Pendiente &pendiente : std::as_const(m_pendientes))
+        ids << pendiente.id;
+    const QHash<QString, Pendiente> pendientes = std::exchange(m_pendientes, {});
+    if (RecalculaEdoCta(ids, kEdoCta, kSaldos))
+        return true;
+    // Bringing balances up to date again does no harm: one customer at a time tells whose sale failed.
+    const QString motivo = m_error;
+    for (const Pendiente &pendiente : pendientes) {
+        if (!RecalculaEdoCta({pendiente.id}, kEdoCta, kSaldos))
+            return Falla(QStringLiteral("No se pudo contabilizar %1. %2").arg(pendiente.dueno, m_error));
     }
-    int i = 0;
-    for (const QVariant &valor : valores)
-        actualiza->bindValue(i++, valor);
-    actualiza->bindValue(i, venta.id);
-    if (!actualiza->exec())
-        return Falla(QStringLiteral("No se pudo actualizar la venta en %1: %2").arg(venta.tabla, actualiza->lastError().text()));
-    return true;
+    return Falla(motivo);
 }
 
-bool PasoCuentas::EscribeMovimiento(const VentaEnProceso &venta, qint32 id, qint32 folio, bool esPago)
+bool PasoCuentas::AgregaMovimiento(const VentaEnProceso &venta, qint32 id, qint32 folio, bool esPago)
 {
     const QVariant hora = venta.Valor(QStringLiteral("Hora"));
     const QString concepto = Utilerias::CambXXX(esPago ? QStringLiteral("PAGO POR XXX ") : QStringLiteral("CARGO POR XXX "),
@@ -88,84 +91,94 @@ bool PasoCuentas::EscribeMovimiento(const VentaEnProceso &venta, qint32 id, qint
         + TextoDe(venta.Valor(QStringLiteral("Serie"))) + TextoDe(venta.Valor(QStringLiteral("Factura")));
     const QString total = venta.total.Texto();
     const QString cero = QStringLiteral("0");
-    m_rsEdoCta.NuevaFila();
-    m_rsEdoCta.Asigna(QStringLiteral("ID"), id);
-    m_rsEdoCta.Asigna(QStringLiteral("IdMoneda"), venta.Valor(QStringLiteral("Moneda")));
-    m_rsEdoCta.Asigna(QStringLiteral("Folio"), folio);
-    m_rsEdoCta.Asigna(QStringLiteral("Fecha"), venta.fecha);
-    m_rsEdoCta.Asigna(QStringLiteral("Hora"), hora.isNull() ? QVariant() : QVariant(hora.toString().left(5)));
-    m_rsEdoCta.Asigna(QStringLiteral("Clave"), venta.cliente);
-    m_rsEdoCta.Asigna(QStringLiteral("CantidadCargo"), esPago ? cero : total);
-    m_rsEdoCta.Asigna(QStringLiteral("CantidadPago"), esPago ? total : cero);
-    m_rsEdoCta.Asigna(QStringLiteral("Concepto"), concepto);
-    m_rsEdoCta.Asigna(QStringLiteral("SaldoAnterior"), cero);
-    m_rsEdoCta.Asigna(QStringLiteral("SaldoActual"), cero);
-    m_rsEdoCta.Asigna(QStringLiteral("Usuario"), venta.Valor(QStringLiteral("Usuario")));
-    QString error;
-    if (!GuardaFilaCompleta(m_rsEdoCta, esPago ? QStringLiteral("el movimiento de pago") : QStringLiteral("el movimiento de cargo"),
-                            &error))
-        return Falla(error);
-    return true;
+    return m_edoCta.Agrega({id, venta.Valor(QStringLiteral("Moneda")), folio, venta.fecha,
+                            hora.isNull() ? QVariant() : QVariant(hora.toString().left(5)), venta.cliente,
+                            esPago ? cero : total, esPago ? total : cero, concepto, cero, cero,
+                            venta.Valor(QStringLiteral("Usuario"))},
+                           venta.Describe(),
+                           esPago ? QStringLiteral("el movimiento de pago") : QStringLiteral("el movimiento de cargo"),
+                           &m_error);
 }
 
-std::optional<qint32> PasoCuentas::Cargo(const VentaEnProceso &venta)
+bool PasoCuentas::AgregaAnexo(const VentaEnProceso &venta, qint32 folio)
 {
-    m_error.clear();
-    if (!Abre(m_rsEdoCta, QStringLiteral("edoctacli where ID = -9"))
-        || !Abre(m_rsAnexo, QStringLiteral("anexopagosctes where FolioDelPago = -9")))
-        return std::nullopt;
-    const std::optional<qint32> id = Foliar(kFoliote, kEdoCta, QStringLiteral("ID"));
-    const std::optional<qint32> folio = id ? Foliar(kMovimiento, kEdoCta, QStringLiteral("Folio")) : std::nullopt;
-    if (!folio || !EscribeMovimiento(venta, *id, *folio, false)
-        || !ActualizaEncabezado(venta, QStringLiteral("`FolioPago` = ?"), {*folio})
-        || !RecalculaEdoCta(*id, kEdoCta, kSaldos))
-        return std::nullopt;
-    return folio;
+    FilasPorGuardar &anexo = venta.EsFactura() ? m_anexoFacturas : m_anexoRemisiones;
+    const QString cantidad = venta.total.Texto();
+    return anexo.Agrega({folio, cantidad, anexo.ComoLoGuarda(1, cantidad), venta.id, venta.Valor(QStringLiteral("Moneda")),
+                         QDate::currentDate(), QTime::currentTime().toString(QStringLiteral("HH:mm")), venta.fecha},
+                        venta.Describe(), QStringLiteral("el anexo del pago"), &m_error);
 }
 
-bool PasoCuentas::Credito(const VentaEnProceso &venta, const PlanDePagos &plan)
+bool PasoCuentas::ActualizaEncabezados(const QList<VentaEnProceso> &ventas, const QList<qint32> &folios)
 {
-    m_error.clear();
-    if (!ActualizaEncabezado(venta, QStringLiteral("`Saldo` = ?"), {venta.total.Texto(kCifrasDelTotal)})
-        || !Abre(m_rsCxc, QStringLiteral("cxc where Id = -9")))
-        return false;
-    for (const Plazo &plazo : plan.plazos) {
-        m_rsCxc.NuevaFila();
-        m_rsCxc.Asigna(QStringLiteral("Clave"), venta.cliente);
-        m_rsCxc.Asigna(QStringLiteral("Vencimiento"), plazo.vencimiento);
-        m_rsCxc.Asigna(QStringLiteral("Tipo"), venta.Tipo());
-        m_rsCxc.Asigna(QStringLiteral("Numero"), venta.id);
-        m_rsCxc.Asigna(QStringLiteral("NumPago"), plazo.numero);
-        m_rsCxc.Asigna(QStringLiteral("Saldo"), plan.importe);
-        QString error;
-        if (!GuardaFilaCompleta(m_rsCxc, QStringLiteral("el pago %1 por cobrar").arg(plazo.numero), &error))
-            return Falla(error);
+    for (const QString &tabla : {QStringLiteral("facturas"), QStringLiteral("remisiones")}) {
+        QList<QVariantList> filas;
+        QList<qsizetype> deVenta;
+        for (qsizetype i = 0; i < ventas.size(); ++i) {
+            const VentaEnProceso &venta = ventas.at(i);
+            if (venta.tabla != tabla)
+                continue;
+            filas << QVariantList{venta.id, folios.at(i),
+                                  venta.contado ? QStringLiteral("0") : venta.total.Texto(kCifrasDelTotal)};
+            deVenta << i;
+        }
+        ActualizacionPorLotes actualiza(m_cnn, tabla, QStringLiteral("Id"), {QStringLiteral("FolioPago"), QStringLiteral("Saldo")});
+        if (!actualiza.Actualiza(filas)) {
+            const qsizetype fallida = actualiza.FilaFallida();
+            return Falla(fallida >= 0 ? ventas.at(deVenta.at(fallida)).Falla(actualiza.Error())
+                                      : ventas.first().Falla(actualiza.Error()));
+        }
     }
     return true;
 }
 
-bool PasoCuentas::EscribeAnexo(const VentaEnProceso &venta, qint32 folio)
-{
-    m_rsAnexo.NuevaFila();
-    m_rsAnexo.Asigna(QStringLiteral("FolioDelPago"), folio);
-    m_rsAnexo.Asigna(QStringLiteral("Cantidad"), venta.total.Texto());
-    m_rsAnexo.Asigna(QStringLiteral("CantidadReal"), m_rsAnexo.ValorNuevo(QStringLiteral("Cantidad")));
-    m_rsAnexo.Asigna(venta.EsFactura() ? QStringLiteral("Factura") : QStringLiteral("Remision"), venta.id);
-    m_rsAnexo.Asigna(QStringLiteral("Moneda"), venta.Valor(QStringLiteral("Moneda")));
-    m_rsAnexo.Asigna(QStringLiteral("FechaReal"), QDate::currentDate());
-    m_rsAnexo.Asigna(QStringLiteral("Hora"), QTime::currentTime().toString(QStringLiteral("HH:mm")));
-    m_rsAnexo.Asigna(QStringLiteral("FechaAplicacion"), venta.fecha);
-    QString error;
-    if (!GuardaFilaCompleta(m_rsAnexo, QStringLiteral("el anexo del pago"), &error))
-        return Falla(error);
-    return true;
-}
-
-bool PasoCuentas::Contado(const VentaEnProceso &venta, qint32 folio)
+bool PasoCuentas::Contabiliza(const QList<VentaEnProceso> &ventas)
 {
     m_error.clear();
-    const std::optional<qint32> id = Foliar(kFoliote, kEdoCta, QStringLiteral("ID"));
-    return id && EscribeMovimiento(venta, *id, folio, true) && RecalculaEdoCta(*id, kEdoCta, kSaldos)
-        && ActualizaEncabezado(venta, QStringLiteral("`Saldo` = 0, `FolioPago` = ?"), {folio})
-        && EscribeAnexo(venta, folio);
+    for (FilasPorGuardar *filas : {&m_edoCta, &m_cxc, &m_anexoFacturas, &m_anexoRemisiones})
+        filas->Descarta();
+    if (ventas.isEmpty())
+        return true;
+    if (!m_limites) {
+        LimitesServidor limites;
+        QString error;
+        if (!LimitesServidor::Lee(m_cnn, &limites, &error))
+            return Falla(ventas.first().Falla(error));
+        m_limites = limites;
+    }
+    // Numbers in the order one sale after another takes them: the charge's row
+    // number and folio, then a cash sale's payment row number.
+    const qsizetype pagos = std::count_if(ventas.cbegin(), ventas.cend(), [](const VentaEnProceso &v) { return v.contado; });
+    const auto renglones = Foliar(QStringLiteral("Foliote"), kEdoCta, QStringLiteral("ID"), ventas.size() + pagos);
+    const auto folios = renglones ? Foliar(QStringLiteral("Movimiento"), kEdoCta, QStringLiteral("Folio"), ventas.size())
+                                  : std::nullopt;
+    if (!folios)
+        return Falla(ventas.first().Falla(m_error));
+    QHash<QString, Pendiente> pendientes = m_pendientes;
+    qsizetype siguiente = 0;
+    for (qsizetype i = 0; i < ventas.size(); ++i) {
+        const VentaEnProceso &venta = ventas.at(i);
+        const qint32 cargo = renglones->at(siguiente++);
+        if (!AgregaMovimiento(venta, cargo, folios->at(i), false))
+            return false;
+        Pendiente &pendiente = pendientes[venta.cliente.toString()];
+        if (pendiente.id == 0 || venta.fecha < pendiente.fecha || (venta.fecha == pendiente.fecha && cargo < pendiente.id))
+            pendiente = Pendiente{venta.fecha, cargo, venta.Describe()};
+        if (venta.contado) {
+            if (!AgregaMovimiento(venta, renglones->at(siguiente++), folios->at(i), true) || !AgregaAnexo(venta, folios->at(i)))
+                return false;
+            continue;
+        }
+        for (const Plazo &plazo : venta.plan->plazos) {
+            if (!m_cxc.Agrega({venta.cliente, plazo.vencimiento, venta.Tipo(), venta.id, plazo.numero, venta.plan->importe},
+                              venta.Describe(), QStringLiteral("el pago %1 por cobrar").arg(plazo.numero), &m_error))
+                return false;
+        }
+    }
+    if (!m_edoCta.Guarda(*m_limites, &m_error) || !ActualizaEncabezados(ventas, *folios)
+        || !m_cxc.Guarda(*m_limites, &m_error) || !m_anexoFacturas.Guarda(*m_limites, &m_error)
+        || !m_anexoRemisiones.Guarda(*m_limites, &m_error))
+        return false;
+    m_pendientes = std::move(pendientes);
+    return true;
 }

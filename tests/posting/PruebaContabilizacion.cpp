@@ -390,20 +390,29 @@ private Q_SLOTS:
         for (const char *tabla : {"edoctacli", "cxc", "anexopagosctes", "clientes", "saldoscli"})
             QCOMPARE(m_db->Cuenta(QString::fromLatin1(tabla)), 0);
         QVERIFY(m_db->Valor(QStringLiteral("SELECT FolioPago FROM facturas WHERE Id = ?"), {buena}).isNull());
-        // The numbers taken stay taken.
-        QVERIFY(m_db->Valor(QStringLiteral("SELECT Ultimo FROM contadores WHERE Nombre = 'Foliote'")).toInt() >= 1);
     }
 
-    // A refused write gives the server's reason and names the sale.
+    // A refused write gives the server's reason and names the sale; once the run is
+    // rolled back nothing is left, and the numbers taken stay taken.
     void fallaDelServidor()
     {
         QVERIFY(m_db->Ejecuta(QStringLiteral("CREATE TRIGGER anexo_cerrado BEFORE INSERT ON anexopagosctes FOR EACH ROW "
                                              "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'anexo cerrado por mantenimiento'")));
         const qint32 id = VentasDePrueba::Inserta(*m_db, QStringLiteral("remisiones"), {{QStringLiteral("FormaPago"), QStringLiteral("E")}});
-        Contabilizacion contabilizacion(Cnn());
-        QVERIFY(!contabilizacion.ProcesaVenta(id, QStringLiteral("remisiones")));
-        QVERIFY2(contabilizacion.Error().contains(QStringLiteral("anexo cerrado por mantenimiento")), qPrintable(contabilizacion.Error()));
-        QVERIFY2(contabilizacion.Error().contains(QStringLiteral("la remisión serie A número 15")), qPrintable(contabilizacion.Error()));
+        QVERIFY(Cnn().transaction());
+        {
+            Contabilizacion contabilizacion(Cnn());
+            QVERIFY(!contabilizacion.ProcesaVenta(id, QStringLiteral("remisiones")));
+            QVERIFY2(contabilizacion.Error().contains(QStringLiteral("anexo cerrado por mantenimiento")), qPrintable(contabilizacion.Error()));
+            QVERIFY2(contabilizacion.Error().contains(QStringLiteral("la remisión serie A número 15 (Id %1)").arg(id)),
+                     qPrintable(contabilizacion.Error()));
+        }
+        QVERIFY(Cnn().rollback());
+        for (const char *tabla : {"edoctacli", "anexopagosctes", "clientes", "saldoscli"})
+            QCOMPARE(m_db->Cuenta(QString::fromLatin1(tabla)), 0);
+        QVERIFY(m_db->Valor(QStringLiteral("SELECT FolioPago FROM remisiones WHERE Id = ?"), {id}).isNull());
+        QCOMPARE(m_db->Valor(QStringLiteral("SELECT Ultimo FROM contadores WHERE Nombre = 'Foliote'")).toInt(), 2);
+        QCOMPARE(m_db->Valor(QStringLiteral("SELECT Ultimo FROM contadores WHERE Nombre = 'Movimiento'")).toInt(), 1);
     }
 };
 

@@ -242,6 +242,20 @@ private Q_SLOTS:
         QTest::newRow("la misma clave escrita de otra forma")
             << QStringList{QStringLiteral("1|C1|2013-03-10|10|0"), QStringLiteral("2|c1|2013-03-01|5|0")}
             << QStringList{QStringLiteral("1|5.00|15.00"), QStringLiteral("2|0.00|5.00"), QStringLiteral("C1|15.00")};
+        // Enough customers for their numbers to take two digits in one statement.
+        QStringList pasos;
+        QStringList esperado;
+        QStringList saldos;
+        for (int c = 1; c <= 30; ++c) {
+            pasos << QStringLiteral("%1|K%2|2013-03-10|%2|0").arg(100 + c).arg(c, 2, 10, QLatin1Char('0'))
+                  << QStringLiteral("%1|K%2|2013-03-01|1|0").arg(200 + c).arg(c, 2, 10, QLatin1Char('0'));
+            saldos << QStringLiteral("K%1|%2.00").arg(c, 2, 10, QLatin1Char('0')).arg(c + 1);
+        }
+        for (int c = 1; c <= 30; ++c)
+            esperado << QStringLiteral("%1|1.00|%2.00").arg(100 + c).arg(c + 1);
+        for (int c = 1; c <= 30; ++c)
+            esperado << QStringLiteral("%1|0.00|1.00").arg(200 + c);
+        QTest::newRow("muchos clientes") << pasos << esperado + saldos;
     }
     // One calculation per movement as it is written, or one for the whole list
     // afterwards: the balances end the same.
