@@ -16,13 +16,21 @@ QString Guardado(const QLocale &region, QString (*calcula)(const QLocale &), QLo
     return *formato;
 }
 
+// Numbers only, day and month with two digits, four-digit year: the date boxes'
+// masks need fixed widths, and a month or day name cannot be typed into them.
 QString CalculaFormatoFecha(const QLocale &region)
 {
     QString formato = region.dateFormat(QLocale::ShortFormat);
-    if (!formato.contains(QLatin1String("yyyy"))) {
-        static const QRegularExpression anioCorto(QStringLiteral("y+"));
-        formato.replace(anioCorto, QStringLiteral("yyyy"));
-    }
+    static const QRegularExpression nombres(QStringLiteral("MMM|ddd"));
+    if (nombres.match(formato).hasMatch() || !formato.contains(QLatin1Char('d'))
+        || !formato.contains(QLatin1Char('M')) || !formato.contains(QLatin1Char('y')))
+        return QStringLiteral("dd/MM/yyyy");
+    static const QRegularExpression dia(QStringLiteral("d+"));
+    static const QRegularExpression mes(QStringLiteral("M+"));
+    static const QRegularExpression anio(QStringLiteral("y+"));
+    formato.replace(dia, QStringLiteral("dd"));
+    formato.replace(mes, QStringLiteral("MM"));
+    formato.replace(anio, QStringLiteral("yyyy"));
     return formato;
 }
 
