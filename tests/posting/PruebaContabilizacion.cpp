@@ -4,6 +4,7 @@
 #include "VentasDePrueba.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTest>
 #include <memory>
@@ -281,6 +282,79 @@ private Q_SLOTS:
         for (const QVariantList &f : m_db->Filas(QStringLiteral("SELECT Clave, Saldo FROM saldoscli ORDER BY Clave")))
             saldos << f[0].toString() + QLatin1Char(' ') + Dinero(f[1]);
         QCOMPARE(saldos, (QStringList{QStringLiteral("C1 1174.00"), QStringLiteral("C2 116.00")}));
+    }
+
+    // More sales than one lot holds, invoices before delivery notes as the grid lists
+    // them: numbers, balances and customers' dates as one sale after another leaves them.
+    void muchasVentas()
+    {
+        QVERIFY(m_db->Ejecuta(QStringLiteral(
+            "INSERT INTO facturas (Factura, Serie, Cliente, Fecha, Hora, Subtotal, IVA, ImpuestoAd, Usuario, FormaPago, Vence, Pagos) "
+            "SELECT seq, 'A', CONCAT('K', seq % 3), '2013-01-01' + INTERVAL (seq * 7 % 90) DAY, '10:00:00', seq, 16, 0, 'ANA', "
+            "IF(seq % 4 = 0, 'E', 'C'), '2013-06-01', 2 FROM seq_1_to_350")));
+        QVERIFY(m_db->Ejecuta(QStringLiteral(
+            "INSERT INTO remisiones (Factura, Serie, Cliente, Fecha, Hora, Subtotal, IVA, ImpuestoAd, Usuario, FormaPago, Vence, Pagos) "
+            "SELECT seq, 'R', CONCAT('K', seq % 3), '2013-01-01' + INTERVAL (seq * 11 % 90) DAY, '10:00:00', 0.5, 0, 0, 'ANA', "
+            "IF(seq % 5 = 0, 'E', 'C'), '2013-06-01', 2 FROM seq_1_to_250")));
+        QList<VentaPorContabilizar> ventas;
+        QList<bool> contado;
+        for (const char *tabla : {"facturas", "remisiones"}) {
+            for (const QVariantList &f : m_db->Filas(QStringLiteral("SELECT Id, FormaPago = 'E' FROM %1 ORDER BY Id").arg(QLatin1String(tabla)))) {
+                ventas << VentaPorContabilizar{QString::fromLatin1(tabla), f[0].toInt()};
+                contado << f[1].toBool();
+            }
+        }
+        AvisosAnotados anotados;
+        Contabilizacion contabilizacion(Cnn());
+        QVERIFY2(contabilizacion.ProcesaVentas(ventas, ventas.size() + 1, &anotados), qPrintable(contabilizacion.Error()));
+        QCOMPARE(anotados.textos.size(), 600);
+        QCOMPARE(anotados.textos.last(), QStringLiteral("Procesando ventas, renglón 600 de 601..."));
+
+        // Sale i takes folio i + 1 and, for its charge, the next row number (after the
+        // earlier cash sales' payments).
+        qint32 renglon = 0;
+        for (int i = 0; i < ventas.size(); ++i) {
+            const qint32 cargo = ++renglon;
+            if (contado[i])
+                ++renglon;
+            const auto encabezado = m_db->Filas(QStringLiteral("SELECT FolioPago FROM %1 WHERE Id = ?").arg(ventas[i].tabla), {ventas[i].id});
+            QCOMPARE(encabezado[0][0].toInt(), i + 1);
+            const auto movimientos = m_db->Filas(QStringLiteral("SELECT ID FROM edoctacli WHERE Folio = ? ORDER BY ID"), {i + 1});
+            QCOMPARE(movimientos.size(), contado[i] ? 2 : 1);
+            QCOMPARE(movimientos[0][0].toInt(), cargo);
+        }
+        QCOMPARE(m_db->Cuenta(QStringLiteral("edoctacli")), renglon);
+        QCOMPARE(m_db->Cuenta(QStringLiteral("cxc")), 2 * contado.count(false));
+        QCOMPARE(m_db->Cuenta(QStringLiteral("anexopagosctes")), contado.count(true));
+
+        // Every running balance follows from the one before it.
+        QCOMPARE(m_db->Valor(QStringLiteral(
+                     "SELECT COUNT(*) FROM (SELECT SaldoAnterior, SaldoActual, CantidadCargo, CantidadPago, "
+                     "LAG(SaldoActual) OVER (PARTITION BY Clave ORDER BY Fecha, ID) AS previo FROM edoctacli) x "
+                     "WHERE SaldoAnterior <> COALESCE(previo, 0) OR SaldoActual <> SaldoAnterior + CantidadCargo - CantidadPago"))
+                     .toInt(),
+                 0);
+        QCOMPARE(m_db->Valor(QStringLiteral("SELECT COUNT(*) FROM saldoscli s WHERE Saldo <> (SELECT e.SaldoActual FROM edoctacli e "
+                                            "WHERE e.Clave = s.Clave ORDER BY e.Fecha DESC, e.ID DESC LIMIT 1)"))
+                     .toInt(),
+                 0);
+        QCOMPARE(m_db->Cuenta(QStringLiteral("saldoscli")), 3);
+
+        // The last sale of each customer in the list gives "UltVta", its last cash sale "UltPago".
+        QHash<QString, QDate> ultimaVenta;
+        QHash<QString, QDate> ultimoPago;
+        for (int i = 0; i < ventas.size(); ++i) {
+            const auto f = m_db->Filas(QStringLiteral("SELECT Cliente, Fecha FROM %1 WHERE Id = ?").arg(ventas[i].tabla), {ventas[i].id});
+            ultimaVenta[f[0][0].toString()] = f[0][1].toDate();
+            if (contado[i])
+                ultimoPago[f[0][0].toString()] = f[0][1].toDate();
+        }
+        const auto clientes = m_db->Filas(QStringLiteral("SELECT Clave, UltVta, UltPago FROM clientes ORDER BY Clave"));
+        QCOMPARE(clientes.size(), 3);
+        for (const QVariantList &cliente : clientes) {
+            QCOMPARE(cliente[1].toDate(), ultimaVenta.value(cliente[0].toString()));
+            QCOMPARE(cliente[2].toDate(), ultimoPago.value(cliente[0].toString()));
+        }
     }
 
     void tablaDeTipo_data()

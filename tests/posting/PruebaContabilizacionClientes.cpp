@@ -82,6 +82,24 @@ private Q_SLOTS:
         QVERIFY(filas[0][2].isNull());
     }
 
+    // The table compares keys regardless of case: a second spelling finds the customer
+    // the first one created, and the later sale's date is the one kept.
+    void claveEscritaDeOtraForma()
+    {
+        const qint32 primera = VentasDePrueba::Inserta(*m_db, QStringLiteral("facturas"),
+                                                       {{QStringLiteral("Cliente"), QStringLiteral("c7")},
+                                                        {QStringLiteral("Fecha"), QDate(2013, 2, 1)}});
+        const qint32 segunda = VentasDePrueba::Inserta(*m_db, QStringLiteral("facturas"),
+                                                       {{QStringLiteral("Cliente"), QStringLiteral("C7")},
+                                                        {QStringLiteral("Fecha"), QDate(2013, 1, 10)},
+                                                        {QStringLiteral("Factura"), 16}});
+        Contabiliza({primera, segunda});
+        const auto filas = m_db->Filas(QStringLiteral("SELECT Clave, UltVta FROM clientes"));
+        QCOMPARE(filas.size(), 1);
+        QCOMPARE(filas[0][0].toString(), QStringLiteral("c7"));
+        QCOMPARE(filas[0][1].toDate(), QDate(2013, 1, 10));
+    }
+
     void fechas_data()
     {
         QTest::addColumn<int>("previos");            // customers with the key before the import
