@@ -2,7 +2,14 @@
 // The posting of stored sales into the accounts: customer, statement, receivables
 // and cash payments. Works on the caller's connection, inside the caller's
 // transaction: it never commits nor rolls back. At the first failure it stops and
-// Error() tells which sale and why; the caller rolls the whole import back.
+// Error() tells which sale and why; the caller rolls the whole import back and
+// drops this object.
+//
+// Sales are posted in lots of a few hundred, with a few statements for the rows of
+// a whole lot, and the customers' running balances are brought up to date once, at
+// the end of the pass. What the tables hold afterwards is what posting the sales one
+// after another, in the order given, would leave; a failure leaves a half-posted lot,
+// which is why the run must be rolled back.
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -21,8 +28,8 @@ class AvisosContabilizacion
 {
 public:
     virtual ~AvisosContabilizacion() = default;
-    // Called before row r (1-based) is posted; cuentaFilas counts the grid's title
-    // row too. Texto() gives the caption to show.
+    // Called for row r (1-based) before it is posted (with the rest of its lot);
+    // cuentaFilas counts the grid's title row too. Texto() gives the caption to show.
     virtual void Renglon(qint64 r, qint64 cuentaFilas) = 0;
 
     // "Procesando ventas, renglón 1 de 4..."
@@ -32,9 +39,9 @@ public:
 class Contabilizacion
 {
 public:
-    // cnn: the main connection, open, inside the caller's transaction. The result
-    // sets and prepared statements live as long as this object: make one per
-    // import run and post every sale with it.
+    // cnn: the main connection, open, inside the caller's transaction. The counters'
+    // own connection and what was learned of the tables live as long as this
+    // object: make one per import run and post every sale with it.
     explicit Contabilizacion(const QSqlDatabase &cnn);
     ~Contabilizacion();
     Contabilizacion(const Contabilizacion &) = delete;
@@ -48,8 +55,8 @@ public:
     // still reported to avisos, which may be null). False at the first failure.
     bool ProcesaVentas(const QList<VentaPorContabilizar> &ventas, qint64 cuentaFilas,
                        AvisosContabilizacion *avisos);
-    // Posts one sale. A header row that no longer exists posts nothing and is no
-    // failure. False with Error() set when the posting failed part way.
+    // Posts one sale, its balances included. A header row that no longer exists
+    // posts nothing and is no failure. False with Error() set when the posting failed.
     bool ProcesaVenta(qint32 id, const QString &tabla);
 
     // Spanish; names the sale (kind, series, number, Id) and the server's reason.
