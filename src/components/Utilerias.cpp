@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <sodium.h>
@@ -39,6 +40,14 @@ bool Utilerias::CargaClave(QByteArray *clave)
         return false;
     }
     const QString ruta = RutaClave();
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    // Two first runs at once must not make two keys: the loser's values would
+    // never decrypt again.
+    QLockFile candado(ruta + QStringLiteral(".lock"));
+    if (!candado.tryLock(10000) && candado.error() == QLockFile::LockFailedError) {
+        m_error = QStringLiteral("La llave de cifrado %1 está ocupada por otro programa.").arg(ruta);
+        return false;
+    }
     QFile archivo(ruta);
     if (archivo.exists()) {
         if (!archivo.open(QIODevice::ReadOnly)) {
@@ -52,7 +61,6 @@ bool Utilerias::CargaClave(QByteArray *clave)
         }
         return true;
     }
-    QDir().mkpath(QFileInfo(ruta).absolutePath());
     clave->resize(crypto_secretbox_KEYBYTES);
     crypto_secretbox_keygen(reinterpret_cast<unsigned char *>(clave->data()));
     QSaveFile nuevo(ruta);

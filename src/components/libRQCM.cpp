@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QLockFile>
+#include <QSaveFile>
 // Texts are UTF-8 end to end: no conversion layer needed. Debian's packaged header
 // keeps the template bodies behind SI_IMPLEMENTATION.
 #define SI_NO_CONVERSION
@@ -128,6 +130,12 @@ bool libRQCM::EscribeIni(const QString &seccion, const QString &clave, const QSt
     // A value is one line: a line end would smuggle keys or sections into the file.
     if (valor.contains(QLatin1Char('\n')) || valor.contains(QLatin1Char('\r')))
         return false;
+    // Several programs may write one file at once (the windows, a scheduled command
+    // line): one writer at a time, or one would drop the other's line.
+    // A folder where no lock can be made (only the file is writable) goes without.
+    QLockFile candado(archivo + QStringLiteral(".lock"));
+    if (!candado.tryLock(10000) && candado.error() == QLockFile::LockFailedError)
+        return false;
     QFile ini(archivo);
     QByteArray original;
     if (ini.exists()) {
@@ -139,10 +147,14 @@ bool libRQCM::EscribeIni(const QString &seccion, const QString &clave, const QSt
     const QByteArray nuevo = ConValor(original, seccion.toUtf8(), clave.toUtf8(), valor.toUtf8());
     if (ini.exists() && nuevo == original)
         return true;
-    // Written in place: the file keeps its owner and permissions.
-    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Put in place whole, keeping the permissions: a reader sees the old file or
+    // the new one, never an empty or half-written one that it would take for
+    // missing values (and then write defaults over them).
+    QSaveFile salida(archivo);
+    salida.setDirectWriteFallback(true);
+    if (!salida.open(QIODevice::WriteOnly))
         return false;
-    return ini.write(nuevo) == nuevo.size() && ini.flush();
+    return salida.write(nuevo) == nuevo.size() && salida.commit();
 }
 
 double libRQCM::rqVal(const QString &texto)
