@@ -19,7 +19,8 @@ QString InstalacionCli::Programa() const
 bool InstalacionCli::Prepara(QString *error)
 {
     QDir(m_carpeta).removeRecursively();
-    if (!QDir().mkpath(CarpetaPrograma()) || !QDir().mkpath(CarpetaHost()) || !QDir().mkpath(CarpetaConfiguracion())) {
+    if (!QDir().mkpath(CarpetaPrograma()) || !QDir().mkpath(CarpetaHost()) || !QDir().mkpath(CarpetaConfiguracion())
+        || !QDir().mkpath(CarpetaCasa())) {
         *error = QStringLiteral("No se pueden crear las carpetas bajo %1").arg(m_carpeta);
         return false;
     }
@@ -46,6 +47,9 @@ QProcessEnvironment InstalacionCli::Entorno() const
     entorno.insert(QStringLiteral("LC_ALL"), QStringLiteral("es_MX.UTF-8"));
     entorno.insert(QStringLiteral("LANG"), QStringLiteral("es_MX.UTF-8"));
     entorno.insert(QStringLiteral("XDG_CONFIG_HOME"), CarpetaConfiguracion());
+    // Whatever else the program may write lands in this installation too.
+    for (const char *variable : {"HOME", "TMPDIR", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        entorno.insert(QLatin1String(variable), CarpetaCasa());
     return entorno;
 }
 

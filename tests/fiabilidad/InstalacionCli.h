@@ -36,8 +36,10 @@ public:
     QString CarpetaHost() const { return m_carpeta + QStringLiteral("/nodrix"); }
     QString Almacen() const { return CarpetaHost() + QStringLiteral("/nodrixcentral.ini"); }
     QString CarpetaConfiguracion() const { return m_carpeta + QStringLiteral("/config"); }
+    // HOME, TMPDIR and the other per-user folders of the program.
+    QString CarpetaCasa() const { return m_carpeta + QStringLiteral("/casa"); }
     QString Carpeta() const { return m_carpeta; }
-    // Regional settings es_MX and the private key folder.
+    // Regional settings es_MX, the private key folder and the per-user folders.
     QProcessEnvironment Entorno() const;
 
 private:
