@@ -30,12 +30,16 @@ HuellaBase HuellaBase::Toma(const QSqlDatabase &db, const QStringList &sin)
             continue;
         HuellaTabla t;
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(COLUMN_NAME, ' ', COLUMN_TYPE) ORDER BY ORDINAL_POSITION "
-                                 "SEPARATOR ', ') FROM information_schema.COLUMNS "
-                                 "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"));
+        // Joined here: the server's GROUP_CONCAT over information_schema has crashed it.
+        q.prepare(QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS "
+                                 "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? ORDER BY ORDINAL_POSITION"));
         q.addBindValue(tabla);
-        if (q.exec() && q.next())
-            t.columnas = q.value(0).toString();
+        QStringList columnas;
+        if (q.exec()) {
+            while (q.next())
+                columnas << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+        }
+        t.columnas = columnas.join(QStringLiteral(", "));
         if (q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Identificador(tabla))) && q.next())
             t.filas = q.value(0).toLongLong();
         if (q.exec(QStringLiteral("CHECKSUM TABLE %1").arg(Identificador(tabla))) && q.next())
