@@ -5,7 +5,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTime>
 #include <QHash>
 #include <cmath>
@@ -45,12 +44,28 @@ bool RangoEntero(const ColumnaTabla &columna, qlonglong *minimo, qulonglong *max
 // A decimal number in plain '.' notation, or empty when the text is not one.
 QString DecimalNormalizado(const QString &texto)
 {
-    const QLocale region;
     QString limpio = texto.trimmed();
-    if (region.decimalPoint() != QStringLiteral("."))
-        limpio.replace(region.decimalPoint(), QStringLiteral("."));
-    static const QRegularExpression forma(QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    if (!forma.match(limpio).hasMatch())
+    const QString punto = QLocale().decimalPoint();
+    if (punto != QStringLiteral("."))
+        limpio.replace(punto, QStringLiteral("."));
+    // [-+]digits[.digits] or [-+].digits, checked by hand: it runs for every number imported.
+    const qsizetype n = limpio.size();
+    qsizetype i = 0;
+    if (i < n && (limpio.at(i) == QLatin1Char('+') || limpio.at(i) == QLatin1Char('-')))
+        ++i;
+    const auto digitos = [&] {
+        const qsizetype desde = i;
+        while (i < n && limpio.at(i) >= QLatin1Char('0') && limpio.at(i) <= QLatin1Char('9'))
+            ++i;
+        return i - desde;
+    };
+    const qsizetype enteros = digitos();
+    qsizetype decimales = 0;
+    if (i < n && limpio.at(i) == QLatin1Char('.')) {
+        ++i;
+        decimales = digitos();
+    }
+    if (i != n || (enteros == 0 && decimales == 0))
         return QString();
     if (limpio.startsWith(QLatin1Char('+')))
         limpio.remove(0, 1);

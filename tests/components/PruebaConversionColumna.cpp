@@ -133,6 +133,14 @@ void PruebaConversionColumna::Convierte_data()
     fila("descuento fuera de rango", "facturas", "Desc2", "10000", "0.00", rango);
     fila("decimal con letras", "facturas", "Subtotal", "12.5a", nulo, numero);
     fila("decimal con separador de miles", "facturas", "Subtotal", "1,234.56", nulo, numero);
+    fila("decimal con signo más", "facturas", "Subtotal", "+7.25", "7.25");
+    fila("decimal negativo solo con fracción", "facturas", "Subtotal", "-.5", "-0.50");
+    fila("decimal de un punto", "facturas", "Subtotal", ".", nulo, numero);
+    fila("decimal de un signo", "facturas", "Subtotal", "-", nulo, numero);
+    fila("decimal con dos puntos", "facturas", "Subtotal", "1.2.3", nulo, numero);
+    fila("decimal con dos signos", "facturas", "Subtotal", "--1", nulo, numero);
+    fila("decimal con blanco por dentro", "facturas", "Subtotal", "1 000", nulo, numero);
+    fila("decimal con cifras de otra escritura", "facturas", "Subtotal", "\u0661\u0662", nulo, numero);
     fila("decimal de doble", "facturas", "IVA", 16.5, "16.50");
     fila("doble", "cxc", "Saldo", "1234.5678901", "1234.5678901");
     fila("doble de tercios", "cxc", "Saldo", "333.3333333333333", "333.3333333333333");
