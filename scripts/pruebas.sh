@@ -60,7 +60,7 @@ fi
 mkdir -p "$raiz/build-fuzz"
 registroFuzz="$raiz/build-fuzz/fuzz.log"
 if bash scripts/fuzz.sh "${EXPIMP_PRUEBAS_FUZZ_SEGUNDOS:-60}" >"$registroFuzz" 2>&1; then
-  grep -E '^stat::number_of_executed_units|^Done ' "$registroFuzz" || true
+  grep -E '^#[0-9]+: ' "$registroFuzz" | tail -1 || true
   echo "Corpus: $(find "$raiz/build-fuzz/corpus" -type f | wc -l) archivos"
 else
   tail -60 "$registroFuzz" >&2

@@ -41,7 +41,9 @@ iniciar() {
   # A server that died (killed, power cut) leaves its pid file: the wait below must
   # not take that for the new server having died.
   if ! vivo; then rm -f "$pid"; fi
-  mariadbd --no-defaults --datadir="$datos/db" --user="$usuario" \
+  # Its temporary tables in a folder of its own: whatever cleans /tmp cannot pull them away.
+  mkdir -p "$datos/tmp"
+  mariadbd --no-defaults --datadir="$datos/db" --user="$usuario" --tmpdir="$datos/tmp" \
     --bind-address=127.0.0.1 --port="$puerto" --socket="$socket" --pid-file="$pid" \
     --log-error="$registro" --skip-name-resolve=0 --innodb-buffer-pool-size=256M \
     --innodb-flush-log-at-trx-commit=2 --character-set-server=utf8mb4 \

@@ -1,5 +1,8 @@
 // Fuzz entry: a transfer file from another computer goes through the marker check,
-// the quote repair of its copy and the reading of its column lists and records.
+// the quote repair of its copy, the import's reading of its column lists, and the
+// reading of its records.
+#include "EstadoImportacion.h"
+#include "LecturaListas.h"
 #include "LectorTransferencia.h"
 #include "MarcasTransferencia.h"
 #include "ReparacionComillas.h"
@@ -35,43 +38,37 @@ void CompruebaReparacion(const QByteArray &antes, const QByteArray &despues)
     Exige(!despues.contains(QByteArrayLiteral("\"\" ")) && !despues.contains(QByteArrayLiteral("\"\"|")));
 }
 
-// The structure the import reads: first line, four column lists, section line, records.
+// The structure the import reads: the import's own reading of the first line,
+// the four column lists and the section line, then the records.
 void RecorreArchivo(QByteArray datos)
 {
     QBuffer buffer(&datos);
     buffer.open(QIODevice::ReadOnly);
     LectorTransferencia lector(&buffer, 4096);
-    QString texto;
-    if (!lector.LeeLinea(&texto))
+    EstadoImportacion estado;
+    bool sinVentas = false;
+    QString error;
+    if (!LeeListas(lector, estado, &sinVentas, &error)) {
+        Exige(!error.isEmpty());
         return;
-    int columnas[4] = {};
-    for (int &n : columnas) {
-        QString cuenta;
-        if (!lector.LeeItem(&texto) || !lector.LeeItem(&cuenta))
-            return;
-        bool ok = false;
-        n = cuenta.toShort(&ok);
-        if (!ok || n <= 0)
-            return;
-        for (int i = 0; i < n; ++i) {
-            if (!lector.LeeItem(&texto))
-                return;
-        }
     }
-    if (!lector.LeeLinea(&texto))
+    for (int lista = 0; lista < 4; ++lista)
+        Exige(!estado.Campos(lista)->isEmpty() && estado.Campos(lista)->size() == estado.Datos(lista)->size());
+    Exige(estado.byTipo == 1 || estado.byTipo == 2);
+    if (sinVentas)
         return;
-    bool facturas = Transferencia::EsLineaSeccionFacturas(texto);
+    QString texto;
     qint64 antes = lector.BytesLeidos();
     while (lector.LeeItem(&texto)) {
         Exige(lector.BytesLeidos() > antes);
         if (Transferencia::EsLineaMarca(texto)) {
             if (texto == Transferencia::MarcaFin())
                 return;
-            facturas = false;
+            estado.byTipo = 2;
         } else {
-            const int valores = columnas[(facturas ? 0 : 2) + (texto == Transferencia::EtiquetaEncabezado() ? 0 : 1)];
-            for (int i = 0; i < valores; ++i) {
-                if (!lector.LeeItem(&texto))
+            QStringList &valores = texto == Transferencia::EtiquetaEncabezado() ? estado.DatosVenta() : estado.DatosDetalle();
+            for (QString &valor : valores) {
+                if (!lector.LeeItem(&valor))
                     return;
             }
         }
