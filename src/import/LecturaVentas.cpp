@@ -70,8 +70,23 @@ bool LecturaVentas::LeeVentas()
     return true;
 }
 
+// A record is one line: its tag and values joined by commas, a line end after
+// the last value (a value between quotes may hold line breaks). A record with
+// values missing or left over would otherwise take the items of the records
+// after it, and the sales there would be stored wrong or not at all.
 bool LecturaVentas::LeeCampos(QStringList &buffer, qint64 lineaRegistro)
 {
+    auto descuadre = [&](qsizetype leidos) {
+        const QString donde = QStringLiteral("El registro que empieza en la línea %1 (venta %2)").arg(lineaRegistro).arg(m_estado.lgVentas);
+        m_error = (leidos < buffer.size()
+                       ? QStringLiteral("%1 termina con %2 de los %3 valores de su lista de columnas")
+                             .arg(donde).arg(leidos).arg(buffer.size())
+                       : QStringLiteral("%1 tiene más valores que los %2 de su lista de columnas").arg(donde).arg(buffer.size()))
+                  + QStringLiteral(": el archivo está dañado o sus registros no corresponden a sus listas.");
+        return false;
+    };
+    if (m_lector.FinDeLinea())
+        return descuadre(0);
     for (qsizetype i = 0; i < buffer.size(); ++i) {
         if (!m_lector.LeeItem(&buffer[i])) {
             m_error = !m_lector.Error().isEmpty()
@@ -84,6 +99,8 @@ bool LecturaVentas::LeeCampos(QStringList &buffer, qint64 lineaRegistro)
                                 .arg(buffer.size());
             return false;
         }
+        if (m_lector.FinDeLinea() != (i + 1 == buffer.size()))
+            return descuadre(i + 1);
     }
     return true;
 }

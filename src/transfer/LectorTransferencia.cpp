@@ -150,10 +150,14 @@ bool LectorTransferencia::LeeItemSinComillas(QString *item)
 // One comma, or one line end (CR LF counts as one).
 void LectorTransferencia::ConsumeSeparador()
 {
+    m_finDeLinea = true;
     if (!Disponible(0))
         return;
     const char c = Caracter(0);
-    if (c == ',' || c == '\n') {
+    if (c == ',') {
+        m_finDeLinea = false;
+        Consume(1);
+    } else if (c == '\n') {
         Consume(1);
     } else if (c == '\r') {
         Consume(1);

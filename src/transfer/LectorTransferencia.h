@@ -26,6 +26,9 @@ public:
     bool LeeLinea(QString *linea);
     bool LeeItem(QString *item);
 
+    // The item just read ended its line: a line end or the end of the file came
+    // after it, not a comma.
+    bool FinDeLinea() const { return m_finDeLinea; }
     // Nothing is left to read: end of the file, or an error stopped the reading.
     bool Fin() const;
     qint64 BytesLeidos() const { return m_consumidos; }
@@ -50,5 +53,6 @@ private:
     bool m_agotado = false;
     qint64 m_consumidos = 0;
     qint64 m_linea = 1;
+    bool m_finDeLinea = false;
     QString m_error;
 };

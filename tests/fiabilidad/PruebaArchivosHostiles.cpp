@@ -143,12 +143,6 @@ void PruebaArchivosHostiles::CompruebaRechazo(const QString &archivo, Desenlace 
     Importa(archivo, &valido, &hecha, &mensaje, &resultado);
     if (desenlace == Desenlace::Falla) {
         QVERIFY2(valido, "la revisión de marcas rechazó un archivo con sus dos marcas");
-        // Records are read item by item whatever their lines say: a record with
-        // values missing or left over swallows the items that follow, and the run
-        // stores what it finds there.
-        QEXPECT_FAIL("encabezado con menos valores que su lista", "un registro no tiene que terminar en su fin de línea", Abort);
-        QEXPECT_FAIL("encabezado con más valores que su lista", "un registro no tiene que terminar en su fin de línea", Abort);
-        QEXPECT_FAIL("basura binaria entre los registros", "un registro no tiene que terminar en su fin de línea", Abort);
         QVERIFY(!hecha);
         QVERIFY2(mensaje.contains(fragmento, Qt::CaseInsensitive), qPrintable(mensaje));
         QVERIFY2(mensaje.contains(QStringLiteral("no se importó ninguna venta"), Qt::CaseInsensitive), qPrintable(mensaje));
@@ -230,6 +224,15 @@ void PruebaArchivosHostiles::archivoRoto_data()
             << QByteArray(v).remove(corte, fin - corte) << Desenlace::Falla << QStringLiteral("valores");
         QTest::newRow("encabezado con más valores que su lista")
             << QByteArray(v).insert(fin, ",\"x\",\"y\"") << Desenlace::Falla << QStringLiteral("valores");
+    }
+
+    // A record split over two lines: the writer never makes one, and only the line
+    // end tells where a record stops.
+    {
+        const qsizetype inicio = Tras(v, QByteArrayLiteral("\r\n\"M\","));
+        const qsizetype coma = v.indexOf("\",\"", inicio + 10) + 1;
+        QTest::newRow("registro partido en dos líneas")
+            << QByteArray(v).replace(coma, 1, "\r\n") << Desenlace::Falla << QStringLiteral("valores");
     }
 
     QTest::newRow("basura binaria entre las marcas")
@@ -351,6 +354,7 @@ void PruebaArchivosHostiles::valoresConSql_data()
     QTest::newRow("nombre con comilla invertida") << QStringLiteral("Nombre") << QStringLiteral("`; DELETE FROM facturas; #");
     QTest::newRow("serie que lo vuelve cierto") << QStringLiteral("Serie") << QStringLiteral("x' OR 1#");
     QTest::newRow("cliente con barra") << QStringLiteral("Cliente") << QStringLiteral("\\'; --");
+    QTest::newRow("observaciones en varias líneas") << QStringLiteral("Observaciones") << QStringLiteral("primera,\r\nsegunda\r\n");
     QTest::newRow("observaciones con sentencias")
         << QStringLiteral("Observaciones") << QStringLiteral("1; UPDATE contadores SET Ultimo = 0; SELECT SLEEP(5); --");
 }
