@@ -7,7 +7,7 @@
 #include <algorithm>
 
 namespace {
-constexpr qsizetype kFilasPorSentencia = 500;
+constexpr qsizetype kFilasPorSentencia = 200;   // CASE grows with the rows: longer ones cost more per row
 constexpr qsizetype kMarcasPorSentencia = 30000;   // the protocol allows 65535
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "CantidadExacta.h"
 #include "EsquemaTabla.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSqlError>
@@ -276,74 +277,84 @@ bool Movimientos::CalculaTramo(const QList<qint32> &ids, const QSqlDatabase &cnn
         inicios << Inicio{iniciales.value(0).toInt(), iniciales.value(1), iniciales.value(2)};
     iniciales.finish();
 
-    // For each customer, the balance just before its first movement, then that
-    // movement and every later one; each part through the (Clave, Fecha, ID) index.
-    QStringList partes;
-    for (qsizetype k = 0; k < inicios.size(); ++k) {
-        // The customer's number goes in as text: a bound value in a union's select
-        // list would take the width of the first one.
-        partes << QStringLiteral("(SELECT %2 AS k, 0 AS parte, NULL AS Fecha, NULL AS ID, NULL AS CantidadCargo, "
-                                 "NULL AS CantidadPago, NULL AS SaldoAnterior, (SELECT p.`SaldoActual` FROM %1 p "
-                                 "WHERE p.`Clave` = ? AND (p.`Fecha` IS NULL OR p.`Fecha` < ? OR (p.`Fecha` = ? AND p.`ID` < ?)) "
-                                 "ORDER BY p.`Fecha` DESC, p.`ID` DESC LIMIT 1) AS SaldoActual)")
-                      .arg(movimientos)
-                      .arg(k)
-               << QStringLiteral("(SELECT %2, 1, e.`Fecha`, e.`ID`, e.`CantidadCargo`, e.`CantidadPago`, e.`SaldoAnterior`, "
-                                 "e.`SaldoActual` FROM %1 e WHERE e.`Clave` = ? AND (e.`Fecha` > ? OR (e.`Fecha` = ? AND e.`ID` >= ?)))")
-                      .arg(movimientos)
-                      .arg(k);
-    }
     QList<QVariantList> cambios;
     QList<QVariantList> finales;   // Clave, Saldo
     QSet<qint32> vistos;
     if (!inicios.isEmpty()) {
+        // The balance just before each customer's first movement: read backwards
+        // through the (Clave, Fecha, ID) index, over the later movements only.
+        QSqlQuery previos(cnn);
+        previos.setForwardOnly(true);
+        previos.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!previos.prepare(QStringLiteral("SELECT s.`ID`, (SELECT p.`SaldoActual` FROM %1 p WHERE p.`Clave` = s.`Clave` AND "
+                                            "(p.`Fecha` IS NULL OR p.`Fecha` < s.`Fecha` OR (p.`Fecha` = s.`Fecha` AND p.`ID` < s.`ID`)) "
+                                            "ORDER BY p.`Fecha` DESC, p.`ID` DESC LIMIT 1) FROM %1 s WHERE s.`ID` IN (%2)")
+                                 .arg(movimientos, Marcas(inicios.size()))))
+            return Falla(QStringLiteral("No se puede consultar %1: %2").arg(tabla, previos.lastError().text()));
+        for (int k = 0; k < inicios.size(); ++k)
+            previos.bindValue(k, inicios.at(k).id);
+        if (!previos.exec())
+            return Falla(QStringLiteral("No se puede consultar %1: %2").arg(tabla, previos.lastError().text()));
+        QHash<qint32, QVariant> saldoPrevio;
+        while (previos.next())
+            saldoPrevio.insert(previos.value(0).toInt(), previos.value(1));
+        previos.finish();
+
+        // Each customer's first movement and every later one, one index range per
+        // customer; the rank groups the rows by customer as the table compares keys.
         QSqlQuery leer(cnn);
         leer.setForwardOnly(true);
         leer.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!leer.prepare(partes.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3, 4")))
+        const QString rango = QStringLiteral("(e.`Clave` = ? AND (e.`Fecha` > ? OR (e.`Fecha` = ? AND e.`ID` >= ?)))");
+        if (!leer.prepare(QStringLiteral("SELECT DENSE_RANK() OVER (ORDER BY e.`Clave`) AS cliente, e.`ID`, e.`Fecha`, "
+                                         "e.`CantidadCargo`, e.`CantidadPago`, e.`SaldoAnterior`, e.`SaldoActual` FROM %1 e "
+                                         "WHERE %2 ORDER BY 1, 3, 2")
+                              .arg(movimientos, QStringList(inicios.size(), rango).join(QStringLiteral(" OR ")))))
             return Falla(QStringLiteral("No se puede consultar %1: %2").arg(tabla, leer.lastError().text()));
         int marca = 0;
-        for (qsizetype k = 0; k < inicios.size(); ++k) {
-            for (int parte = 0; parte < 2; ++parte) {
-                leer.bindValue(marca++, inicios.at(k).clave);
-                leer.bindValue(marca++, inicios.at(k).fecha);
-                leer.bindValue(marca++, inicios.at(k).fecha);
-                leer.bindValue(marca++, inicios.at(k).id);
-            }
+        for (const Inicio &inicio : std::as_const(inicios)) {
+            leer.bindValue(marca++, inicio.clave);
+            leer.bindValue(marca++, inicio.fecha);
+            leer.bindValue(marca++, inicio.fecha);
+            leer.bindValue(marca++, inicio.id);
         }
         if (!leer.exec())
             return Falla(QStringLiteral("No se puede consultar %1: %2").arg(tabla, leer.lastError().text()));
-        const auto cantidad = [&](int i) {
-            return leer.value(i).isNull() ? std::optional<CantidadExacta>(CantidadExacta()) : CantidadExacta::De(leer.value(i));
+        QHash<qint32, QVariant> claveDe;
+        for (const Inicio &inicio : std::as_const(inicios))
+            claveDe.insert(inicio.id, inicio.clave);
+        const auto cantidad = [&](const QVariant &valor) {
+            return valor.isNull() ? std::optional<CantidadExacta>(CantidadExacta()) : CantidadExacta::De(valor);
         };
-        qsizetype actual = -1;
+        qlonglong cliente = -1;
+        QVariant clave;
         std::optional<CantidadExacta> saldo;
         while (leer.next()) {
-            const qsizetype k = leer.value(0).toLongLong();
-            if (k != actual) {
-                if (actual >= 0)
-                    finales << QVariantList{inicios.at(actual).clave, saldo->Texto()};
-                actual = k;
-                saldo = cantidad(7);
+            const qint32 id = leer.value(1).toInt();
+            if (leer.value(0).toLongLong() != cliente) {
+                // A customer's rows start with its first movement.
+                if (cliente >= 0)
+                    finales << QVariantList{clave, saldo->Texto()};
+                cliente = leer.value(0).toLongLong();
+                clave = claveDe.value(id);
+                saldo = cantidad(saldoPrevio.value(id));
                 if (!saldo)
                     return Falla(QStringLiteral("El saldo anterior al movimiento %1 no es un número: %2")
-                                     .arg(inicios.at(k).id).arg(leer.value(7).toString()));
-                continue;
+                                     .arg(id).arg(saldoPrevio.value(id).toString()));
             }
-            const qint32 id = leer.value(3).toInt();
             vistos.insert(id);
-            const auto cargo = cantidad(4);
-            const auto pago = cantidad(5);
+            const auto cargo = cantidad(leer.value(3));
+            const auto pago = cantidad(leer.value(4));
             const auto conCargo = cargo && pago ? saldo->Suma(*cargo) : std::nullopt;
             const auto nuevo = conCargo ? conCargo->Resta(*pago) : std::nullopt;
             if (!nuevo)
                 return Falla(QStringLiteral("No se puede calcular el saldo del movimiento %1 de %2.").arg(id).arg(tabla));
-            if (cantidad(6) != saldo || cantidad(7) != nuevo)
+            if (cantidad(leer.value(5)) != saldo || cantidad(leer.value(6)) != nuevo)
                 cambios << QVariantList{id, saldo->Texto(), nuevo->Texto()};
             saldo = nuevo;
         }
-        if (actual >= 0)
-            finales << QVariantList{inicios.at(actual).clave, saldo->Texto()};
+        if (cliente >= 0)
+            finales << QVariantList{clave, saldo->Texto()};
     }
     for (qint32 id : ids) {
         if (!vistos.contains(id))

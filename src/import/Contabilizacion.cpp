@@ -5,10 +5,12 @@
 #include "ContabilizacionClientes.h"
 #include "ContabilizacionCuentas.h"
 #include "ContabilizacionVenta.h"
+#include "InsercionFilas.h"
 
 #include <QHash>
 #include <QStringList>
 #include <map>
+#include <optional>
 
 namespace {
 const QString kFacturas = QStringLiteral("facturas");
@@ -41,6 +43,7 @@ struct Contabilizacion::Estado
     std::map<QString, ConjuntoDatos> rsVentas;   // one sale set per header table
     PasoClientes clientes;
     PasoCuentas cuentas;
+    std::optional<LimitesServidor> limites;   // asked once, on the first lot
     QString error;
 };
 
@@ -112,11 +115,19 @@ bool Contabilizacion::Estado::Contabiliza(const QList<VentaPorContabilizar> &lot
     QList<VentaEnProceso> ventas;
     if (!Lee(lote, &ventas))
         return false;
-    if (!clientes.Contabiliza(ventas)) {
+    if (ventas.isEmpty())
+        return true;
+    if (!limites) {
+        LimitesServidor leidos;
+        if (!LimitesServidor::Lee(cnn, &leidos, &error))
+            return false;
+        limites = leidos;
+    }
+    if (!clientes.Contabiliza(ventas, *limites)) {
         error = clientes.Error();
         return false;
     }
-    if (!cuentas.Contabiliza(ventas)) {
+    if (!cuentas.Contabiliza(ventas, *limites)) {
         error = cuentas.Error();
         return false;
     }

@@ -54,29 +54,31 @@ bool PasoClientes::Falla(const QString &motivo)
     return false;
 }
 
-bool PasoClientes::Contabiliza(const QList<VentaEnProceso> &ventas)
+bool PasoClientes::Contabiliza(const QList<VentaEnProceso> &ventas, const LimitesServidor &limites)
 {
     m_error.clear();
-    QList<QVariant> nuevas;
-    QList<qsizetype> primeraVenta;
+    QList<QVariant> desconocidas;
+    QList<const VentaEnProceso *> primeraVenta;
     QSet<QString> vistas;
-    for (qsizetype i = 0; i < ventas.size(); ++i) {
-        const QString clave = ventas.at(i).cliente.toString();
+    for (const VentaEnProceso &venta : ventas) {
+        const QString clave = venta.cliente.toString();
         if (!m_conocidas.contains(clave) && !vistas.contains(clave)) {
             vistas.insert(clave);
-            nuevas << ventas.at(i).cliente;
-            primeraVenta << i;
+            desconocidas << venta.cliente;
+            primeraVenta << &venta;
         }
     }
     QList<bool> existen;
-    if (!Existentes(nuevas, &existen))
+    if (!Existentes(desconocidas, &existen))
         return false;
-    // In sale order: a key the table takes for an earlier one finds that customer.
-    for (qsizetype j = 0; j < nuevas.size(); ++j) {
-        if (!existen.at(j) && !Crea(ventas.at(primeraVenta.at(j))))
-            return false;
-        m_conocidas.insert(nuevas.at(j).toString());
+    QList<const VentaEnProceso *> nuevas;
+    for (qsizetype j = 0; j < desconocidas.size(); ++j) {
+        if (!existen.at(j))
+            nuevas << primeraVenta.at(j);
     }
+    if (!CreaJuntos(nuevas, limites))
+        return false;
+    m_conocidas.unite(vistas);
 
     // Every sale overwrites the dates: the latest sale of a customer has the last word.
     QList<std::pair<QVariant, QDate>> ventasFechas;
@@ -101,6 +103,73 @@ bool PasoClientes::Contabiliza(const QList<VentaEnProceso> &ventas)
     }
     return ActualizaFechaCliente(QStringLiteral("UltVta"), ventasFechas, duenosVentas)
         && ActualizaFechaCliente(QStringLiteral("UltPago"), pagosFechas, duenosPagos);
+}
+
+bool PasoClientes::CreaJuntos(const QList<const VentaEnProceso *> &ventas, const LimitesServidor &limites)
+{
+    if (ventas.isEmpty())
+        return true;
+    if (!m_nuevos) {
+        QStringList nombres;
+        for (const auto &[nombre, valor] : ColumnasDelClienteNuevo(*ventas.first()))
+            nombres << nombre;
+        m_nuevos = std::make_unique<FilasPorGuardar>(m_cnn, kTablaClientes, nombres);
+    }
+    m_nuevos->Descarta();
+    QList<QVariant> claves;
+    for (const VentaEnProceso *venta : ventas) {
+        QVariantList valores;
+        for (const auto &[nombre, valor] : ColumnasDelClienteNuevo(*venta))
+            valores << valor;
+        claves << venta->cliente;
+        if (!m_nuevos->Agrega(valores, venta->Describe(), QStringLiteral("el cliente nuevo %1").arg(venta->cliente.toString()),
+                              &m_error))
+            return false;
+    }
+    if (!m_nuevos->Guarda(limites, &m_error))
+        return false;
+    // Keys the table takes for one ("c1", "C1") must make one customer, the first
+    // sale's: those are done again one after another.
+    QList<QVariant> repetidas;
+    if (!Repetidas(claves, &repetidas))
+        return false;
+    if (repetidas.isEmpty())
+        return true;
+    QSqlQuery borra(m_cnn);
+    bool bien = borra.prepare(QStringLiteral("DELETE FROM %1 WHERE `Clave` IN (%2)")
+                                  .arg(EsquemaTabla::Cita(kTablaClientes),
+                                       QStringList(repetidas.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+    for (qsizetype i = 0; bien && i < repetidas.size(); ++i)
+        borra.bindValue(int(i), repetidas.at(i));
+    if (!bien || !borra.exec())
+        return Falla(ventas.first()->Falla(QStringLiteral("No se pudieron crear los clientes nuevos: %1").arg(borra.lastError().text())));
+    QList<bool> existen;
+    if (!Existentes(claves, &existen))
+        return false;
+    for (qsizetype i = 0; i < ventas.size(); ++i) {
+        if (!existen.at(i) && !Crea(*ventas.at(i)))
+            return false;
+    }
+    return true;
+}
+
+bool PasoClientes::Repetidas(const QList<QVariant> &claves, QList<QVariant> *repetidas)
+{
+    for (qsizetype desde = 0; desde < claves.size(); desde += kClavesPorConsulta) {
+        const QList<QVariant> tramo = claves.mid(desde, kClavesPorConsulta);
+        QSqlQuery consulta(m_cnn);
+        consulta.setForwardOnly(true);
+        bool bien = consulta.prepare(QStringLiteral("SELECT `Clave` FROM %1 WHERE `Clave` IN (%2) GROUP BY `Clave` HAVING COUNT(*) > 1")
+                                         .arg(EsquemaTabla::Cita(kTablaClientes),
+                                              QStringList(tramo.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+        for (qsizetype i = 0; bien && i < tramo.size(); ++i)
+            consulta.bindValue(int(i), tramo.at(i));
+        if (!bien || !consulta.exec())
+            return Falla(QStringLiteral("No se pudieron revisar los clientes nuevos: %1").arg(consulta.lastError().text()));
+        while (consulta.next())
+            *repetidas << consulta.value(0);
+    }
+    return true;
 }
 
 bool PasoClientes::Existentes(const QList<QVariant> &claves, QList<bool> *existen)

@@ -1,8 +1,10 @@
 #pragma once
 // The customers of posted sales: created from a sale's copy when missing, and
 // given the sale's date as last sale (and, paid in cash, as last payment).
+#include "ContabilizacionFilas.h"
 #include "ContabilizacionVenta.h"
 #include "EsquemaTabla.h"
+#include "InsercionFilas.h"
 
 #include <QDate>
 #include <QList>
@@ -21,7 +23,7 @@ public:
 
     // The customer step and the date step of every sale of the list, as if the
     // sales were posted one after another in that order.
-    bool Contabiliza(const QList<VentaEnProceso> &ventas);
+    bool Contabiliza(const QList<VentaEnProceso> &ventas, const LimitesServidor &limites);
     // Sets the date column stCampo ("UltVta" or "UltPago") of every customer with
     // each key. fechas: key and date, latest sale first (the first date given for a
     // customer is the one that stays); duenos: the sale of each, for messages.
@@ -33,6 +35,10 @@ public:
 private:
     // Which of the keys some customer already has, as the table compares keys.
     bool Existentes(const QList<QVariant> &claves, QList<bool> *existen);
+    // Creates the customers of the sales (first sales of keys no customer has) together.
+    bool CreaJuntos(const QList<const VentaEnProceso *> &ventas, const LimitesServidor &limites);
+    // Keys of the list that the table takes for the same one.
+    bool Repetidas(const QList<QVariant> &claves, QList<QVariant> *repetidas);
     // Creates the sale's customer unless one with its key exists by now.
     bool Crea(const VentaEnProceso &venta);
     bool Falla(const QString &motivo);
@@ -40,6 +46,7 @@ private:
     QSqlDatabase m_cnn;
     QSet<QString> m_conocidas;   // keys known to have a customer, as the sales spell them
     std::shared_ptr<const EsquemaTabla> m_clientes;
+    std::unique_ptr<FilasPorGuardar> m_nuevos;
     std::unique_ptr<QSqlQuery> m_crea;
     QList<const ColumnaTabla *> m_columnasNuevas;
     QString m_error;

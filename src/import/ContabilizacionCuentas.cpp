@@ -132,20 +132,13 @@ bool PasoCuentas::ActualizaEncabezados(const QList<VentaEnProceso> &ventas, cons
     return true;
 }
 
-bool PasoCuentas::Contabiliza(const QList<VentaEnProceso> &ventas)
+bool PasoCuentas::Contabiliza(const QList<VentaEnProceso> &ventas, const LimitesServidor &limites)
 {
     m_error.clear();
     for (FilasPorGuardar *filas : {&m_edoCta, &m_cxc, &m_anexoFacturas, &m_anexoRemisiones})
         filas->Descarta();
     if (ventas.isEmpty())
         return true;
-    if (!m_limites) {
-        LimitesServidor limites;
-        QString error;
-        if (!LimitesServidor::Lee(m_cnn, &limites, &error))
-            return Falla(ventas.first().Falla(error));
-        m_limites = limites;
-    }
     // Numbers in the order one sale after another takes them: the charge's row
     // number and folio, then a cash sale's payment row number.
     const qsizetype pagos = std::count_if(ventas.cbegin(), ventas.cend(), [](const VentaEnProceso &v) { return v.contado; });
@@ -175,9 +168,9 @@ bool PasoCuentas::Contabiliza(const QList<VentaEnProceso> &ventas)
                 return false;
         }
     }
-    if (!m_edoCta.Guarda(*m_limites, &m_error) || !ActualizaEncabezados(ventas, *folios)
-        || !m_cxc.Guarda(*m_limites, &m_error) || !m_anexoFacturas.Guarda(*m_limites, &m_error)
-        || !m_anexoRemisiones.Guarda(*m_limites, &m_error))
+    if (!m_edoCta.Guarda(limites, &m_error) || !ActualizaEncabezados(ventas, *folios)
+        || !m_cxc.Guarda(limites, &m_error) || !m_anexoFacturas.Guarda(limites, &m_error)
+        || !m_anexoRemisiones.Guarda(limites, &m_error))
         return false;
     m_pendientes = std::move(pendientes);
     return true;

@@ -24,7 +24,7 @@ public:
     // sale's payment movement under the charge's folio, its header paid ("Saldo" 0)
     // and its payment annex row. The balances of the customers charged wait for
     // RecalculaPendientes.
-    bool Contabiliza(const QList<VentaEnProceso> &ventas);
+    bool Contabiliza(const QList<VentaEnProceso> &ventas, const LimitesServidor &limites);
     // Balances of every customer charged since the last call, from its earliest new
     // movement on.
     bool RecalculaPendientes();
@@ -52,7 +52,6 @@ private:
 
     QSqlDatabase m_cnn;
     Movimientos m_movimientos;
-    std::optional<LimitesServidor> m_limites;
     FilasPorGuardar m_edoCta;
     FilasPorGuardar m_cxc;
     FilasPorGuardar m_anexoFacturas;
