@@ -32,16 +32,9 @@ constexpr int kColId = 8;
 
 const QString kMarcada = QStringLiteral("Sí");
 
-struct ColumnaReja
+const QList<RejaFlex::Columna> &ColumnasReja()
 {
-    int ancho;         // twips
-    int alineacion;    // the grid's code; -1 keeps its default
-    QString titulo;
-};
-
-const QList<ColumnaReja> &ColumnasReja()
-{
-    static const QList<ColumnaReja> columnas{
+    static const QList<RejaFlex::Columna> columnas{
         {700, -1, QString()},
         {1000, 0, QStringLiteral("Docto.")},
         {1400, 7, QStringLiteral("Número")},
@@ -134,15 +127,7 @@ clsExportar::clsExportar(frmInicial &ventana)
 void clsExportar::CreaReja()
 {
     RejaFlex &reja = *m_ventana.mfgVentas;
-    const QList<ColumnaReja> &columnas = ColumnasReja();
-    reja.SetCols(int(columnas.size()));
-    for (int c = 0; c < columnas.size(); ++c) {
-        const ColumnaReja &columna = columnas.at(c);
-        reja.SetColWidth(c, columna.ancho);
-        if (columna.alineacion >= 0)
-            reja.SetColAlignment(c, columna.alineacion);
-        reja.SetTextMatrix(0, c, columna.titulo);
-    }
+    reja.Disena(ColumnasReja());
     DeControles::LaCeldaFG(reja, reja.BackColorFixed(), reja.ForeColor());
 }
 

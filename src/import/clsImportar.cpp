@@ -37,16 +37,9 @@ constexpr int kIntervaloEstado = 30;   // ms between two captions shown
 const QString kVentasLeidas = QStringLiteral("Ventas leídas");
 const QString kVentasLeidasRojo = QStringLiteral("Ventas leídas (renglón en ROJO=venta no importada)");
 
-struct ColumnaReja
+const QList<RejaFlex::Columna> &ColumnasReja()
 {
-    int ancho;        // twips
-    int alineacion;   // the grid's code; -1 keeps its default
-    QString titulo;
-};
-
-const QList<ColumnaReja> &ColumnasReja()
-{
-    static const QList<ColumnaReja> columnas{
+    static const QList<RejaFlex::Columna> columnas{
         {700, -1, QString()},
         {700, 0, QStringLiteral("Docto.")},
         {1400, 7, QStringLiteral("Número")},
@@ -151,15 +144,7 @@ clsImportar::clsImportar(frmInicial &ventana)
 void clsImportar::CreaReja()
 {
     RejaFlex &reja = *m_ventana.mfgLista;
-    const QList<ColumnaReja> &columnas = ColumnasReja();
-    reja.SetCols(int(columnas.size()));
-    for (int c = 0; c < columnas.size(); ++c) {
-        const ColumnaReja &columna = columnas.at(c);
-        reja.SetColWidth(c, columna.ancho);
-        if (columna.alineacion >= 0)
-            reja.SetColAlignment(c, columna.alineacion);
-        reja.SetTextMatrix(0, c, columna.titulo);
-    }
+    reja.Disena(ColumnasReja());
     DeControles::LaCeldaFG(reja, reja.BackColorFixed(), reja.ForeColor());
 }
 

@@ -358,3 +358,15 @@ void RejaFlex::mouseDoubleClickEvent(QMouseEvent *evento)
     if (evento->button() == Qt::LeftButton)
         Q_EMIT DobleClic();
 }
+
+void RejaFlex::Disena(const QList<Columna> &columnas)
+{
+    SetCols(int(columnas.size()));
+    for (int c = 0; c < columnas.size(); ++c) {
+        const Columna &columna = columnas.at(c);
+        SetColWidth(c, columna.ancho);
+        if (columna.alineacion >= 0)
+            SetColAlignment(c, columna.alineacion);
+        SetTextMatrix(0, c, columna.titulo);
+    }
+}

@@ -24,6 +24,17 @@ public:
     // Appends one row; the cells are the tab-separated parts of the text.
     void AddItem(const QString &filaConTabuladores);
 
+    // One column of a layout: width in twips, the grid's alignment code (-1 keeps the
+    // default) and the title of row 0.
+    struct Columna
+    {
+        int ancho;
+        int alineacion;
+        QString titulo;
+    };
+    // As many columns as the layout has, each with its width, alignment and title.
+    void Disena(const QList<Columna> &columnas);
+
     void SetColWidth(int columna, int twips);   // 0 hides the column
     int ColWidth(int columna) const;
     // 0 left-top, 4 centre-centre, 7 right-centre (the grid's codes).
