@@ -42,5 +42,10 @@ QString MotivoFalla(const QSqlError &error)
         texto = error.driverText().trimmed();
     if (texto.isEmpty())
         texto = QStringLiteral("sin explicación del servidor");
+    static const QSet<QString> conexionPerdida = {QStringLiteral("1053"), QStringLiteral("1927"), QStringLiteral("2006"),
+                                                  QStringLiteral("2013"), QStringLiteral("2055"), QStringLiteral("4031")};
+    if (conexionPerdida.contains(codigo) || error.type() == QSqlError::ConnectionError)
+        return QStringLiteral("se perdió la conexión con el servidor MySQL (el servidor se detuvo o la red se cortó). "
+                              "Servidor: %1").arg(codigo.isEmpty() ? texto : QStringLiteral("%1 (error %2)").arg(texto, codigo));
     return codigo.isEmpty() ? texto : QStringLiteral("%1 (error %2)").arg(texto, codigo);
 }

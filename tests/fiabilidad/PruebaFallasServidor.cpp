@@ -171,8 +171,7 @@ void PruebaFallasServidor::servidorMuertoEnMedioDeImportacion()
     const QString errores = Texto(importacion.readAllStandardError());
     QVERIFY2(importacion.exitCode() == 1, qPrintable(errores));
     QVERIFY2(errores.contains(QStringLiteral("No se importó ninguna venta")), qPrintable(errores));
-    QEXPECT_FAIL("", "la pérdida de la conexión se cuenta con el texto del cliente de MySQL, en inglés", Continue);
-    QVERIFY2(errores.contains(QStringLiteral("conexión"), Qt::CaseInsensitive), qPrintable(errores));
+    QVERIFY2(errores.contains(QStringLiteral("se perdió la conexión con el servidor")), qPrintable(errores));
     const QJsonObject json = QJsonDocument::fromJson(importacion.readAllStandardOutput()).object();
     QVERIFY(!json.value(QStringLiteral("error")).toString().isEmpty());
     QVERIFY2(!QFileInfo::exists(m_cli->CarpetaPrograma() + QStringLiteral("/Temporal131008.txt")),
