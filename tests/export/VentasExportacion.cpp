@@ -9,27 +9,6 @@
 
 namespace VentasExportacion {
 
-namespace {
-
-// Inserts one row with bound values; the names are the test's own.
-QVariant Inserta(const BaseDePrueba &base, const QString &tabla, const QVariantMap &columnas)
-{
-    QStringList nombres;
-    QStringList marcas;
-    QVariantList valores;
-    for (auto it = columnas.cbegin(); it != columnas.cend(); ++it) {
-        nombres << QLatin1Char('`') + it.key() + QLatin1Char('`');
-        marcas << QStringLiteral("?");
-        valores << it.value();
-    }
-    if (!base.Ejecuta(QStringLiteral("INSERT INTO `%1` (%2) VALUES (%3)")
-                          .arg(tabla, nombres.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))),
-                      valores))
-        return QVariant();
-    return base.Valor(QStringLiteral("SELECT LAST_INSERT_ID()"));
-}
-
-} // namespace
 
 qint32 InsertaVenta(const BaseDePrueba &base, const QString &tabla, const QVariantMap &columnas)
 {
@@ -44,7 +23,7 @@ qint32 InsertaVenta(const BaseDePrueba &base, const QString &tabla, const QVaria
     };
     for (auto it = columnas.cbegin(); it != columnas.cend(); ++it)
         fila.insert(it.key(), it.value());
-    const QVariant id = Inserta(base, tabla, fila);
+    const QVariant id = base.Inserta(tabla, fila);
     return fila.contains(QStringLiteral("Id")) ? fila.value(QStringLiteral("Id")).toInt() : id.toInt();
 }
 
@@ -61,7 +40,7 @@ void InsertaPartida(const BaseDePrueba &base, const QString &tablaDetalle, qint3
     };
     for (auto it = columnas.cbegin(); it != columnas.cend(); ++it)
         fila.insert(it.key(), it.value());
-    Inserta(base, tablaDetalle, fila);
+    base.Inserta(tablaDetalle, fila);
 }
 
 QStringList Columnas(const BaseDePrueba &base, const QString &tabla)

@@ -142,6 +142,23 @@ QVariant BaseDePrueba::Valor(const QString &sql, const QVariantList &valores) co
     return q.value(0);
 }
 
+QVariant BaseDePrueba::Inserta(const QString &tabla, const QVariantMap &columnas) const
+{
+    QStringList nombres;
+    QStringList marcas;
+    QVariantList valores;
+    for (auto it = columnas.cbegin(); it != columnas.cend(); ++it) {
+        nombres << QLatin1Char('`') + it.key() + QLatin1Char('`');
+        marcas << QStringLiteral("?");
+        valores << it.value();
+    }
+    if (!Ejecuta(QStringLiteral("INSERT INTO `%1` (%2) VALUES (%3)")
+                     .arg(tabla, nombres.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))),
+                 valores))
+        return QVariant();
+    return Valor(QStringLiteral("SELECT LAST_INSERT_ID()"));
+}
+
 qlonglong BaseDePrueba::Cuenta(const QString &tabla, const QString &condicion) const
 {
     QString sql = QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(tabla);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 
 namespace SoportePruebas {
 
@@ -36,6 +37,8 @@ public:
     // Fails the running test (QFAIL-style message) on a database error.
     bool Ejecuta(const QString &sql, const QVariantList &valores = {}) const;
     QVariant Valor(const QString &sql, const QVariantList &valores = {}) const;
+    // One row with bound values; the key the server gave it (invalid on failure).
+    QVariant Inserta(const QString &tabla, const QVariantMap &columnas) const;
     qlonglong Cuenta(const QString &tabla, const QString &condicion = QString()) const;
     QList<QVariantList> Filas(const QString &sql, const QVariantList &valores = {}) const;
 
