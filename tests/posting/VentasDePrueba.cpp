@@ -1,7 +1,6 @@
 #include "VentasDePrueba.h"
 
 #include <QDate>
-#include <QStringList>
 #include <QTime>
 
 namespace VentasDePrueba {
@@ -27,19 +26,7 @@ qint32 Inserta(const BaseDePrueba &db, const QString &tabla, const QVariantMap &
     };
     for (auto it = cambios.cbegin(); it != cambios.cend(); ++it)
         columnas.insert(it.key(), it.value());
-    QStringList nombres;
-    QStringList marcas;
-    QVariantList valores;
-    for (auto it = columnas.cbegin(); it != columnas.cend(); ++it) {
-        nombres << QLatin1Char('`') + it.key() + QLatin1Char('`');
-        marcas << QStringLiteral("?");
-        valores << it.value();
-    }
-    if (!db.Ejecuta(QStringLiteral("INSERT INTO `%1` (%2) VALUES (%3)").arg(tabla, nombres.join(QLatin1Char(',')),
-                                                                           marcas.join(QLatin1Char(','))),
-                    valores))
-        return 0;
-    return db.Valor(QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
+    return db.Inserta(tabla, columnas).toInt();
 }
 
 } // namespace VentasDePrueba
