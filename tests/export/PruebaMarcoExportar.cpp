@@ -130,15 +130,7 @@ void PruebaMarcoExportar::init()
 {
     m_programa = std::make_unique<ProgramaDePrueba>(m_base->Nombre());
     m_carpeta = std::make_unique<QTemporaryDir>();
-    m_ventana = std::make_unique<frmInicial>();
-    QVERIFY(m_ventana->Cargado());
-    m_ventana->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_ventana.get()));
-    QVERIFY(m_ventana->cnnBdD.isOpen());
-    m_ventana->cmdBoton[0]->click();
-    MsgBoxSkn::Limpia();
-    MsgBoxSkn::PreparaRespuestas({});
-    DialogoArchivo::Limpia();
+    QVERIFY(ProgramaDePrueba::AbreEnMarco(m_ventana, 0));
 }
 
 void PruebaMarcoExportar::cleanup()

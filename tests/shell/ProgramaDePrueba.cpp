@@ -6,10 +6,12 @@
 #include "MsgBoxSkn.h"
 #include "SoportePruebas.h"
 #include "Utilerias.h"
+#include "frmInicial.h"
 #include "libRQCM.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
 #include <QUrl>
 
@@ -127,4 +129,19 @@ QStringList ProgramaDePrueba::Abiertos() const
         if (!linea.isEmpty())
             rutas << QUrl(QString::fromUtf8(linea)).toLocalFile();
     return rutas;
+}
+
+bool ProgramaDePrueba::AbreEnMarco(std::unique_ptr<frmInicial> &ventana, int boton)
+{
+    ventana = std::make_unique<frmInicial>();
+    if (!ventana->Cargado())
+        return false;
+    ventana->show();
+    if (!QTest::qWaitForWindowExposed(ventana.get()) || !ventana->cnnBdD.isOpen())
+        return false;
+    ventana->cmdBoton[boton]->click();
+    MsgBoxSkn::Limpia();
+    MsgBoxSkn::PreparaRespuestas({});
+    DialogoArchivo::Limpia();
+    return true;
 }

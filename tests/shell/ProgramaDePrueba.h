@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
+
+class QWidget;
+class frmInicial;
 
 class ProgramaDePrueba
 {
@@ -31,6 +35,9 @@ public:
 
     // Shows the window and waits until it is on screen and active (first activation done).
     static bool MuestraActiva(QWidget &ventana);
+    // A new main window, shown, connected and in the frame of menu button `boton`
+    // (0 export, 1 import), with no box answer or file name left from earlier.
+    static bool AbreEnMarco(std::unique_ptr<frmInicial> &ventana, int boton);
 
 private:
     QByteArray m_pathOriginal;
