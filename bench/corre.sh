@@ -94,7 +94,11 @@ trap limpia EXIT
 # The encryption key and the host settings store live in the work folder only.
 export XDG_CONFIG_HOME="$trabajo/config"
 export LC_ALL=C.UTF-8
-mkdir -p "$trabajo/nodrix" "$XDG_CONFIG_HOME"
+mkdir -p "$trabajo/nodrix" "$trabajo/programa" "$XDG_CONFIG_HOME"
+# The import keeps its working copy beside the program: a copy of its own here, so
+# that another run or a test with the same build is never in the way.
+cp "$cli" "$trabajo/programa/"
+cli="$trabajo/programa/$(basename "$cli")"
 printf '[Conexion]\nMySQLServer=127.0.0.1\nMySQLPuerto=%s\n' "$puerto" >"$trabajo/nodrix/nodrixcentral.ini"
 
 # ini BASE: the program's INI file for that database.
