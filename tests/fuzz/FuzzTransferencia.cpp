@@ -1,6 +1,7 @@
 // Fuzz entry: a transfer file from another computer goes through the marker check,
 // the quote repair of its copy, the import's reading of its column lists, and the
 // reading of its records.
+#include "ConversionColumna.h"
 #include "EstadoImportacion.h"
 #include "LecturaListas.h"
 #include "LectorTransferencia.h"
@@ -12,6 +13,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryFile>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +38,46 @@ void CompruebaReparacion(const QByteArray &antes, const QByteArray &despues)
     for (qsizetype i = 0; i < antes.size(); ++i)
         Exige(antes.at(i) == despues.at(i) || (antes.at(i) == '"' && despues.at(i) == '\xB4'));
     Exige(!despues.contains(QByteArrayLiteral("\"\" ")) && !despues.contains(QByteArrayLiteral("\"\"|")));
+}
+
+// One column of every kind the destination tables have.
+const QList<ColumnaTabla> &Columnas()
+{
+    static const QList<ColumnaTabla> columnas = {
+        {QStringLiteral("Factura"), QStringLiteral("int"), ClaseColumna::Entero},
+        {QStringLiteral("Partida"), QStringLiteral("smallint"), ClaseColumna::Entero},
+        {QStringLiteral("Moneda"), QStringLiteral("int"), ClaseColumna::Entero, true},
+        {QStringLiteral("Subtotal"), QStringLiteral("decimal"), ClaseColumna::Decimal, false, -1, 14, 2},
+        {QStringLiteral("Cantidad"), QStringLiteral("decimal"), ClaseColumna::Decimal, false, -1, 12, 3},
+        {QStringLiteral("Saldo"), QStringLiteral("double"), ClaseColumna::Flotante},
+        {QStringLiteral("Fecha"), QStringLiteral("date"), ClaseColumna::Fecha},
+        {QStringLiteral("Modificado"), QStringLiteral("datetime"), ClaseColumna::FechaHora},
+        {QStringLiteral("Hora"), QStringLiteral("time"), ClaseColumna::Hora},
+        {QStringLiteral("Serie"), QStringLiteral("varchar"), ClaseColumna::Texto, false, 10},
+        {QStringLiteral("Observaciones"), QStringLiteral("text"), ClaseColumna::Texto, false, 65535},
+        {QStringLiteral("CBB"), QStringLiteral("longblob"), ClaseColumna::Bytes},
+    };
+    return columnas;
+}
+
+// A value from the file, as each kind of column would take it: either a value
+// the column can hold or a reason.
+void ConvierteValor(const QString &texto)
+{
+    for (const ColumnaTabla &columna : Columnas()) {
+        const ValorConvertido convertido = ConvierteParaColumna(texto, columna);
+        if (!convertido.valido) {
+            Exige(!convertido.motivo.isEmpty());
+            continue;
+        }
+        if (columna.clase == ClaseColumna::Texto && columna.largoMaximo >= 0)
+            Exige(convertido.valor.toString().size() <= columna.largoMaximo);
+        if (columna.clase == ClaseColumna::Entero && !convertido.valor.isNull()) {
+            bool ok = false;
+            const qlonglong n = convertido.valor.toLongLong(&ok);
+            Exige(ok && (!columna.sinSigno || n >= 0));
+        }
+    }
 }
 
 // The structure the import reads: the import's own reading of the first line,
@@ -70,12 +112,20 @@ void RecorreArchivo(QByteArray datos)
             for (QString &valor : valores) {
                 if (!lector.LeeItem(&valor))
                     return;
+                ConvierteValor(valor);
             }
         }
         antes = lector.BytesLeidos();
     }
 }
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    // The regional forms the tests fix; values are read in them.
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *datos, size_t largo)
 {
