@@ -8,7 +8,7 @@ paquetes=(
   mariadb-server mariadb-client
   libsodium-dev libsimpleini-dev
   clang libclang-rt-14-dev
-  fonts-dejavu-core
+  fonts-dejavu-core qt6-translations-l10n
 )
 if [[ "${1:-}" == "--bench" ]]; then
   paquetes+=(hyperfine time)

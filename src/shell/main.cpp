@@ -1,11 +1,17 @@
 #include "frmInicial.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     QApplication aplicacion(argc, argv);
     QApplication::setApplicationName(QStringLiteral("expimpventas"));
+    // The program speaks Spanish whatever the machine's language: Qt's own dialogs too.
+    QTranslator traduccionQt;
+    if (traduccionQt.load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&traduccionQt);
     frmInicial ventana;
     if (!ventana.Cargado())
         return 0;
