@@ -73,7 +73,13 @@ bool CorridaImportacion::Ejecuta(const QString &archivo, const QString &rutaCopi
     // Whatever an earlier run listed is no part of this one, however this one ends.
     aviso.Limpia();
     bool enTransaccion = false;
-    auto falla = [&](const QString &detalle) {
+    auto falla = [&](QString detalle) {
+        // Whichever step ran into it, a connection that is gone is said plainly.
+        if (cnn.isOpen() && !detalle.contains(TextoConexionPerdida(), Qt::CaseInsensitive) && ConexionPerdida(cnn)) {
+            QString causa = TextoConexionPerdida();
+            causa[0] = causa.at(0).toUpper();
+            detalle = causa + QStringLiteral(".\r\n") + detalle;
+        }
         if (enTransaccion)
             QSqlDatabase(cnn).rollback();
         for (VentaLeida &venta : resultado->ventas)

@@ -1,6 +1,7 @@
 #include "FallasServidor.h"
 
 #include <QSet>
+#include <QSqlQuery>
 
 namespace {
 // Server codes after which the transaction is gone or cannot go on.
@@ -45,7 +46,20 @@ QString MotivoFalla(const QSqlError &error)
     static const QSet<QString> conexionPerdida = {QStringLiteral("1053"), QStringLiteral("1927"), QStringLiteral("2006"),
                                                   QStringLiteral("2013"), QStringLiteral("2055"), QStringLiteral("4031")};
     if (conexionPerdida.contains(codigo) || error.type() == QSqlError::ConnectionError)
-        return QStringLiteral("se perdió la conexión con el servidor MySQL (el servidor se detuvo o la red se cortó). "
-                              "Servidor: %1").arg(codigo.isEmpty() ? texto : QStringLiteral("%1 (error %2)").arg(texto, codigo));
+        return QStringLiteral("%1. Servidor: %2")
+            .arg(TextoConexionPerdida(), codigo.isEmpty() ? texto : QStringLiteral("%1 (error %2)").arg(texto, codigo));
     return codigo.isEmpty() ? texto : QStringLiteral("%1 (error %2)").arg(texto, codigo);
+}
+
+QString TextoConexionPerdida()
+{
+    return QStringLiteral("se perdió la conexión con el servidor MySQL (el servidor se detuvo o la red se cortó)");
+}
+
+bool ConexionPerdida(const QSqlDatabase &cnn)
+{
+    if (!cnn.isOpen())
+        return true;
+    QSqlQuery prueba(cnn);
+    return !prueba.exec(QStringLiteral("DO 1")) && EsFallaFatal(prueba.lastError(), cnn);
 }

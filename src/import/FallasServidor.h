@@ -11,3 +11,8 @@ bool EsFallaFatal(const QSqlError &error, const QSqlDatabase &cnn);
 
 // The server's reason, in a sentence that can be shown.
 QString MotivoFalla(const QSqlError &error);
+
+// "se perdió la conexión con el servidor MySQL (...)", without a capital or a stop.
+QString TextoConexionPerdida();
+// Asks the server: true when the connection no longer answers.
+bool ConexionPerdida(const QSqlDatabase &cnn);

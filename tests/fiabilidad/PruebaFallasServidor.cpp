@@ -72,6 +72,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void init();
+    void servidorMuertoEnMedioDeImportacion_data();
     void servidorMuertoEnMedioDeImportacion();
     void programaMuertoDejaSuCopia();
     void servidorDetenidoAntesDeExportar();
@@ -146,8 +147,18 @@ void PruebaFallasServidor::ReabreDestino()
     }
 }
 
+void PruebaFallasServidor::servidorMuertoEnMedioDeImportacion_data()
+{
+    // Rows the import's transaction has written when the server dies: about a
+    // quarter of what storing the sales writes, or past all of it, while posting.
+    QTest::addColumn<qlonglong>("filasAntesDeMorir");
+    QTest::newRow("al guardar las ventas") << qlonglong(kVentasGrandes);
+    QTest::newRow("al contabilizarlas") << qlonglong(kVentasGrandes * 5);
+}
+
 void PruebaFallasServidor::servidorMuertoEnMedioDeImportacion()
 {
+    QFETCH(qlonglong, filasAntesDeMorir);
     const HuellaBase antes = HuellaBase::Toma(Destino(), {QStringLiteral("contadores")});
     QVERIFY(antes.Error().isEmpty());
 
@@ -157,21 +168,22 @@ void PruebaFallasServidor::servidorMuertoEnMedioDeImportacion()
     // Killed once the import's transaction has written a good part of its rows.
     const QDeadlineTimer plazo(120000);
     qlonglong filas = 0;
-    while ((filas = FilasEnCurso(Destino())) < kVentasGrandes && !plazo.hasExpired()
+    while ((filas = FilasEnCurso(Destino())) < filasAntesDeMorir && !plazo.hasExpired()
            && importacion.state() == QProcess::Running)
         QThread::msleep(kPausaSondeo);
     QVERIFY2(importacion.state() == QProcess::Running,
              qPrintable(QStringLiteral("la importación terminó antes de la falla: ") + Texto(importacion.readAllStandardError())));
-    QVERIFY2(filas >= kVentasGrandes, qPrintable(QStringLiteral("filas escritas: %1").arg(filas)));
+    QVERIFY2(filas >= filasAntesDeMorir, qPrintable(QStringLiteral("filas escritas: %1").arg(filas)));
     QString error;
     QVERIFY2(m_servidor->Mata(&error), qPrintable(error));
 
     QVERIFY2(importacion.waitForFinished(120000), "la importación no terminó al perder el servidor");
     QCOMPARE(importacion.exitStatus(), QProcess::NormalExit);
     const QString errores = Texto(importacion.readAllStandardError());
-    QVERIFY2(importacion.exitCode() == 1, qPrintable(errores));
-    QVERIFY2(errores.contains(QStringLiteral("No se importó ninguna venta")), qPrintable(errores));
-    QVERIFY2(errores.contains(QStringLiteral("se perdió la conexión con el servidor")), qPrintable(errores));
+    // The reason comes last, after whatever the database driver printed.
+    QVERIFY2(importacion.exitCode() == 1, qPrintable(errores.right(800)));
+    QVERIFY2(errores.contains(QStringLiteral("No se importó ninguna venta")), qPrintable(errores.right(800)));
+    QVERIFY2(errores.contains(QStringLiteral("se perdió la conexión con el servidor"), Qt::CaseInsensitive), qPrintable(errores.right(800)));
     const QJsonObject json = QJsonDocument::fromJson(importacion.readAllStandardOutput()).object();
     QVERIFY(!json.value(QStringLiteral("error")).toString().isEmpty());
     QVERIFY2(!QFileInfo::exists(m_cli->CarpetaPrograma() + QStringLiteral("/Temporal131008.txt")),
