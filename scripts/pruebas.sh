@@ -19,7 +19,15 @@ cmake --build "$compilacion" -j "$nucleos" || exit 1
 bash scripts/servidor.sh detener --datos "$datos" --puerto "$puerto" >/dev/null 2>&1 || true
 rm -rf "$datos"
 bash scripts/servidor.sh iniciar --datos "$datos" --puerto "$puerto" || exit 1
-trap 'bash "$raiz/scripts/servidor.sh" detener --datos "$datos" --puerto "$puerto" >/dev/null 2>&1' EXIT
+# At the end, the shared server and any server of its own that a test crashed out of.
+detiene_servidores() {
+  bash "$raiz/scripts/servidor.sh" detener --datos "$datos" --puerto "$puerto" >/dev/null 2>&1
+  local pid
+  for pid in $(find "$compilacion" "$raiz/build-san" -name mariadb.pid 2>/dev/null); do
+    bash "$raiz/scripts/servidor.sh" detener --datos "$(dirname "$pid")" >/dev/null 2>&1
+  done
+}
+trap detiene_servidores EXIT
 
 export EXPIMP_PRUEBAS_PUERTO="$puerto"
 export QT_QPA_PLATFORM=offscreen

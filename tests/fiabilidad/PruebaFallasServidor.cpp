@@ -86,6 +86,11 @@ void PruebaFallasServidor::initTestCase()
 {
     SoportePruebas::FijaRegion();
     m_carpeta = QStringLiteral(EXPIMP_CARPETA_PRUEBAS "/fallas");
+    {
+        // A run that crashed may have left its server running on the old data:
+        // going out of scope stops it.
+        const ServidorPrivado anterior(Ruta(QStringLiteral("servidor")));
+    }
     QDir(m_carpeta).removeRecursively();
     QVERIFY(QDir().mkpath(m_carpeta));
     m_servidor = std::make_unique<ServidorPrivado>(Ruta(QStringLiteral("servidor")));
@@ -293,8 +298,10 @@ void PruebaFallasServidor::destinoDeExportacionInvalido_data()
     QTest::addColumn<QString>("nombre");
     QTest::addColumn<bool>("carpeta");
     QTest::addColumn<QString>("motivo");
-    QTest::newRow("carpeta que no existe") << QStringLiteral("no/existe/ventas.qrx") << false << QStringLiteral("no");
-    QTest::newRow("una carpeta como archivo") << QStringLiteral("destino/es-carpeta.qrx") << true << QStringLiteral("no");
+    QTest::newRow("carpeta que no existe") << QStringLiteral("no/existe/ventas.qrx") << false
+                                           << QStringLiteral("No se pudo crear el archivo");
+    QTest::newRow("una carpeta como archivo") << QStringLiteral("destino/es-carpeta.qrx") << true
+                                              << QStringLiteral("No se pudo crear el archivo");
 }
 
 void PruebaFallasServidor::destinoDeExportacionInvalido()
@@ -311,20 +318,22 @@ void PruebaFallasServidor::destinoDeExportacionInvalido()
 void PruebaFallasServidor::discoLlenoOSoloLectura_data()
 {
     QTest::addColumn<QString>("opciones");
-    QTest::newRow("disco lleno") << QStringLiteral("size=16k");
-    QTest::newRow("solo lectura") << QStringLiteral("ro,size=1m");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("disco lleno") << QStringLiteral("size=16k") << QStringLiteral("No se pudo");
+    QTest::newRow("solo lectura") << QStringLiteral("ro,size=1m") << QStringLiteral("No se pudo crear el archivo");
 }
 
 void PruebaFallasServidor::discoLlenoOSoloLectura()
 {
     QFETCH(QString, opciones);
+    QFETCH(QString, motivo);
     const QString carpeta = Ruta(QStringLiteral("montaje"));
     QVERIFY(QDir().mkpath(carpeta));
     if (!Monta({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), opciones, QStringLiteral("tmpfs"), carpeta}))
         QSKIP("No se puede montar un tmpfs aquí (hace falta ser administrador): el disco lleno y la carpeta de solo "
               "lectura no se prueban.");
     auto desmonta = qScopeGuard([&] { Desmonta(carpeta); });
-    ExportacionSinArchivo(carpeta + QStringLiteral("/ventas.qrx"), QStringLiteral("no"));
+    ExportacionSinArchivo(carpeta + QStringLiteral("/ventas.qrx"), motivo);
 }
 
 QTEST_GUILESS_MAIN(PruebaFallasServidor)
