@@ -295,3 +295,12 @@ anota "cp" "$(mediana "$trabajo/cp")"
 
 # --- Table ------------------------------------------------------------------------
 python3 bench/tabla.py "$resultados" "$humo" "${tamanos[@]}"
+if ((!servidor_pruebas)); then
+  # Every run's figure stays beside the build, for a look at the spread.
+  guardados="$raiz/build-bench/ultima-corrida"
+  rm -rf "$guardados"
+  mkdir -p "$guardados"
+  find "$trabajo" -maxdepth 1 -type f ! -name '*.qrx' ! -name '*.sql' ! -name '*.ini' ! -name salida ! -name errores \
+    ! -name rss -exec cp {} "$guardados/" \;
+  echo "Cifras de cada corrida: $guardados" >&2
+fi
