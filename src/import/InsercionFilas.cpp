@@ -8,7 +8,9 @@
 namespace {
 constexpr qsizetype kFilasPorSentencia = 250;
 constexpr qsizetype kMarcasPorSentencia = 30000;   // the protocol allows 65535
-constexpr qsizetype kSentenciasGuardadas = 32;
+// Each kept statement holds the client library's buffers for a whole batch: few are kept,
+// so the import's memory does not grow with the odd batch sizes it meets.
+constexpr qsizetype kSentenciasGuardadas = 4;
 
 qint64 Tamano(const QVariantList &fila)
 {
