@@ -147,7 +147,14 @@ bool CorridaImportacion::Ejecuta(const QString &archivo, const QString &rutaCopi
     if (prueba) {
         conexion.rollback();
     } else if (!conexion.commit()) {
-        return falla(QStringLiteral("El servidor no confirmó la importación: %1").arg(MotivoFalla(conexion.lastError())));
+        // A commit that got no answer may or may not have been kept: say so, not "unchanged".
+        const QString motivo = MotivoFalla(conexion.lastError());
+        falla(QString());
+        m_error = QStringLiteral("No se sabe si la importación quedó guardada: el servidor no confirmó la "
+                                 "transacción.\r\n\r\n%1\r\n\r\nRevise las ventas en la base de datos. Importar de "
+                                 "nuevo el mismo archivo no duplica ninguna: las que ya estén se rechazan.")
+                      .arg(motivo);
+        return false;
     }
     for (const VentaLeida &venta : std::as_const(resultado->ventas)) {
         if (venta.nuevoId != 0)
