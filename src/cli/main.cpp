@@ -7,12 +7,26 @@
 
 #include <QCoreApplication>
 
+namespace {
+QtMessageHandler manejadorOriginal = nullptr;
+
+// The database driver's own English warnings (statement handles it could not free once
+// the server was gone) would bury the one Spanish message that says what happened.
+void FiltraAvisosDelControlador(QtMsgType tipo, const QMessageLogContext &contexto, const QString &mensaje)
+{
+    if (tipo == QtWarningMsg && mensaje.startsWith(QLatin1String("QMYSQL")))
+        return;
+    manejadorOriginal(tipo, contexto, mensaje);
+}
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QCoreApplication aplicacion(argc, argv);
     QCoreApplication::setApplicationName(NombrePrograma());
     QCoreApplication::setApplicationVersion(QStringLiteral(EXPIMP_VERSION));
     Terminal::PreparaConsola();
+    manejadorOriginal = qInstallMessageHandler(FiltraAvisosDelControlador);
 
     const AnalisisArgumentos analisis = AnalizaArgumentos(QCoreApplication::arguments());
     const Peticion &peticion = analisis.peticion;
