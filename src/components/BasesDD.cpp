@@ -142,9 +142,13 @@ bool BasesDD::AbrirTabla(ConjuntoDatos &rs, const QSqlDatabase &cnn, const QStri
         m_error = rs.m_error = errorEsquema;
         return false;
     }
+    // The same selection again on the same connection and table layout: the prepared
+    // statement and its column list serve as they are.
+    const bool nueva = !rs.m_consulta || rs.m_cnn.connectionName() != cnn.connectionName() || rs.m_esquema != esquema
+                       || rs.m_fuente != fuente || rs.m_columnasPedidas != columnas;
     QList<bool> decimales;
-    const QString sql = QStringLiteral("SELECT %1 FROM %2").arg(ListaSeleccion(*esquema, columnas, &decimales), fuente);
-    if (!rs.m_consulta || rs.m_textoConsulta != sql || rs.m_cnn.connectionName() != cnn.connectionName()) {
+    if (nueva) {
+        const QString sql = QStringLiteral("SELECT %1 FROM %2").arg(ListaSeleccion(*esquema, columnas, &decimales), fuente);
         auto consulta = std::make_unique<QSqlQuery>(cnn);
         consulta->setForwardOnly(true);
         consulta->setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -153,7 +157,8 @@ bool BasesDD::AbrirTabla(ConjuntoDatos &rs, const QSqlDatabase &cnn, const QStri
             return false;
         }
         rs.m_consulta = std::move(consulta);
-        rs.m_textoConsulta = sql;
+        rs.m_fuente = fuente;
+        rs.m_columnasPedidas = columnas;
     }
     if (rs.m_cnn.connectionName() != cnn.connectionName() || rs.m_tabla != tabla) {
         rs.m_insercion.reset();
@@ -166,9 +171,12 @@ bool BasesDD::AbrirTabla(ConjuntoDatos &rs, const QSqlDatabase &cnn, const QStri
         rs.m_consulta->bindValue(i, valores.at(i));
     if (!rs.m_consulta->exec()) {
         m_error = rs.m_error = QStringLiteral("No se puede consultar %1: %2").arg(tabla, rs.m_consulta->lastError().text());
+        if (nueva)
+            rs.m_consulta.reset();   // its columns were never learned
         return false;
     }
-    rs.FijaColumnas(rs.m_consulta->record(), decimales);
+    if (nueva)
+        rs.FijaColumnas(rs.m_consulta->record(), decimales);
     rs.m_abierto = true;
     rs.m_fin = !rs.m_consulta->next();
     rs.NuevaFila();

@@ -74,7 +74,8 @@ private:
 
     QSqlDatabase m_cnn;
     QString m_tabla;
-    QString m_textoConsulta;
+    QString m_fuente;             // what the prepared selection was made from
+    QString m_columnasPedidas;
     std::unique_ptr<QSqlQuery> m_consulta;
     QList<ColumnaSeleccion> m_columnas;
     bool m_abierto = false;
