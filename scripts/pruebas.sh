@@ -33,7 +33,6 @@ export EXPIMP_PRUEBAS_PUERTO="$puerto"
 export QT_QPA_PLATFORM=offscreen
 # Tests never touch the user's own key or settings.
 export XDG_CONFIG_HOME="$compilacion/pruebas-config"
-export HOME_PRUEBAS="$compilacion/pruebas-home"
 
 resultado=0
 (cd "$compilacion" && ctest --output-on-failure -j "$nucleos" --timeout 600) || resultado=1
