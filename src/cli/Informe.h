@@ -11,8 +11,6 @@ class Informe
 public:
     explicit Informe(bool json) : m_json(json) {}
 
-    bool Json() const { return m_json; }
-
     // Standard output, or standard error while standard output is kept for the JSON object.
     void Mensaje(const QString &texto) const;
     // Always standard error.

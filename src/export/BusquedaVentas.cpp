@@ -18,7 +18,6 @@ bool BusquedaVentas::Busca(const QSqlDatabase &cnn, const CriteriosBusqueda &cri
                            const AlEncontrar &alEncontrar, qint64 *encontradas)
 {
     m_error.clear();
-    qint64 cuenta = 0;
     if (encontradas)
         *encontradas = 0;
 
@@ -65,9 +64,8 @@ bool BusquedaVentas::Busca(const QSqlDatabase &cnn, const CriteriosBusqueda &cri
             venta.iva = Texto(rs.Valor(5));
             venta.total = Texto(rs.Valor(6));
             alEncontrar(venta);
-            ++cuenta;
             if (encontradas)
-                *encontradas = cuenta;
+                ++*encontradas;
         }
         if (!rs.Error().isEmpty()) {
             m_error = QStringLiteral("Se interrumpió la búsqueda de ventas en «%1».\r\n%2").arg(stTabla, rs.Error());

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <optional>
+
 namespace {
 
 // Sales read per query: few round trips, bounded memory.
@@ -56,6 +58,7 @@ private:
                      QHash<qint32, QList<Valores>> *detalles);
     bool EscribeRegistro(const QString &etiqueta, const Valores &valores, const ListaColumnas &lista,
                          const QString &venta, const QString &donde);
+    bool EscribeItem(const QString &texto, bool ultimo);
     static QString Marcas(qsizetype cuenta);
 
     QSqlDatabase m_cnn;
@@ -75,6 +78,11 @@ const ListaColumnas &Exportacion::Lista(const QString &tabla) const
     Q_UNREACHABLE();
 }
 
+bool Exportacion::EscribeItem(const QString &texto, bool ultimo)
+{
+    return ultimo ? m_escritor.EscribeTextoFinal(texto) : m_escritor.EscribeTexto(texto);
+}
+
 bool Exportacion::EscribeListas()
 {
     ConjuntoDatos rs;
@@ -91,8 +99,7 @@ bool Exportacion::EscribeListas()
         if (!m_escritor.EscribeEncabezadoLista(tabla, int(lista.nombres.size())))
             return false;
         for (qsizetype i = 0; i < lista.nombres.size(); ++i) {
-            const bool ultima = i + 1 == lista.nombres.size();
-            if (!(ultima ? m_escritor.EscribeTextoFinal(lista.nombres.at(i)) : m_escritor.EscribeTexto(lista.nombres.at(i))))
+            if (!EscribeItem(lista.nombres.at(i), i + 1 == lista.nombres.size()))
                 return false;
         }
         m_listas << lista;
@@ -197,11 +204,10 @@ bool Exportacion::LeeDetalles(TipoVenta tipo, const QVariantList &ids, const QHa
 bool Exportacion::EscribeRegistro(const QString &etiqueta, const Valores &valores, const ListaColumnas &lista,
                                   const QString &venta, const QString &donde)
 {
-    if (!(valores.isEmpty() ? m_escritor.EscribeTextoFinal(etiqueta) : m_escritor.EscribeTexto(etiqueta)))
+    if (!EscribeItem(etiqueta, valores.isEmpty()))
         return false;
     for (qsizetype i = 0; i < valores.size(); ++i) {
-        const bool ultimo = i + 1 == valores.size();
-        if (ultimo ? m_escritor.EscribeTextoFinal(valores.at(i)) : m_escritor.EscribeTexto(valores.at(i)))
+        if (EscribeItem(valores.at(i), i + 1 == valores.size()))
             continue;
         // Otherwise the writer holds the reason and the caller names the file.
         if (m_escritor.CaracterInvalido().isEmpty())
@@ -218,8 +224,7 @@ bool Exportacion::EscribeRegistro(const QString &etiqueta, const Valores &valore
 bool Exportacion::EscribeVentas(const QList<ClaveVenta> &ventas, AvisosExportacion *avisos, ResultadoExportacion *resultado)
 {
     const qint64 n = ventas.size();
-    bool primera = true;
-    TipoVenta tipoAnterior = TipoVenta::Factura;
+    std::optional<TipoVenta> tipoAnterior;
     qsizetype inicio = 0;
     while (inicio < ventas.size()) {
         // A batch: consecutive sales of one kind.
@@ -238,14 +243,14 @@ bool Exportacion::EscribeVentas(const QList<ClaveVenta> &ventas, AvisosExportaci
         const QString tabla = TablaDeVenta(tipo);
         const ListaColumnas &listaEncabezado = Lista(tabla);
         const ListaColumnas &listaDetalle = Lista(Transferencia::TablaDetalle(tabla));
+        // A batch holds one kind: the section line comes only where the kind changes.
+        if (tipo != tipoAnterior) {
+            if (!m_escritor.EscribeSeccion(tabla))
+                return false;
+            tipoAnterior = tipo;
+        }
         for (qsizetype k = inicio; k < fin; ++k) {
             const qint32 id = ventas.at(k).id;
-            if (primera || tipo != tipoAnterior) {
-                if (!m_escritor.EscribeSeccion(tabla))
-                    return false;
-                primera = false;
-                tipoAnterior = tipo;
-            }
             if (avisos)
                 avisos->Avance(k + 1, n, tabla, id);
             // Deleted since the search: skipped, not counted.
