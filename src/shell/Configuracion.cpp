@@ -7,8 +7,6 @@
 #include "libRQCM.h"
 
 namespace {
-const QString seccionConfiguracion = QStringLiteral("Configuración");
-
 QString DescifraValor(Utilerias &oUtilerias, const DelRegistro &oRegistro, const QString &nombre, QString *error)
 {
     const std::optional<QString> claro = oUtilerias.DesEncripta(oRegistro.DatosK4T(nombre));
@@ -59,7 +57,7 @@ bool CargaConfiguracion(const libRQCM &oLib, DelRegistro &oRegistro, BasesDD &oB
                         const QString &stIni, bool bConBase, AvisosConfiguracion &avisos,
                         QString *errorCredenciales)
 {
-    QString stRuta = LeeValorIni(seccionConfiguracion, QStringLiteral("Ruta de Nodrix Central"),
+    QString stRuta = LeeValorIni(SeccionConfiguracion(), QStringLiteral("Ruta de Nodrix Central"),
                                  QStringLiteral("C:\\nodrixcentral"), oLib, stIni);
     const QString leida = stRuta;
     if (oRegistro.BuscarRegistroK4T(stRuta).isEmpty()) {
@@ -90,7 +88,7 @@ bool CargaConfiguracion(const libRQCM &oLib, DelRegistro &oRegistro, BasesDD &oB
     oBases.cPuerto = oRegistro.DatosK4T(QStringLiteral("MySQLPuerto"));
     oBases.cRuta = oRegistro.DatosK4T(QStringLiteral("MySQLServer"));
     if (bConBase)
-        oBases.cMiBase = LeeValorIni(seccionConfiguracion, QStringLiteral("Base de datos a usar"),
+        oBases.cMiBase = LeeValorIni(SeccionConfiguracion(), QStringLiteral("Base de datos a usar"),
                                      QStringLiteral("datos1"), oLib, stIni);
     if (errorCredenciales)
         *errorCredenciales = error;

@@ -17,6 +17,9 @@ public:
     virtual bool PreguntaEditarIni() = 0;
 };
 
+// The INI section of the program's own settings.
+inline QString SeccionConfiguracion() { return QStringLiteral("Configuración"); }
+
 // The value of a key, writing the default first when it reads empty. Never empty;
 // when the INI cannot be written the default is returned as it is.
 QString LeeValorIni(const QString &stSeccion, const QString &stClave, const QString &stDefecto,

@@ -21,14 +21,10 @@ bool EtiquetaSoltar::TraeArchivos(const QMimeData *datos)
     return false;
 }
 
+// Entering is the first move of the drag: the same answer.
 void EtiquetaSoltar::dragEnterEvent(QDragEnterEvent *evento)
 {
-    if (TraeArchivos(evento->mimeData())) {
-        evento->setDropAction(Qt::CopyAction);
-        evento->accept();
-    } else {
-        evento->ignore();
-    }
+    dragMoveEvent(evento);
 }
 
 void EtiquetaSoltar::dragMoveEvent(QDragMoveEvent *evento)

@@ -34,7 +34,6 @@
 
 namespace {
 
-const QString seccionConfiguracion = QStringLiteral("Configuración");
 const QString claveUltimaOpcion = QStringLiteral("Ultima opción");
 const char *const propiedadTag = "tag";
 
@@ -360,7 +359,7 @@ void frmInicial::MuestraMenu()
     for (QPushButton *boton : cmdBoton)
         boton->show();
     const Modulo::Componentes &objetos = Modulo::Objetos();
-    const QString opcion = LeeValorIni(seccionConfiguracion, claveUltimaOpcion, QStringLiteral("0"), objetos.libRQCM,
+    const QString opcion = LeeValorIni(SeccionConfiguracion(), claveUltimaOpcion, QStringLiteral("0"), objetos.libRQCM,
                                        Modulo::stArchivoIni());
     bool numero = false;
     int n = opcion.trimmed().toInt(&numero);
@@ -380,7 +379,7 @@ void frmInicial::ZonaSoltarSegunBoton(int i)
 void frmInicial::BotonClic(int i)
 {
     if (i < 2)
-        Modulo::Objetos().libRQCM.EscribeIni(seccionConfiguracion, claveUltimaOpcion, QString::number(i),
+        Modulo::Objetos().libRQCM.EscribeIni(SeccionConfiguracion(), claveUltimaOpcion, QString::number(i),
                                              Modulo::stArchivoIni());
     if (i == 0) {
         clsExportar(*this).PreparaMarco();
@@ -507,10 +506,8 @@ void frmInicial::mouseDoubleClickEvent(QMouseEvent *evento)
 
 void frmInicial::mousePressEvent(QMouseEvent *evento)
 {
-    if (evento->button() == Qt::LeftButton) {
-        m_ancla = evento->globalPosition().toPoint() - frameGeometry().topLeft();
-        m_movimientoSistema = false;
-    }
+    if (evento->button() == Qt::LeftButton)
+        EmpiezaArrastre(evento);
     QWidget::mousePressEvent(evento);
 }
 
@@ -518,6 +515,12 @@ void frmInicial::mouseMoveEvent(QMouseEvent *evento)
 {
     Arrastra(evento);
     QWidget::mouseMoveEvent(evento);
+}
+
+void frmInicial::EmpiezaArrastre(const QMouseEvent *evento)
+{
+    m_ancla = evento->globalPosition().toPoint() - frameGeometry().topLeft();
+    m_movimientoSistema = false;
 }
 
 void frmInicial::Arrastra(QMouseEvent *evento)
@@ -643,9 +646,7 @@ bool frmInicial::FiltraCromo(QObject *objeto, QEvent *evento)
         return false;
     }
     if (evento->type() == QEvent::MouseButtonPress && objeto == RestaurarForma) {
-        auto *raton = static_cast<QMouseEvent *>(evento);
-        m_ancla = raton->globalPosition().toPoint() - frameGeometry().topLeft();
-        m_movimientoSistema = false;
+        EmpiezaArrastre(static_cast<QMouseEvent *>(evento));
         return false;
     }
     if (evento->type() != QEvent::MouseButtonRelease || objeto == RestaurarForma)

@@ -105,6 +105,7 @@ private:
 
     bool FiltraTeclado(QObject *objeto, QEvent *evento);
     bool FiltraCromo(QObject *objeto, QEvent *evento);
+    void EmpiezaArrastre(const QMouseEvent *evento);
     void Arrastra(QMouseEvent *evento);
 
     bool m_cargado = false;

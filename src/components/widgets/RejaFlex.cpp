@@ -36,12 +36,12 @@ public:
         const Fila &fila = m_filas.at(indice.row());
         switch (rol) {
         case Qt::DisplayRole:
-            return indice.column() < fila.celdas.size() ? fila.celdas.at(indice.column()) : QString();
+            return fila.celdas.value(indice.column());
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(Alineacion(indice.column()));
         case Qt::BackgroundRole:
-            if (indice.column() < fila.fondos.size() && fila.fondos.at(indice.column()).isValid())
-                return fila.fondos.at(indice.column());
+            if (const QColor propio = fila.fondos.value(indice.column()); propio.isValid())
+                return propio;
             if (indice.column() == 0)
                 return m_fondoFijo;
             return {};
@@ -57,7 +57,7 @@ public:
         if (orientacion == Qt::Vertical || seccion < 0 || seccion >= m_columnas)
             return {};
         if (rol == Qt::DisplayRole)
-            return seccion < m_titulos.size() ? m_titulos.at(seccion) : QString();
+            return m_titulos.value(seccion);
         if (rol == Qt::TextAlignmentRole)
             return QVariant::fromValue(Alineacion(seccion));
         return {};
@@ -119,11 +119,10 @@ public:
         if (columna < 0 || columna >= m_columnas)
             return {};
         if (fila == 0)
-            return columna < m_titulos.size() ? m_titulos.at(columna) : QString();
+            return m_titulos.value(columna);
         if (fila < 1 || fila > m_filas.size())
             return {};
-        const Fila &f = m_filas.at(fila - 1);
-        return columna < f.celdas.size() ? f.celdas.at(columna) : QString();
+        return m_filas.at(fila - 1).celdas.value(columna);
     }
 
     void FijaTexto(int fila, int columna, const QString &texto)
@@ -131,29 +130,22 @@ public:
         if (columna < 0 || columna >= m_columnas)
             return;
         if (fila == 0) {
-            if (m_titulos.size() <= columna)
-                m_titulos.resize(columna + 1);
-            m_titulos[columna] = texto;
+            Pon(m_titulos, columna, texto);
             Q_EMIT headerDataChanged(Qt::Horizontal, columna, columna);
             return;
         }
         if (fila < 1 || fila > m_filas.size())
             return;
-        Fila &f = m_filas[fila - 1];
-        if (f.celdas.size() <= columna)
-            f.celdas.resize(columna + 1);
-        f.celdas[columna] = texto;
-        const QModelIndex i = index(fila - 1, columna);
-        Q_EMIT dataChanged(i, i, {Qt::DisplayRole});
+        Pon(m_filas[fila - 1].celdas, columna, texto);
+        AvisaCelda(fila, columna, Qt::DisplayRole);
     }
 
     QColor Fondo(int fila, int columna) const
     {
         if (fila < 1 || fila > m_filas.size() || columna < 0 || columna >= m_columnas)
             return {};
-        const Fila &f = m_filas.at(fila - 1);
-        if (columna < f.fondos.size() && f.fondos.at(columna).isValid())
-            return f.fondos.at(columna);
+        if (const QColor propio = m_filas.at(fila - 1).fondos.value(columna); propio.isValid())
+            return propio;
         return columna == 0 ? m_fondoFijo : m_fondoNormal;
     }
 
@@ -161,12 +153,8 @@ public:
     {
         if (fila < 1 || fila > m_filas.size() || columna < 0 || columna >= m_columnas)
             return;
-        Fila &f = m_filas[fila - 1];
-        if (f.fondos.size() <= columna)
-            f.fondos.resize(columna + 1);
-        f.fondos[columna] = color;
-        const QModelIndex i = index(fila - 1, columna);
-        Q_EMIT dataChanged(i, i, {Qt::BackgroundRole});
+        Pon(m_filas[fila - 1].fondos, columna, color);
+        AvisaCelda(fila, columna, Qt::BackgroundRole);
     }
 
     int CodigoAlineacion(int columna) const
@@ -196,6 +184,21 @@ public:
     QColor FondoNormal() const { return m_fondoNormal; }
 
 private:
+    // Cells beyond a row's stored ones are empty, so a row grows only when one is set.
+    template <typename T>
+    static void Pon(QVector<T> &valores, int columna, const T &valor)
+    {
+        if (valores.size() <= columna)
+            valores.resize(columna + 1);
+        valores[columna] = valor;
+    }
+
+    void AvisaCelda(int fila, int columna, int rol)
+    {
+        const QModelIndex i = index(fila - 1, columna);
+        Q_EMIT dataChanged(i, i, {rol});
+    }
+
     // The grid's codes: 0..2 left, 3..5 centre, 6..8 right; top, centre, bottom within each.
     // 9 (general) and no code: text left, numbers right, like the grid does.
     Qt::Alignment Alineacion(int columna) const
