@@ -26,6 +26,8 @@ bool ActualizacionPorLotes::Actualiza(const QList<QVariantList> &filas)
     m_filaFallida = -1;
     if (filas.isEmpty())
         return true;
+    if (!CitaNombres())
+        return false;
     const qsizetype porSentencia =
         std::clamp<qsizetype>(kMarcasPorSentencia / (2 * m_columnas.size() + 1), 1, kFilasPorSentencia);
     // The last stretch goes first, so that an earlier row of a key has the last word.
@@ -36,7 +38,7 @@ bool ActualizacionPorLotes::Actualiza(const QList<QVariantList> &filas)
     return true;
 }
 
-bool ActualizacionPorLotes::Tramo(const QList<QVariantList> &filas, qsizetype desde, qsizetype hasta)
+bool ActualizacionPorLotes::CitaNombres()
 {
     auto esquema = EsquemaTabla::De(m_cnn, m_tabla, &m_error);
     if (!esquema)
@@ -49,22 +51,31 @@ bool ActualizacionPorLotes::Tramo(const QList<QVariantList> &filas, qsizetype de
             *citado = EsquemaTabla::Cita(columna->nombre);
         return columna != nullptr;
     };
-    QString clave;
-    if (!cita(m_columnaClave, &clave))
+    m_tablaCitada = EsquemaTabla::Cita(esquema->Tabla());
+    m_columnasCitadas.clear();
+    if (!cita(m_columnaClave, &m_claveCitada))
         return false;
-    // CASE takes the first WHEN that matches: the first row of a key wins.
-    QStringList asignaciones;
     for (const QString &nombre : m_columnas) {
         QString columna;
         if (!cita(nombre, &columna))
             return false;
+        m_columnasCitadas << columna;
+    }
+    return true;
+}
+
+bool ActualizacionPorLotes::Tramo(const QList<QVariantList> &filas, qsizetype desde, qsizetype hasta)
+{
+    // CASE takes the first WHEN that matches: the first row of a key wins.
+    QStringList asignaciones;
+    for (const QString &columna : std::as_const(m_columnasCitadas)) {
         QString caso = columna + QStringLiteral(" = CASE");
         for (qsizetype f = desde; f < hasta; ++f)
-            caso += QStringLiteral(" WHEN ") + clave + QStringLiteral(" = ? THEN ?");
+            caso += QStringLiteral(" WHEN ") + m_claveCitada + QStringLiteral(" = ? THEN ?");
         asignaciones << caso + QStringLiteral(" ELSE ") + columna + QStringLiteral(" END");
     }
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (%4)")
-                            .arg(EsquemaTabla::Cita(esquema->Tabla()), asignaciones.join(QStringLiteral(", ")), clave,
+                            .arg(m_tablaCitada, asignaciones.join(QStringLiteral(", ")), m_claveCitada,
                                  QStringList(hasta - desde, QStringLiteral("?")).join(QLatin1Char(',')));
     QSqlQuery actualiza(m_cnn);
     bool bien = actualiza.prepare(sql);

@@ -26,12 +26,17 @@ public:
     qsizetype FilaFallida() const { return m_filaFallida; }
 
 private:
+    // The real names of table and columns, quoted; false with Error() set when one is missing.
+    bool CitaNombres();
     bool Tramo(const QList<QVariantList> &filas, qsizetype desde, qsizetype hasta);
 
     QSqlDatabase m_cnn;
     QString m_tabla;
     QString m_columnaClave;
     QStringList m_columnas;
+    QString m_tablaCitada;
+    QString m_claveCitada;
+    QStringList m_columnasCitadas;
     QString m_error;
     qsizetype m_filaFallida = -1;
 };
