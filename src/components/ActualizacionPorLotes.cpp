@@ -44,10 +44,8 @@ bool ActualizacionPorLotes::CitaNombres()
     if (!esquema)
         return false;
     const auto cita = [&](const QString &nombre, QString *citado) {
-        const ColumnaTabla *columna = esquema->Busca(nombre);
-        if (!columna)
-            m_error = QStringLiteral("La tabla %1 no tiene la columna %2.").arg(m_tabla, nombre);
-        else
+        const ColumnaTabla *columna = esquema->Exige(nombre, &m_error);
+        if (columna)
             *citado = EsquemaTabla::Cita(columna->nombre);
         return columna != nullptr;
     };

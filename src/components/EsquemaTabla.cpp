@@ -105,6 +105,14 @@ const ColumnaTabla *EsquemaTabla::Busca(const QString &nombre) const
     return nullptr;
 }
 
+const ColumnaTabla *EsquemaTabla::Exige(const QString &nombre, QString *error) const
+{
+    const ColumnaTabla *columna = Busca(nombre);
+    if (!columna && error)
+        *error = QStringLiteral("La tabla %1 no tiene la columna %2.").arg(m_tabla, nombre);
+    return columna;
+}
+
 QString EsquemaTabla::Cita(const QString &identificador)
 {
     QString citado = identificador;

@@ -32,6 +32,8 @@ public:
     const ColumnaTabla &Columna(int i) const { return m_columnas.at(i); }
     // Case-insensitive; null when the table lacks the column.
     const ColumnaTabla *Busca(const QString &nombre) const;
+    // The same, for a column the program itself needs: null with *error saying so.
+    const ColumnaTabla *Exige(const QString &nombre, QString *error) const;
 
     // A name quoted as an identifier.
     static QString Cita(const QString &identificador);

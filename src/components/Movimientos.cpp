@@ -27,10 +27,8 @@ std::shared_ptr<const EsquemaTabla> TablaConColumnas(const QSqlDatabase &cnn, co
     if (!esquema)
         return nullptr;
     for (const QString &columna : columnas) {
-        if (!esquema->Busca(columna)) {
-            *error = QStringLiteral("La tabla %1 no tiene la columna %2.").arg(tabla, columna);
+        if (!esquema->Exige(columna, error))
             return nullptr;
-        }
     }
     return esquema;
 }

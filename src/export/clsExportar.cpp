@@ -9,6 +9,7 @@
 #include "Modulo.h"
 #include "RejaFlex.h"
 #include "Twips.h"
+#include "VentanaOcupada.h"
 #include "frmInicial.h"
 #include "libRQCM.h"
 
@@ -48,23 +49,6 @@ const QList<RejaFlex::Columna> &ColumnasReja()
     return columnas;
 }
 
-// The main window takes no input while long work runs, and gets it back however
-// that work ends.
-class VentanaOcupada
-{
-public:
-    explicit VentanaOcupada(QWidget &ventana)
-        : m_ventana(ventana)
-    {
-        m_ventana.setEnabled(false);
-    }
-    ~VentanaOcupada() { m_ventana.setEnabled(true); }
-    VentanaOcupada(const VentanaOcupada &) = delete;
-    VentanaOcupada &operator=(const VentanaOcupada &) = delete;
-
-private:
-    QWidget &m_ventana;
-};
 
 // An empty box shows only its mask: that side of the range stays open.
 QDate FechaDeCaja(const QLineEdit *caja)

@@ -203,9 +203,9 @@ bool PasoClientes::Crea(const VentaEnProceso &venta)
         QStringList nombres;
         m_columnasNuevas.clear();
         for (const auto &[nombre, valor] : columnas) {
-            const ColumnaTabla *columna = m_clientes->Busca(nombre);
+            const ColumnaTabla *columna = m_clientes->Exige(nombre, &error);
             if (!columna)
-                return Falla(venta.Falla(QStringLiteral("La tabla clientes no tiene la columna %1.").arg(nombre)));
+                return Falla(venta.Falla(error));
             m_columnasNuevas << columna;
             nombres << EsquemaTabla::Cita(columna->nombre);
         }

@@ -8,10 +8,7 @@ FilasPorGuardar::FilasPorGuardar(const QSqlDatabase &cnn, const QString &tabla, 
 {
     m_esquema = EsquemaTabla::De(cnn, tabla, &m_errorColumnas);
     for (const QString &nombre : columnas) {
-        const ColumnaTabla *columna = m_esquema ? m_esquema->Busca(nombre) : nullptr;
-        if (m_esquema && !columna)
-            m_errorColumnas = QStringLiteral("La tabla %1 no tiene la columna %2.").arg(tabla, nombre);
-        m_columnas << columna;
+        m_columnas << (m_esquema ? m_esquema->Exige(nombre, &m_errorColumnas) : nullptr);
     }
 }
 

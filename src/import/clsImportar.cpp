@@ -11,6 +11,7 @@
 #include "RejaFlex.h"
 #include "RevisionMarcas.h"
 #include "Twips.h"
+#include "VentanaOcupada.h"
 #include "frmInicial.h"
 #include "frmOmitidos.h"
 #include "libRQCM.h"
@@ -58,28 +59,6 @@ QString Importe(double valor, const QString &formato)
     return FormateaCantidad(QString::number(valor, 'f', 6), formato);
 }
 
-// The main window takes no input and shows the hourglass while the run lasts,
-// and gets both back however the run ends.
-class VentanaOcupada
-{
-public:
-    explicit VentanaOcupada(QWidget &ventana)
-        : m_ventana(ventana)
-    {
-        m_ventana.setEnabled(false);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~VentanaOcupada()
-    {
-        QApplication::restoreOverrideCursor();
-        m_ventana.setEnabled(true);
-    }
-    VentanaOcupada(const VentanaOcupada &) = delete;
-    VentanaOcupada &operator=(const VentanaOcupada &) = delete;
-
-private:
-    QWidget &m_ventana;
-};
 
 // The run's notices on the import frame. Captions change far faster than an eye
 // can read: they are drawn a few tens of milliseconds apart, the last one always.
@@ -236,7 +215,7 @@ bool clsImportar::ImportaArchivo(const QString &stArchivo, ResultadoImportacion 
     }
     bool importado = false;
     {
-        VentanaOcupada ocupada(m_ventana);
+        VentanaOcupada ocupada(m_ventana, true);
         m_ventana.barEstado->setValue(0);
         m_ventana.barEstado->show();
         AvisosEnVentana avisos(m_ventana, *this);
