@@ -1,0 +1,241 @@
+#include "LectorLotes.h"
+
+#include "EscritorTransferencia.h"
+#include "EsquemaTabla.h"
+#include "MarcasTransferencia.h"
+#include "ValorTexto.h"
+
+#include <QBuffer>
+
+namespace {
+
+QString ColumnaVaciada() { return QStringLiteral("CBB"); }
+
+// What EscribeRegistro gives back when the record went in whole.
+constexpr qsizetype kRegistroEscrito = -1;
+// ... and when the writer failed without a character to blame.
+constexpr qsizetype kFallaEscritor = -2;
+
+QString Marcas(qsizetype cuenta)
+{
+    QString marcas;
+    marcas.reserve(cuenta * 2);
+    for (qsizetype i = 0; i < cuenta; ++i)
+        marcas += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+    return marcas;
+}
+
+QString BinarioEnEncabezado(const QString &venta, const QString &columna, const QString &tabla)
+{
+    return QStringLiteral("La %1 no se puede exportar.\r\nLa columna «%2» de «%3» guarda datos binarios, "
+                          "que el archivo de ventas no puede llevar.")
+        .arg(venta, columna, tabla);
+}
+
+QString BinarioEnPartida(const QString &venta, const QString &columna, const QString &partida, const QString &tabla)
+{
+    return QStringLiteral("La %1 no se puede exportar.\r\nLa columna «%2» de la partida %3 en «%4» guarda "
+                          "datos binarios, que el archivo de ventas no puede llevar.")
+        .arg(venta, columna, partida, tabla);
+}
+
+} // namespace
+
+LectorLotes::LectorLotes(const QSqlDatabase &cnn, const QList<ListaColumnas> &listas, const QLocale &region)
+    : m_cnn(cnn)
+    , m_listas(listas)
+    , m_region(region)
+{
+}
+
+const ListaColumnas &LectorLotes::Lista(const QString &tabla) const
+{
+    for (const ListaColumnas &lista : m_listas) {
+        if (lista.tabla == tabla)
+            return lista;
+    }
+    Q_UNREACHABLE();
+}
+
+// "factura A 1523 (Id 57)"; worked out only for a message.
+QString LectorLotes::NombreVenta(TipoVenta tipo, qint32 id, const VentaLeida &venta)
+{
+    const QString documento = QStringLiteral("%1 %2").arg(venta.serie.toString(), venta.numero.toString()).trimmed();
+    return QStringLiteral("%1 %2 (Id %3)").arg(NombreDeVenta(tipo), documento).arg(id).simplified();
+}
+
+LoteEscrito LectorLotes::Lee(const LoteVentas &lote, const QList<ClaveVenta> &ventas)
+{
+    LoteEscrito escrito;
+    QVariantList ids;
+    ids.reserve(lote.fin - lote.inicio);
+    for (qsizetype k = lote.inicio; k < lote.fin; ++k)
+        ids << ventas.at(k).id;
+    m_leidas.clear();
+    m_leidas.reserve(ids.size());
+    m_textosEncabezados.clear();
+    m_textosPartidas.clear();
+    if (!LeeEncabezados(lote.tipo, ids, &escrito.error) || !LeeDetalles(lote.tipo, ids, &escrito.error))
+        return escrito;
+
+    QBuffer buffer(&escrito.bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EscritorTransferencia escritor(&buffer);
+    if (Escribe(lote, ventas, escritor, &escrito) && !escritor.Termina())
+        escrito.error = escritor.Error();
+    buffer.close();
+    if (!escrito.error.isEmpty())
+        escrito.bytes.clear();
+    return escrito;
+}
+
+bool LectorLotes::LeeEncabezados(TipoVenta tipo, const QVariantList &ids, QString *error)
+{
+    const ListaColumnas &lista = Lista(TablaDeVenta(tipo));
+    // "CBB" is never carried: not even read (it holds pictures).
+    QStringList columnas{EsquemaTabla::Cita(lista.enlace)};
+    for (const QString &nombre : lista.nombres)
+        columnas << (nombre == ColumnaVaciada() ? QStringLiteral("NULL AS ") + EsquemaTabla::Cita(nombre) : EsquemaTabla::Cita(nombre));
+    ConjuntoDatos &rs = m_encabezados;
+    const QString fuente = QStringLiteral("%1 where %2 in (%3)").arg(lista.tabla, EsquemaTabla::Cita(lista.enlace), Marcas(ids.size()));
+    m_bases.AbrirTabla(rs, m_cnn, fuente, ids, columnas.join(QLatin1Char(',')));
+    if (!rs.Abierto()) {
+        *error = QStringLiteral("No se pudieron leer las ventas de «%1».\r\n%2").arg(lista.tabla, m_bases.Error());
+        return false;
+    }
+    const int serie = rs.IndiceColumna(QStringLiteral("Serie"));
+    const int numero = rs.IndiceColumna(QStringLiteral("Factura"));
+    const int columnasFila = rs.CuentaColumnas();
+    m_textosEncabezados.reserve(ids.size() * (columnasFila - 1));
+    for (; !rs.FinDeFilas(); rs.Siguiente()) {
+        const qint32 id = rs.Valor(0).toInt();
+        VentaLeida venta;
+        if (serie >= 0)
+            venta.serie = rs.Valor(serie);
+        if (numero >= 0)
+            venta.numero = rs.Valor(numero);
+        venta.encabezado = m_textosEncabezados.size();
+        for (int i = 1; i < columnasFila; ++i) {
+            QString &texto = m_textosEncabezados.emplace_back();
+            if (!TextoDeValor(rs.Valor(i), rs.TipoColumna(i), &texto, m_region)) {
+                *error = BinarioEnEncabezado(NombreVenta(tipo, id, venta), lista.nombres.at(i - 1), lista.tabla);
+                return false;
+            }
+        }
+        m_leidas.insert(id, venta);
+    }
+    if (!rs.Error().isEmpty()) {
+        *error = QStringLiteral("Se interrumpió la lectura de las ventas de «%1».\r\n%2").arg(lista.tabla, rs.Error());
+        return false;
+    }
+    return true;
+}
+
+bool LectorLotes::LeeDetalles(TipoVenta tipo, const QVariantList &ids, QString *error)
+{
+    const ListaColumnas &lista = Lista(Transferencia::TablaDetalle(TablaDeVenta(tipo)));
+    const QString enlace = EsquemaTabla::Cita(lista.enlace);
+    ConjuntoDatos &rs = m_detalles;
+    const QString fuente = QStringLiteral("%1 where %2 in (%3) order by %2,%4")
+                               .arg(lista.tabla, enlace, Marcas(ids.size()), EsquemaTabla::Cita(QStringLiteral("Partida")));
+    m_bases.AbrirTabla(rs, m_cnn, fuente, ids);
+    if (!rs.Abierto()) {
+        *error = QStringLiteral("No se pudieron leer las partidas de «%1».\r\n%2").arg(lista.tabla, m_bases.Error());
+        return false;
+    }
+    const int partida = rs.IndiceColumna(QStringLiteral("Partida"));
+    const int columnasFila = rs.CuentaColumnas();
+    QString sinVenta;   // the texts of a line whose sale is gone are checked, not kept
+    qsizetype guardadas = 0;
+    for (; !rs.FinDeFilas(); rs.Siguiente()) {
+        const qint32 id = rs.Valor(0).toInt();
+        // The lines come by sale: a sale's lines are one run of rows.
+        const auto venta = m_leidas.find(id);
+        if (venta != m_leidas.end()) {
+            if (venta->partidas == 0)
+                venta->primeraPartida = guardadas;
+            ++venta->partidas;
+            ++guardadas;
+        }
+        for (int i = 1; i < columnasFila; ++i) {
+            QString &texto = venta != m_leidas.end() ? m_textosPartidas.emplace_back() : sinVenta;
+            if (!TextoDeValor(rs.Valor(i), rs.TipoColumna(i), &texto, m_region)) {
+                const QString nombre = venta != m_leidas.end() ? NombreVenta(tipo, id, *venta)
+                                                               : QStringLiteral("%1 (Id %2)").arg(NombreDeVenta(tipo)).arg(id);
+                *error = BinarioEnPartida(nombre, lista.nombres.at(i - 1), rs.Valor(partida).toString(), lista.tabla);
+                return false;
+            }
+        }
+    }
+    if (!rs.Error().isEmpty()) {
+        *error = QStringLiteral("Se interrumpió la lectura de las partidas de «%1».\r\n%2").arg(lista.tabla, rs.Error());
+        return false;
+    }
+    return true;
+}
+
+// kRegistroEscrito, kFallaEscritor, or the position of the value the file cannot carry.
+qsizetype LectorLotes::EscribeRegistro(EscritorTransferencia &escritor, const QString &etiqueta,
+                                       std::span<const QString> valores)
+{
+    const bool soloEtiqueta = valores.empty();
+    if (!(soloEtiqueta ? escritor.EscribeTextoFinal(etiqueta) : escritor.EscribeTexto(etiqueta)))
+        return kFallaEscritor;
+    for (size_t i = 0; i < valores.size(); ++i) {
+        const bool ultimo = i + 1 == valores.size();
+        if (ultimo ? escritor.EscribeTextoFinal(valores[i]) : escritor.EscribeTexto(valores[i]))
+            continue;
+        return escritor.CaracterInvalido().isEmpty() ? kFallaEscritor : qsizetype(i);
+    }
+    return kRegistroEscrito;
+}
+
+bool LectorLotes::Escribe(const LoteVentas &lote, const QList<ClaveVenta> &ventas, EscritorTransferencia &escritor,
+                          LoteEscrito *escrito)
+{
+    const QString tabla = TablaDeVenta(lote.tipo);
+    const ListaColumnas &listaEncabezado = Lista(tabla);
+    const ListaColumnas &listaDetalle = Lista(Transferencia::TablaDetalle(tabla));
+    const qsizetype anchoEncabezado = listaEncabezado.nombres.size();
+    const qsizetype anchoPartida = m_detalles.CuentaColumnas() - 1;
+    // The writer holds the reason; the sale, the column and where it is are told here.
+    const auto rechazo = [&](qint32 id, const VentaLeida &venta, const QString &columna, const QString &donde) {
+        QString motivo = escritor.Error();
+        motivo[0] = motivo.at(0).toLower();
+        escrito->error = QStringLiteral("La %1 no se puede exportar.\r\nLa columna «%2» %3: %4")
+                             .arg(NombreVenta(lote.tipo, id, venta), columna, donde, motivo);
+        return false;
+    };
+    if (lote.seccion && !escritor.EscribeSeccion(tabla)) {
+        escrito->error = escritor.Error();
+        return false;
+    }
+    escrito->escritas.reserve(lote.fin - lote.inicio);
+    for (qsizetype k = lote.inicio; k < lote.fin; ++k) {
+        escrito->avisadas = k - lote.inicio + 1;
+        const qint32 id = ventas.at(k).id;
+        // Deleted since the search: skipped, not counted.
+        const auto venta = m_leidas.constFind(id);
+        if (venta == m_leidas.cend())
+            continue;
+        const std::span<const QString> encabezado(m_textosEncabezados.constData() + venta->encabezado, anchoEncabezado);
+        qsizetype falla = EscribeRegistro(escritor, Transferencia::EtiquetaEncabezado(), encabezado);
+        if (falla >= 0)
+            return rechazo(id, *venta, listaEncabezado.nombres.at(falla), QStringLiteral("de «%1»").arg(tabla));
+        for (qsizetype p = 0; falla == kRegistroEscrito && p < venta->partidas; ++p) {
+            const std::span<const QString> partida(m_textosPartidas.constData() + (venta->primeraPartida + p) * anchoPartida,
+                                                   anchoPartida);
+            falla = EscribeRegistro(escritor, Transferencia::EtiquetaDetalle(), partida);
+            if (falla >= 0)
+                return rechazo(id, *venta, listaDetalle.nombres.at(falla),
+                               QStringLiteral("de la partida %1 en «%2»")
+                                   .arg(partida.empty() ? QString() : partida.front(), listaDetalle.tabla));
+        }
+        if (falla == kFallaEscritor) {
+            escrito->error = escritor.Error();
+            return false;
+        }
+        escrito->escritas << ventas.at(k);
+    }
+    return true;
+}

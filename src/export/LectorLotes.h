@@ -1,0 +1,61 @@
+#pragma once
+// Reads the batches of an export on one connection and writes each into the
+// lines the file carries: its header records and their detail records in
+// "Partida" order, sale after sale in the order given.
+//
+// A connection belongs to the thread that opened it: so does its reader.
+#include "BasesDD.h"
+#include "ListaColumnas.h"
+#include "LoteVentas.h"
+
+#include <QHash>
+#include <QList>
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QVariant>
+
+#include <span>
+
+class EscritorTransferencia;
+
+class LectorLotes
+{
+public:
+    LectorLotes(const QSqlDatabase &cnn, const QList<ListaColumnas> &listas, const QLocale &region);
+    LectorLotes(const LectorLotes &) = delete;
+    LectorLotes &operator=(const LectorLotes &) = delete;
+
+    LoteEscrito Lee(const LoteVentas &lote, const QList<ClaveVenta> &ventas);
+
+private:
+    // A header row read: where its texts are and what names it in messages.
+    struct VentaLeida
+    {
+        QVariant serie;
+        QVariant numero;
+        qsizetype encabezado = 0;   // first of its texts in m_textosEncabezados
+        qsizetype primeraPartida = 0;
+        qsizetype partidas = 0;
+    };
+
+    const ListaColumnas &Lista(const QString &tabla) const;
+    bool LeeEncabezados(TipoVenta tipo, const QVariantList &ids, QString *error);
+    bool LeeDetalles(TipoVenta tipo, const QVariantList &ids, QString *error);
+    bool Escribe(const LoteVentas &lote, const QList<ClaveVenta> &ventas, EscritorTransferencia &escritor,
+                 LoteEscrito *escrito);
+    static qsizetype EscribeRegistro(EscritorTransferencia &escritor, const QString &etiqueta,
+                                     std::span<const QString> valores);
+    static QString NombreVenta(TipoVenta tipo, qint32 id, const VentaLeida &venta);
+
+    QSqlDatabase m_cnn;
+    QList<ListaColumnas> m_listas;
+    QLocale m_region;
+    BasesDD m_bases;
+    // Kept from batch to batch: a full batch reuses the prepared selections.
+    ConjuntoDatos m_encabezados;
+    ConjuntoDatos m_detalles;
+    // The texts of the batch in the order read, one row after the other.
+    QHash<qint32, VentaLeida> m_leidas;
+    QList<QString> m_textosEncabezados;
+    QList<QString> m_textosPartidas;
+};
