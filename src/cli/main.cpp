@@ -4,6 +4,7 @@
 #include "Ordenes.h"
 #include "Terminal.h"
 #include "TextosAyuda.h"
+#include "ZonaHoraria.h"
 
 #include <QCoreApplication>
 
@@ -22,6 +23,7 @@ void FiltraAvisosDelControlador(QtMsgType tipo, const QMessageLogContext &contex
 
 int main(int argc, char *argv[])
 {
+    FijaZonaHorariaDelEquipo();
     QCoreApplication aplicacion(argc, argv);
     QCoreApplication::setApplicationName(NombrePrograma());
     QCoreApplication::setApplicationVersion(QStringLiteral(EXPIMP_VERSION));

@@ -2,8 +2,6 @@
 
 #include "EsquemaTabla.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <algorithm>
 
 namespace {
@@ -62,37 +60,54 @@ bool ActualizacionPorLotes::CitaNombres()
     return true;
 }
 
-bool ActualizacionPorLotes::Tramo(const QList<QVariantList> &filas, qsizetype desde, qsizetype hasta)
+SentenciaPreparada *ActualizacionPorLotes::Sentencia(qsizetype filas)
 {
+    // Stretches but the last have one size: their statement is made once.
+    if (m_sentencia && m_filasSentencia == filas)
+        return m_sentencia.get();
     // CASE takes the first WHEN that matches: the first row of a key wins.
     QStringList asignaciones;
     for (const QString &columna : std::as_const(m_columnasCitadas)) {
         QString caso = columna + QStringLiteral(" = CASE");
-        for (qsizetype f = desde; f < hasta; ++f)
+        for (qsizetype f = 0; f < filas; ++f)
             caso += QStringLiteral(" WHEN ") + m_claveCitada + QStringLiteral(" = ? THEN ?");
         asignaciones << caso + QStringLiteral(" ELSE ") + columna + QStringLiteral(" END");
     }
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (%4)")
                             .arg(m_tablaCitada, asignaciones.join(QStringLiteral(", ")), m_claveCitada,
-                                 QStringList(hasta - desde, QStringLiteral("?")).join(QLatin1Char(',')));
-    QSqlQuery actualiza(m_cnn);
-    bool bien = actualiza.prepare(sql);
+                                 QStringList(filas, QStringLiteral("?")).join(QLatin1Char(',')));
+    auto sentencia = std::make_unique<SentenciaPreparada>(m_cnn);
+    if (!sentencia->Prepara(sql)) {
+        m_falla = sentencia->Error();
+        return nullptr;
+    }
+    m_sentencia = std::move(sentencia);
+    m_filasSentencia = filas;
+    return m_sentencia.get();
+}
+
+bool ActualizacionPorLotes::Tramo(const QList<QVariantList> &filas, qsizetype desde, qsizetype hasta)
+{
+    SentenciaPreparada *actualiza = Sentencia(hasta - desde);
+    bool bien = actualiza != nullptr;
     if (bien) {
         int marca = 0;
         for (int c = 0; c < m_columnas.size(); ++c) {
             for (qsizetype f = desde; f < hasta; ++f) {
-                actualiza.bindValue(marca++, filas.at(f).at(0));
-                actualiza.bindValue(marca++, filas.at(f).at(c + 1));
+                actualiza->Asigna(marca++, filas.at(f).at(0));
+                actualiza->Asigna(marca++, filas.at(f).at(c + 1));
             }
         }
         for (qsizetype f = desde; f < hasta; ++f)
-            actualiza.bindValue(marca++, filas.at(f).at(0));
-        bien = actualiza.exec();
+            actualiza->Asigna(marca++, filas.at(f).at(0));
+        bien = actualiza->Ejecuta();
+        if (!bien)
+            m_falla = actualiza->Error();
     }
     if (bien)
         return true;
     if (hasta - desde == 1) {
-        m_error = QStringLiteral("No se pudo actualizar %1: %2").arg(m_tabla, actualiza.lastError().text());
+        m_error = QStringLiteral("No se pudo actualizar %1: %2").arg(m_tabla, m_falla.text());
         m_filaFallida = desde;
         return false;
     }

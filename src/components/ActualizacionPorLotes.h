@@ -1,11 +1,14 @@
 #pragma once
 // Updates many rows of one table with few statements: each statement sets the
 // columns of up to some hundred rows, chosen by a key column, with bound values.
+#include "SentenciaPreparada.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <memory>
 
 class ActualizacionPorLotes
 {
@@ -29,6 +32,7 @@ private:
     // The real names of table and columns, quoted; false with Error() set when one is missing.
     bool CitaNombres();
     bool Tramo(const QList<QVariantList> &filas, qsizetype desde, qsizetype hasta);
+    SentenciaPreparada *Sentencia(qsizetype filas);
 
     QSqlDatabase m_cnn;
     QString m_tabla;
@@ -37,6 +41,9 @@ private:
     QString m_tablaCitada;
     QString m_claveCitada;
     QStringList m_columnasCitadas;
+    std::unique_ptr<SentenciaPreparada> m_sentencia;
+    qsizetype m_filasSentencia = 0;
+    QSqlError m_falla;
     QString m_error;
     qsizetype m_filaFallida = -1;
 };

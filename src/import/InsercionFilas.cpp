@@ -79,22 +79,22 @@ bool InsercionFilas::InsertaTramo(const QList<const ColumnaTabla *> &columnas, c
                                   qsizetype desde, qsizetype hasta, QList<qint64> *ids, QStringList *rechazos)
 {
     QSqlError falla;
-    QSqlQuery *sentencia = Sentencia(columnas, hasta - desde, &falla);
+    SentenciaPreparada *sentencia = Sentencia(columnas, hasta - desde, &falla);
     if (sentencia) {
         int marca = 0;
         for (qsizetype f = desde; f < hasta; ++f) {
             for (const QVariant &valor : *filas.at(f))
-                sentencia->bindValue(marca++, valor);
+                sentencia->Asigna(marca++, valor);
         }
-        if (sentencia->exec()) {
+        if (sentencia->Ejecuta()) {
             if (ids) {
-                const qint64 primera = sentencia->lastInsertId().toLongLong();
+                const qint64 primera = sentencia->UltimoId();
                 for (qsizetype f = desde; f < hasta; ++f)
                     (*ids)[f] = primera + (f - desde) * m_limites.incremento;
             }
             return true;
         }
-        falla = sentencia->lastError();
+        falla = sentencia->Error();
     }
     if (EsFallaFatal(falla, m_cnn)) {
         m_error = QStringLiteral("No se pudo guardar en la tabla %1: %2").arg(m_tabla, MotivoFalla(falla));
@@ -111,7 +111,7 @@ bool InsercionFilas::InsertaTramo(const QList<const ColumnaTabla *> &columnas, c
     return true;
 }
 
-QSqlQuery *InsercionFilas::Sentencia(const QList<const ColumnaTabla *> &columnas, qsizetype filas, QSqlError *falla)
+SentenciaPreparada *InsercionFilas::Sentencia(const QList<const ColumnaTabla *> &columnas, qsizetype filas, QSqlError *falla)
 {
     QStringList nombres;
     for (const ColumnaTabla *columna : columnas)
@@ -128,10 +128,10 @@ QSqlQuery *InsercionFilas::Sentencia(const QList<const ColumnaTabla *> &columnas
             valores += QLatin1Char(',');
         valores += marcas;
     }
-    auto sentencia = std::make_shared<QSqlQuery>(m_cnn);
-    if (!sentencia->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+    auto sentencia = std::make_shared<SentenciaPreparada>(m_cnn);
+    if (!sentencia->Prepara(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
                                 .arg(EsquemaTabla::Cita(m_tabla), nombres.join(QLatin1Char(',')), valores))) {
-        *falla = sentencia->lastError();
+        *falla = sentencia->Error();
         return nullptr;
     }
     if (m_sentencias.size() >= kSentenciasGuardadas)

@@ -4,6 +4,7 @@
 // server refuses such a statement the rows are tried one by one, so only the
 // rows at fault are left out.
 #include "EsquemaTabla.h"
+#include "SentenciaPreparada.h"
 
 #include <QHash>
 #include <QList>
@@ -41,11 +42,11 @@ public:
 private:
     bool InsertaTramo(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
                       qsizetype desde, qsizetype hasta, QList<qint64> *ids, QStringList *rechazos);
-    QSqlQuery *Sentencia(const QList<const ColumnaTabla *> &columnas, qsizetype filas, QSqlError *falla);
+    SentenciaPreparada *Sentencia(const QList<const ColumnaTabla *> &columnas, qsizetype filas, QSqlError *falla);
 
     QSqlDatabase m_cnn;
     QString m_tabla;
     LimitesServidor m_limites;
-    QHash<QString, std::shared_ptr<QSqlQuery>> m_sentencias;
+    QHash<QString, std::shared_ptr<SentenciaPreparada>> m_sentencias;
     QString m_error;
 };

@@ -1,3 +1,4 @@
+#include "ZonaHoraria.h"
 #include "frmInicial.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 
 int main(int argc, char *argv[])
 {
+    FijaZonaHorariaDelEquipo();
     QApplication aplicacion(argc, argv);
     QApplication::setApplicationName(QStringLiteral("expimpventas"));
     // The program speaks Spanish whatever the machine's language: Qt's own dialogs too.

@@ -27,6 +27,68 @@ private Q_SLOTS:
         QCOMPARE(FormasRegionales::TextoFecha(fecha, region), texto);
         QCOMPARE(FormasRegionales::LeeFecha(texto, region), fecha);
     }
+
+    // Reading must give what Qt's own parser gives for the same form, whether the
+    // text is in the program's fixed form or not.
+    void lecturaComoElAnalizadorDeQt_data()
+    {
+        QTest::addColumn<QLocale>("region");
+        QTest::addColumn<QString>("texto");
+        const QLocale mx(QLocale::Spanish, QLocale::Mexico);
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        const QLocale de(QLocale::German, QLocale::Germany);
+        QTest::newRow("mx fecha") << mx << "05/03/2026";
+        QTest::newRow("mx fecha y hora") << mx << "05/03/2026 19:59:34";
+        QTest::newRow("mx hora") << mx << "19:59:34";
+        QTest::newRow("mx un dígito") << mx << "5/3/2026";
+        QTest::newRow("mx 31 de febrero") << mx << "31/02/2026";
+        QTest::newRow("mx hora 24") << mx << "05/03/2026 24:00:00";
+        QTest::newRow("mx minuto 60") << mx << "19:60:00";
+        QTest::newRow("mx sobra texto") << mx << "05/03/2026x";
+        QTest::newRow("mx sin segundos") << mx << "05/03/2026 19:59";
+        QTest::newRow("mx año de dos cifras") << mx << "05/03/26";
+        QTest::newRow("mx año cero") << mx << "05/03/0000";
+        QTest::newRow("mx blancos") << mx << "  05/03/2026 19:59:34 ";
+        QTest::newRow("mx otro separador") << mx << "05-03-2026";
+        QTest::newRow("mx vacío") << mx << "";
+        QTest::newRow("us fecha") << us << "03/05/2026";
+        QTest::newRow("us hora de 12") << us << "7:59:34 PM";
+        QTest::newRow("us fecha y hora de 12") << us << "03/05/2026 7:59:34 PM";
+        QTest::newRow("us mes 13") << us << "13/05/2026";
+        QTest::newRow("de fecha y hora") << de << "05.03.2026 19:59:34";
+        QTest::newRow("C fecha y hora") << QLocale::c() << "05/03/2026 07:08:09";
+    }
+    void lecturaComoElAnalizadorDeQt()
+    {
+        QFETCH(QLocale, region);
+        QFETCH(QString, texto);
+        const QString limpio = texto.trimmed();
+        const auto fechaQt = [&](const QString &t) {
+            const QDate fecha = region.toDate(t, FormasRegionales::FormatoFecha(region));
+            return fecha.isValid() ? fecha : region.toDate(t, QLocale::ShortFormat);
+        };
+        QTime horaQt = region.toTime(limpio, FormasRegionales::FormatoHora(region));
+        if (!horaQt.isValid())
+            horaQt = region.toTime(limpio, QLocale::ShortFormat);
+        QDateTime momentoQt = region.toDateTime(limpio, FormasRegionales::FormatoFechaHora(region));
+        if (!momentoQt.isValid() && fechaQt(limpio).isValid())
+            momentoQt = QDateTime(fechaQt(limpio), QTime(0, 0));
+
+        QCOMPARE(FormasRegionales::LeeFecha(texto, region), fechaQt(limpio));
+        QCOMPARE(FormasRegionales::LeeHora(texto, region), horaQt);
+        QCOMPARE(FormasRegionales::LeeFechaHora(texto, region), momentoQt);
+    }
+
+    void lecturaDeLasFormasDelArchivo()
+    {
+        const QLocale mx(QLocale::Spanish, QLocale::Mexico);
+        QCOMPARE(FormasRegionales::LeeFechaHora(QStringLiteral("02/01/2023 19:59:34"), mx),
+                 QDateTime(QDate(2023, 1, 2), QTime(19, 59, 34)));
+        QCOMPARE(FormasRegionales::LeeFechaHora(QStringLiteral("02/01/2023"), mx), QDateTime(QDate(2023, 1, 2), QTime(0, 0)));
+        QCOMPARE(FormasRegionales::LeeHora(QStringLiteral("00:00:01"), mx), QTime(0, 0, 1));
+        QVERIFY(!FormasRegionales::LeeFecha(QStringLiteral("29/02/2023"), mx).isValid());
+        QCOMPARE(FormasRegionales::LeeFecha(QStringLiteral("29/02/2024"), mx), QDate(2024, 2, 29));
+    }
 };
 
 QTEST_GUILESS_MAIN(PruebaFormasRegionales)

@@ -1,0 +1,244 @@
+#include "SentenciaPreparada.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QStringEncoder>
+#include <QTime>
+
+#include <mysql.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+MYSQL *Manejador(const QSqlDatabase &cnn)
+{
+    if (!cnn.isOpen() || !cnn.driver())
+        return nullptr;
+    const QVariant manejador = cnn.driver()->handle();
+    // Qt names the type by its declaration or by the struct behind the typedef.
+    if (!manejador.isValid()
+        || (qstrcmp(manejador.typeName(), "MYSQL*") != 0 && qstrcmp(manejador.typeName(), "st_mysql*") != 0))
+        return nullptr;
+    return *static_cast<MYSQL *const *>(manejador.constData());
+}
+
+void FijaMomento(MYSQL_TIME *momento, const QDate &fecha, const QTime &hora, enum_mysql_timestamp_type tipo)
+{
+    std::memset(momento, 0, sizeof(*momento));
+    if (fecha.isValid()) {
+        momento->year = unsigned(fecha.year());
+        momento->month = unsigned(fecha.month());
+        momento->day = unsigned(fecha.day());
+    }
+    if (hora.isValid()) {
+        momento->hour = unsigned(hora.hour());
+        momento->minute = unsigned(hora.minute());
+        momento->second = unsigned(hora.second());
+        momento->second_part = static_cast<unsigned long>(hora.msec()) * 1000;
+    }
+    momento->time_type = tipo;
+}
+} // namespace
+
+// One buffer per mark, and the bytes of every text in one block: a statement
+// carries thousands of values, and a buffer of its own for each would cost more
+// than the server's work on them. Reused from one execution to the next.
+struct SentenciaPreparada::Estado
+{
+    struct Dato
+    {
+        union {
+            long long entero = 0;
+            double real;
+            MYSQL_TIME momento;
+        };
+        qsizetype desde = 0;   // where its bytes start in `bytes`
+        unsigned long largo = 0;
+        my_bool nulo = 0;
+    };
+    MYSQL *mysql = nullptr;
+    MYSQL_STMT *sentencia = nullptr;
+    std::vector<MYSQL_BIND> enlaces;
+    std::vector<Dato> datos;
+    QByteArray bytes;
+    QStringEncoder utf8{QStringEncoder::Utf8};
+
+    ~Estado()
+    {
+        if (sentencia)
+            mysql_stmt_close(sentencia);
+    }
+};
+
+SentenciaPreparada::SentenciaPreparada(const QSqlDatabase &cnn)
+    : m_cnn(cnn)
+    , m_estado(std::make_unique<Estado>())
+{
+}
+
+SentenciaPreparada::~SentenciaPreparada() = default;
+
+void SentenciaPreparada::Falla(const QString &paso)
+{
+    const Estado &e = *m_estado;
+    unsigned int codigo = e.sentencia ? mysql_stmt_errno(e.sentencia) : 0;
+    QString texto = e.sentencia ? QString::fromUtf8(mysql_stmt_error(e.sentencia)) : QString();
+    if (codigo == 0 && e.mysql) {
+        codigo = mysql_errno(e.mysql);
+        texto = QString::fromUtf8(mysql_error(e.mysql));
+    }
+    // 2xxx are the client library's own: the connection itself failed.
+    const QSqlError::ErrorType tipo = codigo >= 2000 && codigo < 3000 ? QSqlError::ConnectionError : QSqlError::StatementError;
+    m_error = QSqlError(paso, texto, tipo, codigo ? QString::number(codigo) : QString());
+}
+
+bool SentenciaPreparada::Prepara(const QString &sql)
+{
+    Estado &e = *m_estado;
+    m_error = QSqlError();
+    e.mysql = Manejador(m_cnn);
+    if (!e.mysql) {
+        m_error = QSqlError(QStringLiteral("No hay conexión con la base de datos."), QString(), QSqlError::ConnectionError);
+        return false;
+    }
+    if (e.sentencia)
+        mysql_stmt_close(e.sentencia);
+    e.sentencia = mysql_stmt_init(e.mysql);
+    if (!e.sentencia) {
+        Falla(QStringLiteral("No se pudo preparar la sentencia"));
+        return false;
+    }
+    const QByteArray texto = sql.toUtf8();
+    if (mysql_stmt_prepare(e.sentencia, texto.constData(), texto.size()) != 0) {
+        Falla(QStringLiteral("No se pudo preparar la sentencia"));
+        mysql_stmt_close(e.sentencia);
+        e.sentencia = nullptr;
+        return false;
+    }
+    const unsigned long marcas = mysql_stmt_param_count(e.sentencia);
+    e.enlaces.assign(marcas, MYSQL_BIND{});
+    e.datos.assign(marcas, Estado::Dato{});
+    return true;
+}
+
+int SentenciaPreparada::Marcas() const
+{
+    return int(m_estado->enlaces.size());
+}
+
+void SentenciaPreparada::Asigna(int marca, const QVariant &valor)
+{
+    Estado &e = *m_estado;
+    MYSQL_BIND &enlace = e.enlaces.at(size_t(marca));
+    Estado::Dato &dato = e.datos.at(size_t(marca));
+    std::memset(&enlace, 0, sizeof(enlace));
+    dato.nulo = valor.isNull();
+    enlace.is_null = &dato.nulo;
+    if (dato.nulo) {
+        enlace.buffer_type = MYSQL_TYPE_NULL;
+        return;
+    }
+    switch (valor.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        dato.entero = valor.toLongLong();
+        enlace.buffer_type = MYSQL_TYPE_LONGLONG;
+        enlace.buffer = &dato.entero;
+        return;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        dato.entero = static_cast<long long>(valor.toULongLong());
+        enlace.buffer_type = MYSQL_TYPE_LONGLONG;
+        enlace.is_unsigned = 1;
+        enlace.buffer = &dato.entero;
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        dato.real = valor.toDouble();
+        enlace.buffer_type = MYSQL_TYPE_DOUBLE;
+        enlace.buffer = &dato.real;
+        return;
+    case QMetaType::QDate:
+        FijaMomento(&dato.momento, valor.toDate(), QTime(), MYSQL_TIMESTAMP_DATE);
+        enlace.buffer_type = MYSQL_TYPE_DATE;
+        enlace.buffer = &dato.momento;
+        return;
+    case QMetaType::QTime:
+        FijaMomento(&dato.momento, QDate(), valor.toTime(), MYSQL_TIMESTAMP_TIME);
+        enlace.buffer_type = MYSQL_TYPE_TIME;
+        enlace.buffer = &dato.momento;
+        return;
+    case QMetaType::QDateTime: {
+        // The wall-clock date and time it holds, with no zone conversion.
+        const QDateTime momento = valor.toDateTime();
+        FijaMomento(&dato.momento, momento.date(), momento.time(), MYSQL_TIMESTAMP_DATETIME);
+        enlace.buffer_type = MYSQL_TYPE_DATETIME;
+        enlace.buffer = &dato.momento;
+        return;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray datos = valor.toByteArray();
+        dato.desde = e.bytes.size();
+        dato.largo = static_cast<unsigned long>(datos.size());
+        e.bytes.append(datos);
+        enlace.buffer_type = MYSQL_TYPE_BLOB;
+        break;
+    }
+    default: {
+        const QString otro = valor.typeId() == QMetaType::QString ? QString() : valor.toString();
+        const QString &texto = valor.typeId() == QMetaType::QString ? *static_cast<const QString *>(valor.constData()) : otro;
+        dato.desde = e.bytes.size();
+        e.bytes.resize(dato.desde + e.utf8.requiredSpace(texto.size()));
+        char *fin = e.utf8.appendToBuffer(e.bytes.data() + dato.desde, texto);
+        dato.largo = static_cast<unsigned long>(fin - (e.bytes.data() + dato.desde));
+        e.bytes.resize(dato.desde + qsizetype(dato.largo));
+        enlace.buffer_type = MYSQL_TYPE_STRING;
+        break;
+    }
+    }
+    // The block may still move while later values are added: Ejecuta() points into it.
+    enlace.buffer_length = dato.largo;
+    enlace.length = &dato.largo;
+}
+
+bool SentenciaPreparada::Ejecuta()
+{
+    Estado &e = *m_estado;
+    m_error = QSqlError();
+    if (!e.sentencia || Manejador(m_cnn) != e.mysql) {
+        m_error = QSqlError(QStringLiteral("No hay conexión con la base de datos."), QString(), QSqlError::ConnectionError);
+        return false;
+    }
+    for (size_t i = 0; i < e.enlaces.size(); ++i) {
+        MYSQL_BIND &enlace = e.enlaces[i];
+        if (enlace.buffer_type == MYSQL_TYPE_STRING || enlace.buffer_type == MYSQL_TYPE_BLOB)
+            enlace.buffer = e.bytes.data() + e.datos[i].desde;
+    }
+    bool bien = e.enlaces.empty() || mysql_stmt_bind_param(e.sentencia, e.enlaces.data()) == 0;
+    if (!bien)
+        Falla(QStringLiteral("No se pudieron enlazar los valores"));
+    bien = bien && mysql_stmt_execute(e.sentencia) == 0;
+    if (!bien && !m_error.isValid())
+        Falla(QStringLiteral("No se pudo ejecutar la sentencia"));
+    e.bytes.resize(0);
+    return bien;
+}
+
+qint64 SentenciaPreparada::UltimoId() const
+{
+    return m_estado->sentencia ? qint64(mysql_stmt_insert_id(m_estado->sentencia)) : 0;
+}
+
+qint64 SentenciaPreparada::FilasAfectadas() const
+{
+    return m_estado->sentencia ? qint64(mysql_stmt_affected_rows(m_estado->sentencia)) : 0;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A statement prepared on the server and run on a Qt MySQL connection through the
+// client library itself. Bulk statements carry tens of thousands of values, and
+// Qt's per-value binding costs several times what the server spends on them.
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+class SentenciaPreparada
+{
+public:
+    explicit SentenciaPreparada(const QSqlDatabase &cnn);
+    ~SentenciaPreparada();
+    SentenciaPreparada(const SentenciaPreparada &) = delete;
+    SentenciaPreparada &operator=(const SentenciaPreparada &) = delete;
+
+    // '?' marks take the values. False with Error() set.
+    bool Prepara(const QString &sql);
+    int Marcas() const;
+
+    // Binds as Qt's driver would: null, integers, reals, dates and times, bytes,
+    // and everything else as its text.
+    void Asigna(int marca, const QVariant &valor);
+    bool Ejecuta();
+
+    // The first key the last insert gave, and the rows it changed.
+    qint64 UltimoId() const;
+    qint64 FilasAfectadas() const;
+    const QSqlError &Error() const { return m_error; }
+
+private:
+    struct Estado;
+    void Falla(const QString &paso);
+
+    QSqlDatabase m_cnn;
+    std::unique_ptr<Estado> m_estado;
+    QSqlError m_error;
+};
