@@ -1,0 +1,154 @@
+// Statements bound through the client library: every kind of value the import binds
+// comes back from the server as it went in, and the server's refusals keep their codes.
+#include "FallasServidor.h"
+#include "SentenciaPreparada.h"
+#include "SoportePruebas.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTime>
+
+#include <memory>
+
+class PruebaSentenciaPreparada : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        SoportePruebas::FijaRegion();
+        m_base = std::make_unique<BaseDePrueba>(QStringLiteral("prueba_sentencia_preparada"), false);
+        QVERIFY(m_base->Ejecuta(QStringLiteral(
+            "CREATE TABLE valores (id INT AUTO_INCREMENT PRIMARY KEY, entero BIGINT, sinsigno BIGINT UNSIGNED, "
+            "real_ DOUBLE, decimal_ DECIMAL(14,4), fecha DATE, hora TIME, momento DATETIME, texto TEXT, "
+            "bytes BLOB, clave VARCHAR(10) UNIQUE)")));
+    }
+
+    void ValoresDeIdaYVuelta_data()
+    {
+        QTest::addColumn<QString>("columna");
+        QTest::addColumn<QVariant>("valor");
+        QTest::addColumn<QVariant>("esperado");
+        QTest::newRow("nulo") << "texto" << QVariant() << QVariant();
+        QTest::newRow("entero negativo") << "entero" << QVariant(qlonglong(-9007199254740993LL))
+                                         << QVariant(qlonglong(-9007199254740993LL));
+        QTest::newRow("int") << "entero" << QVariant(int(-7)) << QVariant(qlonglong(-7));
+        QTest::newRow("sin signo grande") << "sinsigno" << QVariant(qulonglong(18446744073709551615ULL))
+                                          << QVariant(qulonglong(18446744073709551615ULL));
+        QTest::newRow("real") << "real_" << QVariant(0.1) << QVariant(0.1);
+        QTest::newRow("decimal como texto") << "decimal_" << QVariant(QStringLiteral("-1234567890.1235"))
+                                            << QVariant(QStringLiteral("-1234567890.1235"));
+        QTest::newRow("fecha") << "fecha" << QVariant(QDate(2024, 2, 29)) << QVariant(QDate(2024, 2, 29));
+        QTest::newRow("hora") << "hora" << QVariant(QTime(23, 59, 58)) << QVariant(QTime(23, 59, 58));
+        QTest::newRow("fecha y hora") << "momento" << QVariant(QDateTime(QDate(2023, 1, 2), QTime(19, 59, 34)))
+                                      << QVariant(QDateTime(QDate(2023, 1, 2), QTime(19, 59, 34)));
+        QTest::newRow("acentos y fuera del plano básico")
+            << "texto" << QVariant(QStringLiteral("Ñandú «½» \U0001F600 fin")) << QVariant(QStringLiteral("Ñandú «½» \U0001F600 fin"));
+        QTest::newRow("texto vacío") << "texto" << QVariant(QString(QLatin1String(""))) << QVariant(QString(QLatin1String("")));
+        QTest::newRow("bytes con ceros") << "bytes" << QVariant(QByteArray("a\0b\xff", 4)) << QVariant(QByteArray("a\0b\xff", 4));
+    }
+    void ValoresDeIdaYVuelta()
+    {
+        QFETCH(QString, columna);
+        QFETCH(QVariant, valor);
+        QFETCH(QVariant, esperado);
+        SentenciaPreparada sentencia(m_base->Conexion());
+        QVERIFY2(sentencia.Prepara(QStringLiteral("INSERT INTO valores (%1) VALUES (?)").arg(columna)),
+                 qPrintable(sentencia.Error().text()));
+        QCOMPARE(sentencia.Marcas(), 1);
+        sentencia.Asigna(0, valor);
+        QVERIFY2(sentencia.Ejecuta(), qPrintable(sentencia.Error().text()));
+        const qint64 id = sentencia.UltimoId();
+        QVERIFY(id > 0);
+        const QVariant leido = m_base->Valor(QStringLiteral("SELECT %1 FROM valores WHERE id = ?")
+                                                      .arg(columna == QLatin1String("decimal_") ? QStringLiteral("CAST(decimal_ AS CHAR)") : columna), {id});
+        QCOMPARE(leido.isNull(), esperado.isNull());
+        if (esperado.isNull())
+            return;
+        QVariant comparable = leido;
+        QVERIFY(comparable.convert(esperado.metaType()));
+        QCOMPARE(comparable, esperado);
+    }
+
+    // Many rows in one statement, texts of every length, the statement run again with
+    // new values: each value lands in its own row.
+    void VariasFilasYNuevaEjecucion()
+    {
+        SentenciaPreparada sentencia(m_base->Conexion());
+        QVERIFY(sentencia.Prepara(QStringLiteral("INSERT INTO valores (texto, entero) VALUES (?,?),(?,?),(?,?)")));
+        for (int vuelta = 0; vuelta < 2; ++vuelta) {
+            for (int f = 0; f < 3; ++f) {
+                sentencia.Asigna(2 * f, QString(QLatin1Char('a' + f)).repeated(f * 1000 + vuelta));
+                sentencia.Asigna(2 * f + 1, 100 * vuelta + f);
+            }
+            QVERIFY2(sentencia.Ejecuta(), qPrintable(sentencia.Error().text()));
+            QCOMPARE(sentencia.FilasAfectadas(), 3);
+        }
+        const QList<QVariantList> filas = m_base->Filas(QStringLiteral(
+            "SELECT entero, CHAR_LENGTH(texto), LEFT(texto, 1) FROM valores WHERE entero >= 0 AND entero < 200 ORDER BY entero"));
+        QCOMPARE(filas.size(), 6);
+        for (const QVariantList &fila : filas) {
+            const int vuelta = fila.at(0).toInt() / 100;
+            const int f = fila.at(0).toInt() % 100;
+            QCOMPARE(fila.at(1).toInt(), f * 1000 + vuelta);
+            if (fila.at(1).toInt() > 0)
+                QCOMPARE(fila.at(2).toString(), QString(QLatin1Char('a' + f)));
+        }
+    }
+
+    // The code of a refusal decides whether the import can go on.
+    void RechazoConSuCodigo()
+    {
+        SentenciaPreparada sentencia(m_base->Conexion());
+        QVERIFY(sentencia.Prepara(QStringLiteral("INSERT INTO valores (clave) VALUES (?)")));
+        sentencia.Asigna(0, QStringLiteral("única"));
+        QVERIFY(sentencia.Ejecuta());
+        sentencia.Asigna(0, QStringLiteral("única"));
+        QVERIFY(!sentencia.Ejecuta());
+        QCOMPARE(sentencia.Error().nativeErrorCode(), QStringLiteral("1062"));
+        QVERIFY(sentencia.Error().databaseText().contains(QStringLiteral("única")));
+        QVERIFY(!EsFallaFatal(sentencia.Error(), m_base->Conexion()));
+
+        SentenciaPreparada mala(m_base->Conexion());
+        QVERIFY(!mala.Prepara(QStringLiteral("INSERT INTO no_existe (x) VALUES (?)")));
+        QCOMPARE(mala.Error().nativeErrorCode(), QStringLiteral("1146"));
+    }
+
+    // A connection the server dropped is told as such, not as a refused row.
+    void ConexionPerdida()
+    {
+        QSqlDatabase cnn = QSqlDatabase::cloneDatabase(m_base->NombreConexion(), QStringLiteral("perdida"));
+        QVERIFY(cnn.open());
+        {
+            SentenciaPreparada sentencia(cnn);
+            QVERIFY(sentencia.Prepara(QStringLiteral("INSERT INTO valores (texto) VALUES (?)")));
+            QSqlQuery propia(cnn);
+            QVERIFY(propia.exec(QStringLiteral("SELECT CONNECTION_ID()")) && propia.next());
+            QVERIFY(m_base->Ejecuta(QStringLiteral("KILL %1").arg(propia.value(0).toLongLong())));
+            sentencia.Asigna(0, QStringLiteral("x"));
+            QVERIFY(!sentencia.Ejecuta());
+            QVERIFY(EsFallaFatal(sentencia.Error(), cnn));
+        }
+        cnn.close();
+        cnn = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("perdida"));
+    }
+
+    void SinConexion()
+    {
+        SentenciaPreparada sentencia{QSqlDatabase()};
+        QVERIFY(!sentencia.Prepara(QStringLiteral("SELECT 1")));
+        QCOMPARE(sentencia.Error().type(), QSqlError::ConnectionError);
+    }
+
+    void cleanupTestCase() { m_base.reset(); }
+
+private:
+    std::unique_ptr<BaseDePrueba> m_base;
+};
+
+QTEST_GUILESS_MAIN(PruebaSentenciaPreparada)
+#include "PruebaSentenciaPreparada.moc"
