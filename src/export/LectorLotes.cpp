@@ -41,6 +41,24 @@ QString BinarioEnPartida(const QString &venta, const QString &columna, const QSt
 
 } // namespace
 
+void LectorLotes::Textos::Limpia()
+{
+    m_caracteres.resize(0);   // the room stays for the next batch
+    m_finales.resize(0);
+}
+
+void LectorLotes::Textos::Guarda()
+{
+    m_caracteres += m_nuevo;
+    m_finales << m_caracteres.size();
+}
+
+QString LectorLotes::Textos::Texto(qsizetype i) const
+{
+    const qsizetype desde = i == 0 ? 0 : m_finales.at(i - 1);
+    return QString::fromRawData(m_caracteres.constData() + desde, m_finales.at(i) - desde);
+}
+
 LectorLotes::LectorLotes(const QSqlDatabase &cnn, const QList<ListaColumnas> &listas, const QLocale &region)
     : m_cnn(cnn)
     , m_listas(listas)
@@ -73,8 +91,8 @@ LoteEscrito LectorLotes::Lee(const LoteVentas &lote, const QList<ClaveVenta> &ve
         ids << ventas.at(k).id;
     m_leidas.clear();
     m_leidas.reserve(ids.size());
-    m_textosEncabezados.clear();
-    m_textosPartidas.clear();
+    m_textosEncabezados.Limpia();
+    m_textosPartidas.Limpia();
     if (!LeeEncabezados(lote.tipo, ids, &escrito.error) || !LeeDetalles(lote.tipo, ids, &escrito.error))
         return escrito;
 
@@ -106,7 +124,6 @@ bool LectorLotes::LeeEncabezados(TipoVenta tipo, const QVariantList &ids, QStrin
     const int serie = rs.IndiceColumna(QStringLiteral("Serie"));
     const int numero = rs.IndiceColumna(QStringLiteral("Factura"));
     const int columnasFila = rs.CuentaColumnas();
-    m_textosEncabezados.reserve(ids.size() * (columnasFila - 1));
     for (; !rs.FinDeFilas(); rs.Siguiente()) {
         const qint32 id = rs.Valor(0).toInt();
         VentaLeida venta;
@@ -114,13 +131,13 @@ bool LectorLotes::LeeEncabezados(TipoVenta tipo, const QVariantList &ids, QStrin
             venta.serie = rs.Valor(serie);
         if (numero >= 0)
             venta.numero = rs.Valor(numero);
-        venta.encabezado = m_textosEncabezados.size();
+        venta.encabezado = m_textosEncabezados.Cuenta();
         for (int i = 1; i < columnasFila; ++i) {
-            QString &texto = m_textosEncabezados.emplace_back();
-            if (!TextoDeValor(rs.Valor(i), rs.TipoColumna(i), &texto, m_region)) {
+            if (!TextoDeValor(rs.Valor(i), rs.TipoColumna(i), &m_textosEncabezados.Nuevo(), m_region)) {
                 *error = BinarioEnEncabezado(NombreVenta(tipo, id, venta), lista.nombres.at(i - 1), lista.tabla);
                 return false;
             }
+            m_textosEncabezados.Guarda();
         }
         m_leidas.insert(id, venta);
     }
@@ -146,7 +163,7 @@ bool LectorLotes::LeeDetalles(TipoVenta tipo, const QVariantList &ids, QString *
     const int partida = rs.IndiceColumna(QStringLiteral("Partida"));
     const int columnasFila = rs.CuentaColumnas();
     QString sinVenta;   // the texts of a line whose sale is gone are checked, not kept
-    qsizetype guardadas = 0;
+    qsizetype guardadas = 0;   // rows
     for (; !rs.FinDeFilas(); rs.Siguiente()) {
         const qint32 id = rs.Valor(0).toInt();
         // The lines come by sale: a sale's lines are one run of rows.
@@ -158,13 +175,15 @@ bool LectorLotes::LeeDetalles(TipoVenta tipo, const QVariantList &ids, QString *
             ++guardadas;
         }
         for (int i = 1; i < columnasFila; ++i) {
-            QString &texto = venta != m_leidas.end() ? m_textosPartidas.emplace_back() : sinVenta;
+            QString &texto = venta != m_leidas.end() ? m_textosPartidas.Nuevo() : sinVenta;
             if (!TextoDeValor(rs.Valor(i), rs.TipoColumna(i), &texto, m_region)) {
                 const QString nombre = venta != m_leidas.end() ? NombreVenta(tipo, id, *venta)
                                                                : QStringLiteral("%1 (Id %2)").arg(NombreDeVenta(tipo)).arg(id);
                 *error = BinarioEnPartida(nombre, lista.nombres.at(i - 1), rs.Valor(partida).toString(), lista.tabla);
                 return false;
             }
+            if (venta != m_leidas.end())
+                m_textosPartidas.Guarda();
         }
     }
     if (!rs.Error().isEmpty()) {
@@ -175,17 +194,16 @@ bool LectorLotes::LeeDetalles(TipoVenta tipo, const QVariantList &ids, QString *
 }
 
 // kRegistroEscrito, kFallaEscritor, or the position of the value the file cannot carry.
-qsizetype LectorLotes::EscribeRegistro(EscritorTransferencia &escritor, const QString &etiqueta,
-                                       std::span<const QString> valores)
+qsizetype LectorLotes::EscribeRegistro(EscritorTransferencia &escritor, const QString &etiqueta, const Textos &textos,
+                                       qsizetype desde, qsizetype cuenta)
 {
-    const bool soloEtiqueta = valores.empty();
-    if (!(soloEtiqueta ? escritor.EscribeTextoFinal(etiqueta) : escritor.EscribeTexto(etiqueta)))
+    if (!(cuenta == 0 ? escritor.EscribeTextoFinal(etiqueta) : escritor.EscribeTexto(etiqueta)))
         return kFallaEscritor;
-    for (size_t i = 0; i < valores.size(); ++i) {
-        const bool ultimo = i + 1 == valores.size();
-        if (ultimo ? escritor.EscribeTextoFinal(valores[i]) : escritor.EscribeTexto(valores[i]))
+    for (qsizetype i = 0; i < cuenta; ++i) {
+        const QString texto = textos.Texto(desde + i);
+        if (i + 1 == cuenta ? escritor.EscribeTextoFinal(texto) : escritor.EscribeTexto(texto))
             continue;
-        return escritor.CaracterInvalido().isEmpty() ? kFallaEscritor : qsizetype(i);
+        return escritor.CaracterInvalido().isEmpty() ? kFallaEscritor : i;
     }
     return kRegistroEscrito;
 }
@@ -218,18 +236,17 @@ bool LectorLotes::Escribe(const LoteVentas &lote, const QList<ClaveVenta> &venta
         const auto venta = m_leidas.constFind(id);
         if (venta == m_leidas.cend())
             continue;
-        const std::span<const QString> encabezado(m_textosEncabezados.constData() + venta->encabezado, anchoEncabezado);
-        qsizetype falla = EscribeRegistro(escritor, Transferencia::EtiquetaEncabezado(), encabezado);
+        qsizetype falla = EscribeRegistro(escritor, Transferencia::EtiquetaEncabezado(), m_textosEncabezados,
+                                          venta->encabezado, anchoEncabezado);
         if (falla >= 0)
             return rechazo(id, *venta, listaEncabezado.nombres.at(falla), QStringLiteral("de «%1»").arg(tabla));
         for (qsizetype p = 0; falla == kRegistroEscrito && p < venta->partidas; ++p) {
-            const std::span<const QString> partida(m_textosPartidas.constData() + (venta->primeraPartida + p) * anchoPartida,
-                                                   anchoPartida);
-            falla = EscribeRegistro(escritor, Transferencia::EtiquetaDetalle(), partida);
+            const qsizetype desde = (venta->primeraPartida + p) * anchoPartida;
+            falla = EscribeRegistro(escritor, Transferencia::EtiquetaDetalle(), m_textosPartidas, desde, anchoPartida);
             if (falla >= 0)
                 return rechazo(id, *venta, listaDetalle.nombres.at(falla),
                                QStringLiteral("de la partida %1 en «%2»")
-                                   .arg(partida.empty() ? QString() : partida.front(), listaDetalle.tabla));
+                                   .arg(m_textosPartidas.Texto(desde), listaDetalle.tabla));
         }
         if (falla == kFallaEscritor) {
             escrito->error = escritor.Error();

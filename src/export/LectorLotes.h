@@ -14,8 +14,6 @@
 #include <QSqlDatabase>
 #include <QVariant>
 
-#include <span>
-
 class EscritorTransferencia;
 
 class LectorLotes
@@ -34,8 +32,27 @@ private:
         QVariant serie;
         QVariant numero;
         qsizetype encabezado = 0;   // first of its texts in m_textosEncabezados
+        // Its lines: rows of m_textosPartidas.
         qsizetype primeraPartida = 0;
         qsizetype partidas = 0;
+    };
+
+    // The texts of many rows in one block of characters, one value after the other:
+    // a batch's values are not held as tens of thousands of strings of their own.
+    class Textos
+    {
+    public:
+        void Limpia();
+        QString &Nuevo() { return m_nuevo; }   // filled by the caller, then Guarda()
+        void Guarda();
+        qsizetype Cuenta() const { return m_finales.size(); }
+        // Valid while the block is unchanged.
+        QString Texto(qsizetype i) const;
+
+    private:
+        QString m_caracteres;
+        QList<qsizetype> m_finales;
+        QString m_nuevo;
     };
 
     const ListaColumnas &Lista(const QString &tabla) const;
@@ -43,8 +60,8 @@ private:
     bool LeeDetalles(TipoVenta tipo, const QVariantList &ids, QString *error);
     bool Escribe(const LoteVentas &lote, const QList<ClaveVenta> &ventas, EscritorTransferencia &escritor,
                  LoteEscrito *escrito);
-    static qsizetype EscribeRegistro(EscritorTransferencia &escritor, const QString &etiqueta,
-                                     std::span<const QString> valores);
+    static qsizetype EscribeRegistro(EscritorTransferencia &escritor, const QString &etiqueta, const Textos &textos,
+                                     qsizetype desde, qsizetype cuenta);
     static QString NombreVenta(TipoVenta tipo, qint32 id, const VentaLeida &venta);
 
     QSqlDatabase m_cnn;
@@ -56,6 +73,6 @@ private:
     ConjuntoDatos m_detalles;
     // The texts of the batch in the order read, one row after the other.
     QHash<qint32, VentaLeida> m_leidas;
-    QList<QString> m_textosEncabezados;
-    QList<QString> m_textosPartidas;
+    Textos m_textosEncabezados;
+    Textos m_textosPartidas;
 };
