@@ -41,11 +41,25 @@ bool RangoEntero(const ColumnaTabla &columna, qlonglong *minimo, qulonglong *max
     return true;
 }
 
+// The locale's decimal separator, worked out again only when the locale changes:
+// it is asked for every number imported.
+QString PuntoDecimal()
+{
+    thread_local QLocale ultima;
+    thread_local QString punto = ultima.decimalPoint();
+    const QLocale region;
+    if (!(region == ultima)) {
+        ultima = region;
+        punto = region.decimalPoint();
+    }
+    return punto;
+}
+
 // A decimal number in plain '.' notation, or empty when the text is not one.
 QString DecimalNormalizado(const QString &texto)
 {
     QString limpio = texto.trimmed();
-    const QString punto = QLocale().decimalPoint();
+    const QString punto = PuntoDecimal();
     if (punto != QStringLiteral("."))
         limpio.replace(punto, QStringLiteral("."));
     // [-+]digits[.digits] or [-+].digits, checked by hand: it runs for every number imported.
@@ -77,12 +91,12 @@ QString DecimalNormalizado(const QString &texto)
 QString RedondeaDecimal(const QString &numero, int escala)
 {
     const bool negativo = numero.startsWith(QLatin1Char('-'));
-    const QString sinSigno = negativo ? numero.mid(1) : numero;
+    const QStringView sinSigno = QStringView(numero).mid(negativo ? 1 : 0);
     const qsizetype punto = sinSigno.indexOf(QLatin1Char('.'));
-    const QString fraccion = punto < 0 ? QString() : sinSigno.mid(punto + 1);
+    const QStringView fraccion = punto < 0 ? QStringView() : sinSigno.mid(punto + 1);
     if (fraccion.size() <= escala)
         return numero;
-    QString cifras = (punto <= 0 ? QStringLiteral("0") : sinSigno.left(punto)) + fraccion.left(escala);
+    QString cifras = (punto <= 0 ? QStringLiteral("0") : sinSigno.left(punto).toString()) + fraccion.left(escala).toString();
     if (fraccion.at(escala) >= QLatin1Char('5')) {
         qsizetype i = cifras.size() - 1;
         while (i >= 0 && cifras.at(i) == QLatin1Char('9'))
@@ -96,6 +110,20 @@ QString RedondeaDecimal(const QString &numero, int escala)
     if (escala > 0)
         redondeado += QLatin1Char('.') + cifras.right(escala);
     return negativo ? QLatin1Char('-') + redondeado : redondeado;
+}
+
+// The digits before the point, without sign or leading zeros (one zero is kept).
+QStringView ParteEntera(const QString &numero)
+{
+    QStringView entero = QStringView(numero);
+    if (entero.startsWith(QLatin1Char('-')))
+        entero = entero.mid(1);
+    const qsizetype punto = entero.indexOf(QLatin1Char('.'));
+    if (punto >= 0)
+        entero = entero.left(punto);
+    while (entero.size() > 1 && entero.startsWith(QLatin1Char('0')))
+        entero = entero.mid(1);
+    return entero;
 }
 
 ValorConvertido ConvierteEntero(const QVariant &valor, const ColumnaTabla &columna)
@@ -145,11 +173,8 @@ ValorConvertido ConvierteDecimal(const QVariant &valor, const ColumnaTabla &colu
     if (columna.precision > 0 && columna.escala >= 0) {
         // Rounded first: the rounding itself may carry the number out of range.
         numero = RedondeaDecimal(numero, columna.escala);
-        QString entero = numero.section(QLatin1Char('.'), 0, 0);
-        entero.remove(QLatin1Char('-'));
-        while (entero.size() > 1 && entero.startsWith(QLatin1Char('0')))
-            entero.remove(0, 1);
-        if (entero.size() > columna.precision - columna.escala && entero != QStringLiteral("0"))
+        const QStringView entero = ParteEntera(numero);
+        if (entero.size() > columna.precision - columna.escala && entero != QLatin1String("0"))
             return Invalido(QStringLiteral("el número está fuera del rango de la columna"));
     }
     return Valido(numero);

@@ -68,8 +68,11 @@ bool Contabilizacion::Estado::Lee(const QList<VentaPorContabilizar> &lote, QList
             return false;
         }
         auto nombres = std::make_shared<ColumnasDeVenta>();
-        for (int i = 0; i < rs.CuentaColumnas(); ++i)
+        // By the table's own spelling too: asked that way, no lower-case copy is made.
+        for (int i = 0; i < rs.CuentaColumnas(); ++i) {
             nombres->insert(rs.NombreColumna(i).toLower(), i);
+            nombres->insert(rs.NombreColumna(i), i);
+        }
         columnas.insert(tabla, nombres);
         const int columnaId = rs.IndiceColumna(QStringLiteral("Id"));
         QHash<qint32, QVariantList> &deTabla = filas[tabla];

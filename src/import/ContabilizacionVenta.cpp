@@ -2,19 +2,26 @@
 
 QVariant VentaEnProceso::Valor(const QString &columna) const
 {
-    const int i = m_columnas ? m_columnas->value(columna.toLower(), -1) : -1;
-    return i < 0 ? QVariant() : m_valores.at(i);
+    if (!m_columnas)
+        return QVariant();
+    auto posicion = m_columnas->constFind(columna);
+    if (posicion == m_columnas->cend())
+        posicion = m_columnas->constFind(columna.toLower());
+    return posicion == m_columnas->cend() ? QVariant() : m_valores.at(*posicion);
 }
 
 QString VentaEnProceso::Describe() const
 {
+    if (!m_descripcion.isNull())
+        return m_descripcion;
     const QString serie = Valor(QStringLiteral("Serie")).toString().trimmed();
     const QVariant numero = Valor(QStringLiteral("Factura"));
     QString texto = Tipo() == QStringLiteral("R") ? QStringLiteral("la remisión") : QStringLiteral("la factura");
     if (!serie.isEmpty())
         texto += QStringLiteral(" serie ") + serie;
     texto += numero.isNull() ? QStringLiteral(" sin número") : QStringLiteral(" número ") + numero.toString();
-    return texto + QStringLiteral(" (Id %1)").arg(id);
+    m_descripcion = texto + QStringLiteral(" (Id %1)").arg(id);
+    return m_descripcion;
 }
 
 QString VentaEnProceso::Falla(const QString &motivo) const

@@ -11,7 +11,8 @@
 #include <memory>
 #include <optional>
 
-// Positions of a header table's columns in the rows read, by lower-case name.
+// Positions of a header table's columns in the rows read, by lower-case name and
+// by the name as the table spells it.
 using ColumnasDeVenta = QHash<QString, int>;
 
 struct VentaEnProceso
@@ -44,4 +45,5 @@ struct VentaEnProceso
 private:
     std::shared_ptr<const ColumnasDeVenta> m_columnas;
     QVariantList m_valores;
+    mutable QString m_descripcion;   // asked for by every step that may name the sale
 };

@@ -8,16 +8,28 @@
 namespace {
 constexpr qsizetype kFilasPorSentencia = 250;
 constexpr qsizetype kMarcasPorSentencia = 30000;   // the protocol allows 65535
-// Each kept statement holds the client library's buffers for a whole batch: few are kept,
-// so the import's memory does not grow with the odd batch sizes it meets.
-constexpr qsizetype kSentenciasGuardadas = 4;
+// A stretch shorter than the full size goes in pieces of powers of two, so that a few
+// statement shapes serve every batch: preparing one costs more than running it.
+constexpr qsizetype kSentenciasGuardadas = 12;
+
+qsizetype PotenciaDeDosHasta(qsizetype n)
+{
+    qsizetype potencia = 1;
+    while (potencia * 2 <= n)
+        potencia *= 2;
+    return potencia;
+}
 
 qint64 Tamano(const QVariantList &fila)
 {
     qint64 bytes = 0;
-    for (const QVariant &valor : fila)
-        bytes += 16 + (valor.typeId() == QMetaType::QString ? 3 * valor.toString().size() : 0)
-                 + (valor.typeId() == QMetaType::QByteArray ? valor.toByteArray().size() : 0);
+    for (const QVariant &valor : fila) {
+        bytes += 16;
+        if (valor.typeId() == QMetaType::QString)
+            bytes += 3 * static_cast<const QString *>(valor.constData())->size();
+        else if (valor.typeId() == QMetaType::QByteArray)
+            bytes += static_cast<const QByteArray *>(valor.constData())->size();
+    }
     return bytes;
 }
 } // namespace
@@ -68,6 +80,8 @@ bool InsercionFilas::Inserta(const QList<const ColumnaTabla *> &columnas, const 
             bytes += fila;
             ++hasta;
         }
+        if (hasta - desde < porSentencia)
+            hasta = desde + PotenciaDeDosHasta(hasta - desde);
         if (!InsertaTramo(columnas, filas, desde, hasta, ids, rechazos))
             return false;
         desde = hasta;
