@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,6 +58,73 @@ QByteArray Contenido(const QString &ruta)
     return archivo.open(QIODevice::ReadOnly) ? archivo.readAll() : QByteArray("(no existe)");
 }
 
+// Sales 1..n of `tabla` (Id = Factura = position), each with 1 to 4 lines stored
+// last line first, and values of every kind the file carries.
+void LlenaVentas(const BaseDePrueba &base, const QString &tabla, int n)
+{
+    QVERIFY(base.Ejecuta(QStringLiteral(
+        "INSERT INTO %1 (Id, Factura, Serie, Cliente, Fecha, Hora, Nombre, Subtotal, IVA, ImpuestoAd, FormaPago, "
+        "Vence, Pagos, Desc1, Observaciones, Modificado) "
+        "SELECT seq, seq, IF(seq MOD 3 = 0, 'B', 'A'), CONCAT('C', seq MOD 50), DATE '2023-01-01' + INTERVAL seq DAY, "
+        "IF(seq MOD 4 = 0, NULL, SEC_TO_TIME(seq * 37 MOD 86400)), CONCAT('Ferretería \"', seq, '\" Peña'), "
+        "seq * 1.25, seq * 0.2, 0, IF(seq MOD 2 = 0, 'E', 'C'), IF(seq MOD 2 = 0, NULL, DATE '2023-02-01' + INTERVAL seq DAY), "
+        "seq MOD 6, -seq MOD 7 / 4, IF(seq MOD 5 = 0, NULL, '5, 10 ½'), "
+        "TIMESTAMP '2024-01-01 00:00:00' + INTERVAL seq * 3607 SECOND FROM seq_1_to_%2")
+                             .arg(tabla)
+                             .arg(n)));
+    QVERIFY(base.Ejecuta(QStringLiteral("INSERT INTO %1 (ID, Partida, Articulo, Descripcion, Cantidad, Precio, Importe) "
+                                        "SELECT v.seq, 5 - p.seq, CONCAT('ART', p.seq), 'Tubo 1/2\" ´', v.seq / 8, "
+                                        "p.seq * 10.125, v.seq / 8 * p.seq * 10.125 "
+                                        "FROM seq_1_to_%2 v JOIN seq_1_to_4 p ON 5 - p.seq <= 1 + v.seq MOD 4")
+                             .arg(Transferencia::TablaDetalle(tabla))
+                             .arg(n)));
+}
+
+QList<ClaveVenta> Ventas(TipoVenta tipo, int desde, int hasta)
+{
+    QList<ClaveVenta> ventas;
+    for (int id = desde; desde <= hasta ? id <= hasta : id >= hasta; id += desde <= hasta ? 1 : -1)
+        ventas << ClaveVenta{tipo, id};
+    return ventas;
+}
+
+// A user of the test database that may hold one connection only.
+class UsuarioDeUnaConexion
+{
+public:
+    explicit UsuarioDeUnaConexion(const BaseDePrueba &base)
+        : m_base(base)
+        , m_nombre(QStringLiteral("%1_una").arg(base.Nombre()))
+        , m_conexion(m_nombre + QStringLiteral("_cnn"))
+    {
+        m_base.Ejecuta(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(m_nombre));
+        m_base.Ejecuta(QStringLiteral("CREATE USER '%1'@'%' WITH MAX_USER_CONNECTIONS 1").arg(m_nombre));
+        m_base.Ejecuta(QStringLiteral("GRANT ALL ON `%1`.* TO '%2'@'%'").arg(base.Nombre(), m_nombre));
+    }
+    ~UsuarioDeUnaConexion()
+    {
+        QSqlDatabase::database(m_conexion, false).close();
+        QSqlDatabase::removeDatabase(m_conexion);
+        m_base.Ejecuta(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(m_nombre));
+    }
+
+    QSqlDatabase Abre() const
+    {
+        QSqlDatabase cnn = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_conexion);
+        cnn.setHostName(SoportePruebas::Servidor());
+        cnn.setPort(SoportePruebas::Puerto());
+        cnn.setUserName(m_nombre);
+        cnn.setDatabaseName(m_base.Nombre());
+        cnn.open();
+        return cnn;
+    }
+
+private:
+    const BaseDePrueba &m_base;
+    QString m_nombre;
+    QString m_conexion;
+};
+
 } // namespace
 
 class PruebaEscritorVentas : public QObject
@@ -73,6 +141,9 @@ private Q_SLOTS:
     void RegistroDePartida();
     void AvisaCadaVenta();
     void VariosLotes();
+    void MismoArchivoConUnaSolaConexion();
+    void FallaEnUnLotePosterior_data();
+    void FallaEnUnLotePosterior();
     void ExportacionQueSeDetiene_data();
     void ExportacionQueSeDetiene();
     void DestinoQueNoSePuedeCrear_data();
@@ -273,6 +344,94 @@ void PruebaEscritorVentas::VariosLotes()
         QCOMPARE(Items(lineas.at(renglon + 1)).value(1), QStringLiteral("1"));
         QCOMPARE(Items(lineas.at(renglon + 2)).value(1), QStringLiteral("2"));
     }
+}
+
+// Batches read on connections of their own come out as the caller's one connection
+// writes them: same bytes, same sales, for several batches of both kinds and a
+// sale deleted since the search.
+void PruebaEscritorVentas::MismoArchivoConUnaSolaConexion()
+{
+    BaseDePrueba base(QStringLiteral("prueba_escritor_ventas_paralelo"));
+    LlenaVentas(base, QStringLiteral("facturas"), 2300);
+    LlenaVentas(base, QStringLiteral("remisiones"), 1200);
+    QList<ClaveVenta> ventas = Ventas(TipoVenta::Factura, 2300, 1);
+    ventas.insert(1700, kBorrada);
+    ventas << Ventas(TipoVenta::Remision, 1, 1200);
+
+    EscritorVentas escritor;
+    ResultadoExportacion resultado;
+    const QString ruta = Archivo(QStringLiteral("paralelo.qrx"));
+    QVERIFY2(escritor.Escribe(ruta, base.Conexion(), ventas, nullptr, &resultado), qPrintable(escritor.Error()));
+
+    // The server refuses this user a second connection: all is read on the one it has.
+    UsuarioDeUnaConexion usuario(base);
+    const QSqlDatabase una = usuario.Abre();
+    QVERIFY2(una.isOpen(), qPrintable(una.lastError().text()));
+    Avisos avisos;
+    ResultadoExportacion resultadoUna;
+    const QString rutaUna = Archivo(QStringLiteral("una-conexion.qrx"));
+    QVERIFY2(escritor.Escribe(rutaUna, una, ventas, &avisos, &resultadoUna), qPrintable(escritor.Error()));
+
+    QCOMPARE(Contenido(ruta), Contenido(rutaUna));
+    QList<ClaveVenta> escritas = ventas;
+    escritas.removeAll(kBorrada);
+    QCOMPARE(resultado.ventas, escritas);
+    QCOMPARE(resultadoUna.ventas, escritas);
+    QCOMPARE(resultado.escritas, 3500);
+    QCOMPARE(avisos.vistos.size(), ventas.size());
+    const QStringList lineas = Lineas(ruta);
+    const qsizetype partidas = base.Cuenta(QStringLiteral("facturasdetalle")) + base.Cuenta(QStringLiteral("remisionesdetalle"));
+    QCOMPARE(lineas.size(), 10 + 2 + 3500 + partidas);
+    QCOMPARE(lineas.count(Transferencia::LineaSeccion(QStringLiteral("facturas"))), 1);
+    QCOMPARE(lineas.count(Transferencia::LineaSeccion(QStringLiteral("remisiones"))), 1);
+}
+
+void PruebaEscritorVentas::FallaEnUnLotePosterior_data()
+{
+    QTest::addColumn<QStringList>("preparacion");
+    QTest::addColumn<QStringList>("mencionados");
+    QTest::addColumn<QString>("ultimoAviso");
+
+    // Sale 1500 is in the second batch, 2600 in the third, which is read at the same time.
+    const QString foto = QStringLiteral("ALTER TABLE facturas ADD COLUMN Foto BLOB NULL");
+    QTest::newRow("carácter en el segundo lote, bytes en el tercero")
+        << QStringList{"UPDATE facturasdetalle SET Descripcion = 'Flecha →' WHERE ID = 1500 AND Partida = 1", foto,
+                       "UPDATE facturas SET Foto = x'89504E47' WHERE Id = 2600"}
+        << QStringList{"factura A 1500 (Id 1500)", "Descripcion", "partida 1", "→"} << "1500/3000 facturas 1500";
+    QTest::newRow("bytes en el segundo lote, carácter en el tercero")
+        << QStringList{foto, "UPDATE facturas SET Foto = x'89504E47' WHERE Id = 1500",
+                       "UPDATE facturas SET Nombre = 'Copo ☃' WHERE Id = 2600"}
+        << QStringList{"factura A 1500 (Id 1500)", "Foto"} << "1000/3000 facturas 1000";
+}
+
+// The first batch in file order that fails tells why, whichever thread finds out first.
+void PruebaEscritorVentas::FallaEnUnLotePosterior()
+{
+    QFETCH(QStringList, preparacion);
+    QFETCH(QStringList, mencionados);
+    QFETCH(QString, ultimoAviso);
+
+    BaseDePrueba base(QStringLiteral("prueba_escritor_ventas_posterior"));
+    LlenaVentas(base, QStringLiteral("facturas"), 3000);
+    QVERIFY(base.Ejecuta(QStringLiteral("UPDATE facturas SET Serie = 'A'")));
+    for (const QString &sql : preparacion)
+        QVERIFY(base.Ejecuta(sql));
+
+    QTemporaryDir carpeta;
+    const QString ruta = QDir(carpeta.path()).filePath(QStringLiteral("ventas.qrx"));
+    Guarda(ruta, "archivo anterior");
+    Avisos avisos;
+    EscritorVentas escritor;
+    ResultadoExportacion resultado;
+    QVERIFY(!escritor.Escribe(ruta, base.Conexion(), Ventas(TipoVenta::Factura, 1, 3000), &avisos, &resultado));
+    for (const QString &texto : mencionados)
+        QVERIFY2(escritor.Error().contains(texto), qPrintable(escritor.Error()));
+    QVERIFY2(!escritor.Error().contains(QLatin1String("2600")), qPrintable(escritor.Error()));
+    QCOMPARE(avisos.vistos.value(avisos.vistos.size() - 1), ultimoAviso);
+    QCOMPARE(resultado.escritas, 0);
+    QVERIFY(resultado.ventas.isEmpty());
+    QCOMPARE(Contenido(ruta), QByteArray("archivo anterior"));
+    QCOMPARE(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ventas.qrx")});
 }
 
 void PruebaEscritorVentas::ExportacionQueSeDetiene_data()
