@@ -87,12 +87,10 @@ LoteEscrito LecturaParalela::Siguiente()
     return lote;
 }
 
-// The caller's connection settings, as the program sets them on every connection.
-bool LecturaParalela::Abre(QSqlDatabase &cnn) const
+// Learned now, while no other thread reads the cache of columns.
+bool LecturaParalela::AprendeTablas(const QSqlDatabase &cnn) const
 {
-    if (!cnn.open() || !QSqlQuery(cnn).exec(QStringLiteral("SET NAMES utf8mb4")))
-        return false;
-    // Learned now, while no other thread reads the cache of columns.
+    std::lock_guard<std::mutex> comun(EstadoComun());
     for (const ListaColumnas &lista : m_listas) {
         if (!EsquemaTabla::De(cnn, lista.tabla))
             return false;
@@ -104,13 +102,13 @@ void LecturaParalela::Trabaja()
 {
     const QString nombre = QStringLiteral("exportacion_") + QUuid::createUuid().toString(QUuid::Id128);
     QSqlDatabase cnn;
-    bool abierta = false;
     {
         std::lock_guard<std::mutex> comun(EstadoComun());
         // By name: the caller's connection object belongs to the caller's thread.
         cnn = QSqlDatabase::cloneDatabase(m_cnn.connectionName(), nombre);
-        abierta = Abre(cnn);
     }
+    // The settings the program gives every connection it opens.
+    const bool abierta = cnn.open() && QSqlQuery(cnn).exec(QStringLiteral("SET NAMES utf8mb4")) && AprendeTablas(cnn);
     {
         std::unique_lock<std::mutex> cerrojo(m_mutex);
         ++m_conocidos;

@@ -37,7 +37,7 @@ public:
 
 private:
     void Trabaja();
-    bool Abre(QSqlDatabase &cnn) const;
+    bool AprendeTablas(const QSqlDatabase &cnn) const;
     void LeeLotes(const QSqlDatabase &cnn);
 
     const QSqlDatabase m_cnn;
