@@ -3,8 +3,10 @@
 // column lists, a section line whenever the kind changes, each sale's header
 // record and its detail records in "Partida" order, the end marker.
 //
-// The rows are read when the file is written. The file appears under its name
-// only once it is complete: on any failure the target is left as it was.
+// The rows are read when the file is written, in batches that a few threads
+// read ahead on connections cloned from the caller's (or on the caller's own
+// when the server refuses more). The file appears under its name only once it
+// is complete: on any failure the target is left as it was.
 #include "AvisosExportacion.h"
 #include "TipoVenta.h"
 
