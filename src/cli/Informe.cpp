@@ -2,7 +2,11 @@
 
 #include "Terminal.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace {
 QString LineaJson(const QJsonObject &objeto)
@@ -45,5 +49,49 @@ int Informe::Termina(const QJsonObject &resultado) const
 {
     if (m_json)
         Terminal::EscribeSalida(LineaJson(resultado));
+    return int(CodigoSalida::Hecho);
+}
+
+int Informe::Termina(const QJsonObject &resultado, const QList<ListaJson> &listas) const
+{
+    if (!m_json)
+        return int(CodigoSalida::Hecho);
+    QStringList claves = resultado.keys();
+    for (const ListaJson &lista : listas)
+        claves << lista.clave;
+    std::sort(claves.begin(), claves.end());
+    QByteArray salida("{");
+    const auto vuelca = [&] {
+        Terminal::EscribeSalida(QString::fromUtf8(salida));
+        salida.clear();
+    };
+    // "clave":valor, as the compact form of a one-member object writes it.
+    const auto miembro = [](const QString &clave, const QJsonValue &valor) {
+        const QByteArray objeto = QJsonDocument(QJsonObject{{clave, valor}}).toJson(QJsonDocument::Compact);
+        return objeto.mid(1, objeto.size() - 2);
+    };
+    for (qsizetype c = 0; c < claves.size(); ++c) {
+        if (c > 0)
+            salida += ',';
+        const auto lista = std::find_if(listas.cbegin(), listas.cend(),
+                                        [&](const ListaJson &l) { return l.clave == claves.at(c); });
+        if (lista == listas.cend()) {
+            salida += miembro(claves.at(c), resultado.value(claves.at(c)));
+            continue;
+        }
+        QByteArray inicio = miembro(lista->clave, QJsonArray());
+        inicio.chop(1);   // the closing bracket comes after the elements
+        salida += inicio;
+        for (qsizetype i = 0; i < lista->cuenta; ++i) {
+            if (i > 0)
+                salida += ',';
+            salida += QJsonDocument(lista->elemento(i)).toJson(QJsonDocument::Compact);
+            if (salida.size() > 64 * 1024)
+                vuelca();
+        }
+        salida += ']';
+    }
+    salida += "}\n";
+    vuelca();
     return int(CodigoSalida::Hecho);
 }

@@ -4,7 +4,19 @@
 #include "CodigoSalida.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
+
+#include <functional>
+
+// A list of the final object written one element at a time: the list of every sale of
+// a large file is never held as JSON in memory.
+struct ListaJson
+{
+    QString clave;
+    qsizetype cuenta = 0;
+    std::function<QJsonObject(qsizetype)> elemento;
+};
 
 class Informe
 {
@@ -20,6 +32,8 @@ public:
     int Falla(CodigoSalida codigo, const QString &motivo) const;
     // With --json, the object; the code is Hecho.
     int Termina(const QJsonObject &resultado) const;
+    // The same with the lists among the object's members, in the order QJsonObject keeps.
+    int Termina(const QJsonObject &resultado, const QList<ListaJson> &listas) const;
 
 private:
     bool m_json;

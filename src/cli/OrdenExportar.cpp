@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonObject>
 
 namespace {
@@ -26,16 +25,12 @@ CriteriosBusqueda CriteriosDe(const Peticion &peticion)
     return criterios;
 }
 
-QJsonObject JsonResultado(const QString &archivo, const ResultadoExportacion &resultado)
+QList<ListaJson> JsonListas(const ResultadoExportacion &resultado)
 {
-    QJsonArray ventas;
-    for (const ClaveVenta &venta : resultado.ventas)
-        ventas.append(QJsonObject{{QStringLiteral("tabla"), TablaDeVenta(venta.tipo)}, {QStringLiteral("id"), venta.id}});
-    return QJsonObject{
-        {QStringLiteral("archivo"), archivo},
-        {QStringLiteral("exportadas"), resultado.escritas},
-        {QStringLiteral("ventas"), ventas},
-    };
+    return {{QStringLiteral("ventas"), resultado.ventas.size(), [&](qsizetype i) {
+                 const ClaveVenta &venta = resultado.ventas.at(i);
+                 return QJsonObject{{QStringLiteral("tabla"), TablaDeVenta(venta.tipo)}, {QStringLiteral("id"), venta.id}};
+             }}};
 }
 
 } // namespace
@@ -78,5 +73,7 @@ int OrdenExportar(const Peticion &peticion, const Informe &informe)
         return informe.Falla(CodigoSalida::Fallo, escritor.Error());
     informe.Mensaje(QStringLiteral("%1 ventas exportadas").arg(resultado.escritas));
     informe.Mensaje(QStringLiteral("Archivo: \"%1\" generado").arg(archivo));
-    return informe.Termina(JsonResultado(archivo, resultado));
+    return informe.Termina(
+        QJsonObject{{QStringLiteral("archivo"), archivo}, {QStringLiteral("exportadas"), resultado.escritas}},
+        JsonListas(resultado));
 }

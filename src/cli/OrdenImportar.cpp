@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QLockFile>
 
@@ -38,21 +37,23 @@ QJsonObject JsonOmision(const OmisionImportacion &omision)
     };
 }
 
-QJsonObject JsonResultado(const QString &archivo, const ResultadoImportacion &resultado)
+QJsonObject JsonResumen(const QString &archivo, const ResultadoImportacion &resultado)
 {
-    QJsonArray ventas;
-    for (const VentaLeida &venta : resultado.ventas)
-        ventas.append(JsonVenta(venta));
-    QJsonArray omitidos;
-    for (const OmisionImportacion &omision : resultado.omitidos)
-        omitidos.append(JsonOmision(omision));
     return QJsonObject{
         {QStringLiteral("archivo"), archivo},
         {QStringLiteral("leidas"), resultado.leidas},
         {QStringLiteral("importadas"), resultado.importadas},
         {QStringLiteral("rechazadas"), resultado.rechazadas},
-        {QStringLiteral("ventas"), ventas},
-        {QStringLiteral("omitidos"), omitidos},
+    };
+}
+
+QList<ListaJson> JsonListas(const ResultadoImportacion &resultado)
+{
+    return {
+        {QStringLiteral("ventas"), resultado.ventas.size(),
+         [&](qsizetype i) { return JsonVenta(resultado.ventas.at(i)); }},
+        {QStringLiteral("omitidos"), resultado.omitidos.size(),
+         [&](qsizetype i) { return JsonOmision(resultado.omitidos.at(i)); }},
     };
 }
 
@@ -130,5 +131,5 @@ int OrdenImportar(const Peticion &peticion, const Informe &informe)
     if (!hecha)
         return informe.Falla(CodigoSalida::Fallo, corrida.Error());
     MuestraResumen(informe, resultado, peticion.prueba);
-    return informe.Termina(JsonResultado(archivo, resultado));
+    return informe.Termina(JsonResumen(archivo, resultado), JsonListas(resultado));
 }
