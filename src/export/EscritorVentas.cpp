@@ -20,7 +20,7 @@ namespace {
 constexpr qsizetype kLote = 1000;
 // Threads reading batches while the file is written: the server works on a few
 // batches at once and the values of one are formatted while others are read.
-constexpr int kHilosLectura = 4;
+constexpr int kHilosLectura = 6;
 
 class Exportacion
 {
