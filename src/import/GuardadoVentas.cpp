@@ -60,7 +60,7 @@ struct GuardadoVentas::Destino
     QString error;   // why the table cannot take rows; empty when it can
     const ColumnaTabla *serie = nullptr;
     const ColumnaTabla *factura = nullptr;
-    QHash<qsizetype, std::shared_ptr<QSqlQuery>> duplicadas;   // by number of sales checked
+    QHash<QString, std::shared_ptr<QSqlQuery>> duplicadas;   // by the sales checked per series
 };
 
 struct GuardadoVentas::VentaPendiente
@@ -249,20 +249,38 @@ bool GuardadoVentas::BuscaDuplicadas(Destino *destino, const QList<qsizetype> &i
             m_ventas[i].rechazo = QStringLiteral("no se pudo comprobar si ya existe: %1").arg(MotivoFalla(falla));
         return true;
     };
-    // A batch cut short by a repeated number checks fewer sales: a statement per size, a few kept.
-    if (!destino->duplicadas.contains(indices.size()) && destino->duplicadas.size() >= kConsultasGuardadas)
+    // One IN list per series: the server reads it in a fraction of the time it takes
+    // over as many (series AND number) pairs.
+    QList<QList<qsizetype>> porSerie;
+    QHash<QString, qsizetype> grupoDe;
+    for (qsizetype i : indices) {
+        const auto grupo = grupoDe.constFind(m_ventas.at(i).serie);
+        if (grupo == grupoDe.cend()) {
+            grupoDe.insert(m_ventas.at(i).serie, porSerie.size());
+            porSerie.append(QList<qsizetype>{i});
+        } else {
+            porSerie[*grupo].append(i);
+        }
+    }
+    QString forma;
+    for (const QList<qsizetype> &grupo : std::as_const(porSerie))
+        forma += QString::number(grupo.size()) + QLatin1Char(',');
+    // A statement per shape of the batch, a few kept.
+    if (!destino->duplicadas.contains(forma) && destino->duplicadas.size() >= kConsultasGuardadas)
         destino->duplicadas.clear();
-    std::shared_ptr<QSqlQuery> &consulta = destino->duplicadas[indices.size()];
+    std::shared_ptr<QSqlQuery> &consulta = destino->duplicadas[forma];
     if (!consulta) {
-        const QString condicion = QStringLiteral("(%1 = ? AND %2 = ?)")
-                                      .arg(EsquemaTabla::Cita(destino->serie->nombre),
-                                           EsquemaTabla::Cita(destino->factura->nombre));
+        QStringList condiciones;
+        for (const QList<qsizetype> &grupo : std::as_const(porSerie))
+            condiciones << QStringLiteral("(%1 = ? AND %2 IN (%3))")
+                               .arg(EsquemaTabla::Cita(destino->serie->nombre), EsquemaTabla::Cita(destino->factura->nombre),
+                                    QStringList(grupo.size(), QStringLiteral("?")).join(QLatin1Char(',')));
         consulta = std::make_shared<QSqlQuery>(m_cnn);
         consulta->setForwardOnly(true);
         if (!consulta->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR UPDATE")
                                    .arg(EsquemaTabla::Cita(destino->factura->nombre),
                                         EsquemaTabla::Cita(destino->tabla->Nombre()),
-                                        QStringList(indices.size(), condicion).join(QStringLiteral(" OR "))))) {
+                                        condiciones.join(QStringLiteral(" OR "))))) {
             const QSqlError falla = consulta->lastError();
             consulta.reset();
             return rechazaTodas(falla);
@@ -270,10 +288,12 @@ bool GuardadoVentas::BuscaDuplicadas(Destino *destino, const QList<qsizetype> &i
     }
     QHash<qint32, qsizetype> porNumero;
     int marca = 0;
-    for (qsizetype i : indices) {
-        consulta->bindValue(marca++, m_ventas.at(i).serie);
-        consulta->bindValue(marca++, m_ventas.at(i).numero);
-        porNumero.insert(m_ventas.at(i).numero, i);
+    for (const QList<qsizetype> &grupo : std::as_const(porSerie)) {
+        consulta->bindValue(marca++, m_ventas.at(grupo.first()).serie);
+        for (qsizetype i : grupo) {
+            consulta->bindValue(marca++, m_ventas.at(i).numero);
+            porNumero.insert(m_ventas.at(i).numero, i);
+        }
     }
     if (!consulta->exec())
         return rechazaTodas(consulta->lastError());
