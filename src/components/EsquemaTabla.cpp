@@ -4,11 +4,21 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <mutex>
+
 namespace {
+// One cache for every connection, and connections live in several threads (the
+// export reads on a few at once): every use of it holds the lock.
 QHash<QString, std::shared_ptr<const EsquemaTabla>> &Aprendidas()
 {
     static QHash<QString, std::shared_ptr<const EsquemaTabla>> tablas;
     return tablas;
+}
+
+std::mutex &CerrojoAprendidas()
+{
+    static std::mutex cerrojo;
+    return cerrojo;
 }
 
 QString Llave(const QSqlDatabase &cnn, const QString &tabla)
@@ -39,8 +49,11 @@ ClaseColumna ClaseDe(const QString &tipo)
 std::shared_ptr<const EsquemaTabla> EsquemaTabla::De(const QSqlDatabase &cnn, const QString &tabla, QString *error)
 {
     const QString llave = Llave(cnn, tabla);
-    if (auto conocida = Aprendidas().value(llave))
-        return conocida;
+    {
+        std::lock_guard<std::mutex> cerrojo(CerrojoAprendidas());
+        if (auto conocida = Aprendidas().value(llave))
+            return conocida;
+    }
     if (!cnn.isOpen()) {
         if (error)
             *error = QStringLiteral("No hay conexión con la base de datos.");
@@ -80,6 +93,7 @@ std::shared_ptr<const EsquemaTabla> EsquemaTabla::De(const QSqlDatabase &cnn, co
             *error = QStringLiteral("No existe la tabla %1 en la base de datos %2.").arg(tabla, cnn.databaseName());
         return nullptr;
     }
+    std::lock_guard<std::mutex> cerrojo(CerrojoAprendidas());
     Aprendidas().insert(llave, esquema);
     return esquema;
 }
@@ -87,6 +101,7 @@ std::shared_ptr<const EsquemaTabla> EsquemaTabla::De(const QSqlDatabase &cnn, co
 void EsquemaTabla::Olvida(const QSqlDatabase &cnn)
 {
     const QString prefijo = cnn.connectionName() + QLatin1Char('\n');
+    std::lock_guard<std::mutex> cerrojo(CerrojoAprendidas());
     auto &tablas = Aprendidas();
     for (auto it = tablas.begin(); it != tablas.end();) {
         if (it.key().startsWith(prefijo))

@@ -11,9 +11,8 @@
 
 namespace {
 
-// Creating and removing a connection (the driver counts its connections in a
-// plain counter) and learning a table's columns (one cache for every
-// connection) touch state of the whole program that nothing guards.
+// Creating and removing a connection touch state of the whole program that
+// nothing guards: the driver counts its connections in a plain counter.
 std::mutex &EstadoComun()
 {
     static std::mutex mutex;
@@ -87,10 +86,9 @@ LoteEscrito LecturaParalela::Siguiente()
     return lote;
 }
 
-// Learned now, while no other thread reads the cache of columns.
+// Learned before the first batch: a table that cannot be read refuses the connection.
 bool LecturaParalela::AprendeTablas(const QSqlDatabase &cnn) const
 {
-    std::lock_guard<std::mutex> comun(EstadoComun());
     for (const ListaColumnas &lista : m_listas) {
         if (!EsquemaTabla::De(cnn, lista.tabla))
             return false;
@@ -110,23 +108,14 @@ void LecturaParalela::Trabaja()
     // The settings the program gives every connection it opens.
     const bool abierta = cnn.open() && QSqlQuery(cnn).exec(QStringLiteral("SET NAMES utf8mb4")) && AprendeTablas(cnn);
     {
-        std::unique_lock<std::mutex> cerrojo(m_mutex);
+        std::lock_guard<std::mutex> cerrojo(m_mutex);
         ++m_conocidos;
         if (abierta)
             ++m_abiertos;
-        m_cambio.notify_all();
-        // Nobody reads the cache of columns before every thread has learned its tables.
-        m_cambio.wait(cerrojo, [this] { return m_conocidos == m_esperados; });
     }
+    m_cambio.notify_all();
     if (abierta)
         LeeLotes(cnn);
-    {
-        std::unique_lock<std::mutex> cerrojo(m_mutex);
-        ++m_terminados;
-        m_cambio.notify_all();
-        // Forgetting the tables changes the cache: only once nobody reads it.
-        m_cambio.wait(cerrojo, [this] { return m_terminados == m_esperados; });
-    }
     std::lock_guard<std::mutex> comun(EstadoComun());
     BasesDD::CierraBdD(cnn);
 }

@@ -54,7 +54,6 @@ private:
     qsizetype m_esperados = 0;       // threads started
     qsizetype m_conocidos = 0;       // threads whose connection is open or was refused
     qsizetype m_abiertos = 0;
-    qsizetype m_terminados = 0;      // threads done with their connection
     qsizetype m_repartidos = 0;      // batches handed to a thread
     qsizetype m_entregados = 0;      // batches handed to the caller
     qsizetype m_limite = 0;          // no batch past one that failed is read
