@@ -28,9 +28,22 @@ bool ActualizacionPorLotes::Actualiza(const QList<QVariantList> &filas)
         return false;
     const qsizetype porSentencia =
         std::clamp<qsizetype>(kMarcasPorSentencia / (2 * m_columnas.size() + 1), 1, kFilasPorSentencia);
+    // Full stretches, then what is left in pieces of powers of two: a few statement
+    // shapes serve every call, and each is prepared once.
+    QList<qsizetype> inicios;
+    for (qsizetype desde = 0; desde < filas.size();) {
+        inicios << desde;
+        const qsizetype quedan = filas.size() - desde;
+        qsizetype largo = porSentencia;
+        if (quedan < porSentencia)
+            for (largo = 1; largo * 2 <= quedan;)
+                largo *= 2;
+        desde += largo;
+    }
     // The last stretch goes first, so that an earlier row of a key has the last word.
-    for (qsizetype desde = (filas.size() - 1) / porSentencia * porSentencia; desde >= 0; desde -= porSentencia) {
-        if (!Tramo(filas, desde, std::min(filas.size(), desde + porSentencia)))
+    for (qsizetype k = inicios.size() - 1; k >= 0; --k) {
+        const qsizetype hasta = k + 1 < inicios.size() ? inicios.at(k + 1) : filas.size();
+        if (!Tramo(filas, inicios.at(k), hasta))
             return false;
     }
     return true;
@@ -62,9 +75,11 @@ bool ActualizacionPorLotes::CitaNombres()
 
 SentenciaPreparada *ActualizacionPorLotes::Sentencia(qsizetype filas)
 {
-    // Stretches but the last have one size: their statement is made once.
-    if (m_sentencia && m_filasSentencia == filas)
-        return m_sentencia.get();
+    if (auto hecha = m_sentencias.find(filas); hecha != m_sentencias.end()) {
+        if (hecha->second->Vigente())
+            return hecha->second.get();
+        m_sentencias.clear();   // the connection was opened again since: none of them is valid
+    }
     // CASE takes the first WHEN that matches: the first row of a key wins.
     QStringList asignaciones;
     for (const QString &columna : std::as_const(m_columnasCitadas)) {
@@ -81,9 +96,7 @@ SentenciaPreparada *ActualizacionPorLotes::Sentencia(qsizetype filas)
         m_falla = sentencia->Error();
         return nullptr;
     }
-    m_sentencia = std::move(sentencia);
-    m_filasSentencia = filas;
-    return m_sentencia.get();
+    return m_sentencias.emplace(filas, std::move(sentencia)).first->second.get();
 }
 
 bool ActualizacionPorLotes::Tramo(const QList<QVariantList> &filas, qsizetype desde, qsizetype hasta)
@@ -117,4 +130,15 @@ bool ActualizacionPorLotes::Tramo(const QList<QVariantList> &filas, qsizetype de
             return false;
     }
     return true;
+}
+
+ActualizacionPorLotes &ActualizacionesGuardadas::De(const QSqlDatabase &cnn, const QString &tabla,
+                                                    const QString &columnaClave, const QStringList &columnas)
+{
+    const QString llave = QStringList{cnn.connectionName(), tabla, columnaClave, columnas.join(QLatin1Char(','))}
+                              .join(QLatin1Char('\n'));
+    std::unique_ptr<ActualizacionPorLotes> &guardada = m_guardadas[llave];
+    if (!guardada)
+        guardada = std::make_unique<ActualizacionPorLotes>(cnn, tabla, columnaClave, columnas);
+    return *guardada;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Updates many rows of one table with few statements: each statement sets the
 // columns of up to some hundred rows, chosen by a key column, with bound values.
+// Kept from one call to the next, it prepares each shape of statement once.
 #include "SentenciaPreparada.h"
 
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <map>
 #include <memory>
 
 class ActualizacionPorLotes
@@ -41,9 +43,20 @@ private:
     QString m_tablaCitada;
     QString m_claveCitada;
     QStringList m_columnasCitadas;
-    std::unique_ptr<SentenciaPreparada> m_sentencia;
-    qsizetype m_filasSentencia = 0;
+    std::map<qsizetype, std::unique_ptr<SentenciaPreparada>> m_sentencias;   // by rows set
     QSqlError m_falla;
     QString m_error;
     qsizetype m_filaFallida = -1;
+};
+
+// The batch updates of one user, kept by what they update so that each one's
+// statements outlive a call.
+class ActualizacionesGuardadas
+{
+public:
+    ActualizacionPorLotes &De(const QSqlDatabase &cnn, const QString &tabla, const QString &columnaClave,
+                              const QStringList &columnas);
+
+private:
+    std::map<QString, std::unique_ptr<ActualizacionPorLotes>> m_guardadas;
 };

@@ -359,8 +359,8 @@ bool Movimientos::CalculaTramo(const QList<qint32> &ids, const QSqlDatabase &cnn
             return Falla(QStringLiteral("El movimiento %1 no está en %2, o le falta el cliente o la fecha.").arg(id).arg(tabla));
     }
 
-    ActualizacionPorLotes actualiza(cnn, tabla, QStringLiteral("ID"),
-                                    {QStringLiteral("SaldoAnterior"), QStringLiteral("SaldoActual")});
+    ActualizacionPorLotes &actualiza =
+        m_actualizaciones.De(cnn, tabla, QStringLiteral("ID"), {QStringLiteral("SaldoAnterior"), QStringLiteral("SaldoActual")});
     if (!actualiza.Actualiza(cambios))
         return Falla(actualiza.FilaFallida() >= 0
                          ? QStringLiteral("No se pudo actualizar el saldo del movimiento %1: %2")

@@ -1,5 +1,7 @@
 #pragma once
 // The host's counters and the running balances of the account statement.
+#include "ActualizacionPorLotes.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -64,5 +66,6 @@ private:
     QSqlDatabase m_contadores;
     QString m_origenContadores;   // the connection the counter connection was cloned from
     std::map<QString, std::unique_ptr<QSqlQuery>> m_preparadas;   // by connection and text
+    ActualizacionesGuardadas m_actualizaciones;
     QString m_error;
 };

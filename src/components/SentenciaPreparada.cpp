@@ -59,6 +59,7 @@ struct SentenciaPreparada::Estado
         my_bool nulo = 0;
     };
     MYSQL *mysql = nullptr;
+    unsigned long hilo = 0;   // the server's number for the connection it was prepared on
     MYSQL_STMT *sentencia = nullptr;
     std::vector<MYSQL_BIND> enlaces;
     std::vector<Dato> datos;
@@ -117,10 +118,17 @@ bool SentenciaPreparada::Prepara(const QString &sql)
         e.sentencia = nullptr;
         return false;
     }
+    e.hilo = mysql_thread_id(e.mysql);
     const unsigned long marcas = mysql_stmt_param_count(e.sentencia);
     e.enlaces.assign(marcas, MYSQL_BIND{});
     e.datos.assign(marcas, Estado::Dato{});
     return true;
+}
+
+bool SentenciaPreparada::Vigente() const
+{
+    const Estado &e = *m_estado;
+    return e.sentencia && e.mysql && Manejador(m_cnn) == e.mysql && mysql_thread_id(e.mysql) == e.hilo;
 }
 
 int SentenciaPreparada::Marcas() const
@@ -214,7 +222,7 @@ bool SentenciaPreparada::Ejecuta()
 {
     Estado &e = *m_estado;
     m_error = QSqlError();
-    if (!e.sentencia || Manejador(m_cnn) != e.mysql) {
+    if (!Vigente()) {
         m_error = QSqlError(QStringLiteral("No hay conexión con la base de datos."), QString(), QSqlError::ConnectionError);
         return false;
     }

@@ -19,6 +19,8 @@ public:
     // '?' marks take the values. False with Error() set.
     bool Prepara(const QString &sql);
     int Marcas() const;
+    // Prepared, and on the connection the database still has open (not one opened since).
+    bool Vigente() const;
 
     // Binds as Qt's driver would: null, integers, reals, dates and times, bytes,
     // and everything else as its text.

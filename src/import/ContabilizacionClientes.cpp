@@ -239,7 +239,7 @@ bool PasoClientes::ActualizaFechaCliente(const QString &stCampo, const QList<std
     filas.reserve(fechas.size());
     for (const auto &[clave, fecha] : fechas)
         filas << QVariantList{clave, fecha};
-    ActualizacionPorLotes actualiza(m_cnn, kTablaClientes, QStringLiteral("Clave"), {stCampo});
+    ActualizacionPorLotes &actualiza = m_actualizaciones.De(m_cnn, kTablaClientes, QStringLiteral("Clave"), {stCampo});
     if (actualiza.Actualiza(filas))
         return true;
     const qsizetype fallida = actualiza.FilaFallida();

@@ -1,6 +1,7 @@
 #pragma once
 // The customers of posted sales: created from a sale's copy when missing, and
 // given the sale's date as last sale (and, paid in cash, as last payment).
+#include "ActualizacionPorLotes.h"
 #include "ContabilizacionFilas.h"
 #include "ContabilizacionVenta.h"
 #include "EsquemaTabla.h"
@@ -47,6 +48,7 @@ private:
     QSet<QString> m_conocidas;   // keys known to have a customer, as the sales spell them
     std::shared_ptr<const EsquemaTabla> m_clientes;
     std::unique_ptr<FilasPorGuardar> m_nuevos;
+    ActualizacionesGuardadas m_actualizaciones;
     std::unique_ptr<QSqlQuery> m_crea;
     QList<const ColumnaTabla *> m_columnasNuevas;
     QString m_error;

@@ -122,7 +122,8 @@ bool PasoCuentas::ActualizaEncabezados(const QList<VentaEnProceso> &ventas, cons
                                   venta.contado ? QStringLiteral("0") : venta.total.Texto(kCifrasDelTotal)};
             deVenta << i;
         }
-        ActualizacionPorLotes actualiza(m_cnn, tabla, QStringLiteral("Id"), {QStringLiteral("FolioPago"), QStringLiteral("Saldo")});
+        ActualizacionPorLotes &actualiza =
+            m_actualizaciones.De(m_cnn, tabla, QStringLiteral("Id"), {QStringLiteral("FolioPago"), QStringLiteral("Saldo")});
         if (!actualiza.Actualiza(filas)) {
             const qsizetype fallida = actualiza.FilaFallida();
             return Falla(fallida >= 0 ? ventas.at(deVenta.at(fallida)).Falla(actualiza.Error())

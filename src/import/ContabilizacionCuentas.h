@@ -1,6 +1,7 @@
 #pragma once
 // The accounting of posted sales: each sale's charge in its customer's statement,
 // then either its receivable instalments (credit) or its payment (cash).
+#include "ActualizacionPorLotes.h"
 #include "ContabilizacionFilas.h"
 #include "ContabilizacionVenta.h"
 #include "InsercionFilas.h"
@@ -52,6 +53,7 @@ private:
 
     QSqlDatabase m_cnn;
     Movimientos m_movimientos;
+    ActualizacionesGuardadas m_actualizaciones;
     FilasPorGuardar m_edoCta;
     FilasPorGuardar m_cxc;
     FilasPorGuardar m_anexoFacturas;
