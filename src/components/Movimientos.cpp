@@ -43,6 +43,7 @@ struct Inicio
 
 constexpr qsizetype kClientesPorTramo = 250;
 constexpr qsizetype kSaldosPorSentencia = 500;
+constexpr qsizetype kCambiosPorVez = 4000;
 
 QString Marcas(qsizetype cuantas)
 {
@@ -275,7 +276,22 @@ bool Movimientos::CalculaTramo(const QList<qint32> &ids, const QSqlDatabase &cnn
         inicios << Inicio{iniciales.value(0).toInt(), iniciales.value(1), iniciales.value(2)};
     iniciales.finish();
 
+    // Changed balances go to the table every few thousand rows: a long statement
+    // would otherwise be held whole in memory. The rows read are already all on
+    // this side, so the connection is free for the updates.
+    ActualizacionPorLotes &actualiza =
+        m_actualizaciones.De(cnn, tabla, QStringLiteral("ID"), {QStringLiteral("SaldoAnterior"), QStringLiteral("SaldoActual")});
     QList<QVariantList> cambios;
+    const auto aplica = [&] {
+        const bool bien = actualiza.Actualiza(cambios);
+        if (!bien)
+            Falla(actualiza.FilaFallida() >= 0
+                      ? QStringLiteral("No se pudo actualizar el saldo del movimiento %1: %2")
+                            .arg(cambios.at(actualiza.FilaFallida()).at(0).toString(), actualiza.Error())
+                      : actualiza.Error());
+        cambios.clear();
+        return bien;
+    };
     QList<QVariantList> finales;   // Clave, Saldo
     QSet<qint32> vistos;
     if (!inicios.isEmpty()) {
@@ -349,6 +365,8 @@ bool Movimientos::CalculaTramo(const QList<qint32> &ids, const QSqlDatabase &cnn
                 return Falla(QStringLiteral("No se puede calcular el saldo del movimiento %1 de %2.").arg(id).arg(tabla));
             if (cantidad(leer.value(5)) != saldo || cantidad(leer.value(6)) != nuevo)
                 cambios << QVariantList{id, saldo->Texto(), nuevo->Texto()};
+            if (cambios.size() >= kCambiosPorVez && !aplica())
+                return false;
             saldo = nuevo;
         }
         if (cliente >= 0)
@@ -359,13 +377,8 @@ bool Movimientos::CalculaTramo(const QList<qint32> &ids, const QSqlDatabase &cnn
             return Falla(QStringLiteral("El movimiento %1 no está en %2, o le falta el cliente o la fecha.").arg(id).arg(tabla));
     }
 
-    ActualizacionPorLotes &actualiza =
-        m_actualizaciones.De(cnn, tabla, QStringLiteral("ID"), {QStringLiteral("SaldoAnterior"), QStringLiteral("SaldoActual")});
-    if (!actualiza.Actualiza(cambios))
-        return Falla(actualiza.FilaFallida() >= 0
-                         ? QStringLiteral("No se pudo actualizar el saldo del movimiento %1: %2")
-                               .arg(cambios.at(actualiza.FilaFallida()).at(0).toString(), actualiza.Error())
-                         : actualiza.Error());
+    if (!aplica())
+        return false;
     for (qsizetype desde = 0; desde < finales.size(); desde += kSaldosPorSentencia) {
         const QList<QVariantList> tramo = finales.mid(desde, kSaldosPorSentencia);
         QSqlQuery guarda(cnn);

@@ -223,6 +223,29 @@ private Q_SLOTS:
         QCOMPARE(leidos, saldos);
     }
 
+    // A statement far longer than what is updated at once: every movement after the
+    // new one gets its balance, the first ones and the last ones alike.
+    void estadoDeCuentaLargo()
+    {
+        constexpr int kMovimientos = 9001;
+        QStringList valores;
+        for (int i = 1; i <= kMovimientos; ++i)
+            valores << QStringLiteral("(%1, 'C1', DATE_ADD('2013-01-01', INTERVAL %1 HOUR), 1, 0, 0, 0)").arg(i + 1);
+        QVERIFY(m_db->Ejecuta(QStringLiteral("INSERT INTO edoctacli (ID, Clave, Fecha, CantidadCargo, CantidadPago, "
+                                             "SaldoAnterior, SaldoActual) VALUES ")
+                              + valores.join(QLatin1Char(','))));
+        // The new movement goes before all of them.
+        InsertaMovimientos(*m_db, {QStringLiteral("1|C1|2012-12-31|5|0|0|0")});
+        Movimientos movimientos;
+        QVERIFY2(movimientos.CalculaEdoCta(1, Cnn(), QStringLiteral("edoctacli"), QStringLiteral("saldoscli")),
+                 qPrintable(movimientos.Error()));
+        QCOMPARE(m_db->Cuenta(QStringLiteral("edoctacli"),
+                              QStringLiteral("ID > 1 AND (SaldoAnterior <> ID + 3 OR SaldoActual <> ID + 4)")),
+                 0);
+        QCOMPARE(Texto(m_db->Valor(QStringLiteral("SELECT Saldo FROM saldoscli WHERE Clave = 'C1'"))),
+                 QStringLiteral("%1.00").arg(kMovimientos + 5));
+    }
+
     void listaDeMovimientos_data()
     {
         QTest::addColumn<QStringList>("pasos");      // ID|Clave|Fecha|Cargo|Pago, in the order they are written
