@@ -17,12 +17,17 @@ BarraProgreso::~BarraProgreso()
     Termina();
 }
 
-void BarraProgreso::Muestra(qint64 hecho, qint64 total, const QString &texto)
+bool BarraProgreso::Dibujaria(qint64 hecho, qint64 total) const
 {
     if (!m_activa)
-        return;
+        return false;
     const bool ultimo = total > 0 && hecho >= total;
-    if (m_dibujada && !ultimo && m_reloj.isValid() && m_reloj.elapsed() < kIntervaloMs)
+    return !m_dibujada || ultimo || !m_reloj.isValid() || m_reloj.elapsed() >= kIntervaloMs;
+}
+
+void BarraProgreso::Muestra(qint64 hecho, qint64 total, const QString &texto)
+{
+    if (!Dibujaria(hecho, total))
         return;
     m_reloj.start();
     QString linea;

@@ -12,6 +12,8 @@ public:
 
     // The bar is filled `hecho` of `total` (total 0: no bar); the caption carries the counts.
     void Muestra(qint64 hecho, qint64 total, const QString &texto);
+    // Whether Muestra() would draw now: callers skip making a caption that would not be shown.
+    bool Dibujaria(qint64 hecho, qint64 total) const;
     // Clears the bar so the next lines start clean.
     void Termina();
 
