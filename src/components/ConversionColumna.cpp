@@ -41,25 +41,11 @@ bool RangoEntero(const ColumnaTabla &columna, qlonglong *minimo, qulonglong *max
     return true;
 }
 
-// The locale's decimal separator, worked out again only when the locale changes:
-// it is asked for every number imported.
-QString PuntoDecimal()
-{
-    thread_local QLocale ultima;
-    thread_local QString punto = ultima.decimalPoint();
-    const QLocale region;
-    if (!(region == ultima)) {
-        ultima = region;
-        punto = region.decimalPoint();
-    }
-    return punto;
-}
-
 // A decimal number in plain '.' notation, or empty when the text is not one.
 QString DecimalNormalizado(const QString &texto)
 {
     QString limpio = texto.trimmed();
-    const QString punto = PuntoDecimal();
+    const QString punto = FormasRegionales::PuntoDecimal();
     if (punto != QStringLiteral("."))
         limpio.replace(punto, QStringLiteral("."));
     // [-+]digits[.digits] or [-+].digits, checked by hand: it runs for every number imported.

@@ -1,6 +1,10 @@
 #include "FormasRegionales.h"
 
+#include "FormaNumerica.h"
+
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace FormasRegionales {
 
@@ -49,74 +53,6 @@ QString CalculaFormatoHora(const QLocale &region)
     return formato.trimmed();
 }
 
-// The fields a text of a numbers-only form holds; -1 where the form has none.
-struct Campos
-{
-    int anio = -1, mes = -1, dia = -1, hora = -1, minuto = -1, segundo = -1;
-};
-
-// Reads a text written exactly in `forma` when the form is only fixed-width numeric
-// fields ("dd", "MM", "yyyy", "HH", "mm", "ss") and separators. Anything else, in the
-// form or in the text, is left to Qt's general parser: this one only saves its cost
-// (it builds local date-times, and looks up the time zone, at every step) on the
-// forms this program writes.
-bool LeeCamposFijos(QStringView texto, QStringView forma, Campos *campos)
-{
-    qsizetype t = 0;
-    for (qsizetype f = 0; f < forma.size();) {
-        const QChar letra = forma.at(f);
-        qsizetype largo = 1;
-        while (f + largo < forma.size() && forma.at(f + largo) == letra)
-            ++largo;
-        f += largo;
-        int *campo = nullptr;
-        switch (letra.unicode()) {
-        case 'y': campo = largo == 4 ? &campos->anio : nullptr; break;
-        case 'M': campo = largo == 2 ? &campos->mes : nullptr; break;
-        case 'd': campo = largo == 2 ? &campos->dia : nullptr; break;
-        case 'H': campo = largo == 2 ? &campos->hora : nullptr; break;
-        case 'm': campo = largo == 2 ? &campos->minuto : nullptr; break;
-        case 's': campo = largo == 2 ? &campos->segundo : nullptr; break;
-        default:
-            if (letra.isLetter() || letra == QLatin1Char('\''))
-                return false;
-            for (qsizetype i = 0; i < largo; ++i, ++t) {
-                if (t >= texto.size() || texto.at(t) != letra)
-                    return false;
-            }
-            continue;
-        }
-        if (!campo || *campo >= 0)
-            return false;
-        int valor = 0;
-        for (qsizetype i = 0; i < largo; ++i, ++t) {
-            if (t >= texto.size() || texto.at(t) < QLatin1Char('0') || texto.at(t) > QLatin1Char('9'))
-                return false;
-            valor = valor * 10 + (texto.at(t).unicode() - '0');
-        }
-        *campo = valor;
-    }
-    return t == texto.size();
-}
-
-QDate FechaFija(QStringView texto, const QLocale &region)
-{
-    Campos c;
-    if (!LeeCamposFijos(texto, FormatoFecha(region), &c) || c.anio < 0 || c.mes < 0 || c.dia < 0 || c.hora >= 0
-        || c.minuto >= 0 || c.segundo >= 0)
-        return QDate();
-    return QDate(c.anio, c.mes, c.dia);
-}
-
-QTime HoraFija(QStringView texto, const QLocale &region)
-{
-    Campos c;
-    if (!LeeCamposFijos(texto, FormatoHora(region), &c) || c.hora < 0 || c.minuto < 0 || c.segundo < 0 || c.anio >= 0
-        || c.mes >= 0 || c.dia >= 0)
-        return QTime();
-    return QTime(c.hora, c.minuto, c.segundo);
-}
-
 } // namespace
 
 QString FormatoFecha(const QLocale &region)
@@ -138,14 +74,79 @@ QString FormatoFechaHora(const QLocale &region)
     return FormatoFecha(region) + QLatin1Char(' ') + FormatoHora(region);
 }
 
+namespace {
+
+// What a region's values need, worked out once per thread and region: asked for
+// at every value an export writes and an import reads.
+struct FormasDeRegion
+{
+    QLocale region;
+    QString punto;   // the decimal separator
+    FormaNumerica fecha;
+    FormaNumerica hora;
+    FormaNumerica fechaHora;
+};
+
+const FormasDeRegion &Formas(const QLocale &region)
+{
+    thread_local std::optional<FormasDeRegion> formas;
+    if (!formas || !(formas->region == region)) {
+        // Other digits than 0-9 are left to Qt, both ways.
+        const bool cifrasLatinas = region.zeroDigit() == QLatin1String("0");
+        const auto forma = [&](const QString &texto, bool conFecha, bool conHora) {
+            return cifrasLatinas ? FormaNumerica(texto, conFecha, conHora) : FormaNumerica();
+        };
+        formas = FormasDeRegion{region, region.decimalPoint(), forma(FormatoFecha(region), true, false),
+                                forma(FormatoHora(region), false, true), forma(FormatoFechaHora(region), true, true)};
+    }
+    return *formas;
+}
+
+QDate FechaDe(const FormaNumerica::Campos &c)
+{
+    return c.anio < 0 || c.mes < 0 || c.dia < 0 ? QDate() : QDate(c.anio, c.mes, c.dia);
+}
+
+QTime HoraDe(const FormaNumerica::Campos &c)
+{
+    return c.hora < 0 || c.minuto < 0 || c.segundo < 0 ? QTime() : QTime(c.hora, c.minuto, c.segundo);
+}
+
+// A text in the region's form, read without Qt's parser; invalid when it is not one.
+QDate FechaFija(QStringView texto, const QLocale &region)
+{
+    const FormaNumerica &forma = Formas(region).fecha;
+    FormaNumerica::Campos c;
+    return forma.Rapida() && forma.Lee(texto, &c) ? FechaDe(c) : QDate();
+}
+
+} // namespace
+
+QString PuntoDecimal(const QLocale &region)
+{
+    return Formas(region).punto;
+}
+
 QString TextoFecha(const QDate &fecha, const QLocale &region)
 {
-    return fecha.isValid() ? region.toString(fecha, FormatoFecha(region)) : QString();
+    if (!fecha.isValid())
+        return QString();
+    QString texto;
+    const FormaNumerica &forma = Formas(region).fecha;
+    if (forma.Rapida() && forma.Escribe(fecha, QTime(), &texto))
+        return texto;
+    return region.toString(fecha, FormatoFecha(region));
 }
 
 QString TextoHora(const QTime &hora, const QLocale &region)
 {
-    return hora.isValid() ? region.toString(hora, FormatoHora(region)) : QString();
+    if (!hora.isValid())
+        return QString();
+    QString texto;
+    const FormaNumerica &forma = Formas(region).hora;
+    if (forma.Rapida() && forma.Escribe(QDate(), hora, &texto))
+        return texto;
+    return region.toString(hora, FormatoHora(region));
 }
 
 QString TextoFechaHora(const QDateTime &momento, const QLocale &region)
@@ -154,6 +155,10 @@ QString TextoFechaHora(const QDateTime &momento, const QLocale &region)
         return QString();
     if (momento.time() == QTime(0, 0))
         return TextoFecha(momento.date(), region);
+    QString texto;
+    const FormaNumerica &forma = Formas(region).fechaHora;
+    if (forma.Rapida() && forma.Escribe(momento.date(), momento.time(), &texto))
+        return texto;
     return region.toString(momento, FormatoFechaHora(region));
 }
 
@@ -172,10 +177,13 @@ QDate LeeFecha(const QString &texto, const QLocale &region)
 QTime LeeHora(const QString &texto, const QLocale &region)
 {
     const QString limpio = texto.trimmed();
-    QTime hora = HoraFija(limpio, region);
-    if (hora.isValid())
-        return hora;
-    hora = region.toTime(limpio, FormatoHora(region));
+    const FormaNumerica &forma = Formas(region).hora;
+    FormaNumerica::Campos c;
+    if (forma.Rapida() && forma.Lee(limpio, &c)) {
+        if (const QTime hora = HoraDe(c); hora.isValid())
+            return hora;
+    }
+    QTime hora = region.toTime(limpio, FormatoHora(region));
     if (!hora.isValid())
         hora = region.toTime(limpio, QLocale::ShortFormat);
     return hora;
@@ -184,11 +192,11 @@ QTime LeeHora(const QString &texto, const QLocale &region)
 QDateTime LeeFechaHora(const QString &texto, const QLocale &region)
 {
     const QString limpio = texto.trimmed();
-    // The date and the time are apart by the one blank of the form.
-    const qsizetype blanco = FormatoFecha(region).size();
-    if (limpio.size() > blanco && limpio.at(blanco) == QLatin1Char(' ')) {
-        const QDate fecha = FechaFija(QStringView(limpio).left(blanco), region);
-        const QTime hora = HoraFija(QStringView(limpio).mid(blanco + 1), region);
+    const FormaNumerica &forma = Formas(region).fechaHora;
+    FormaNumerica::Campos c;
+    if (forma.Rapida() && forma.Lee(limpio, &c)) {
+        const QDate fecha = FechaDe(c);
+        const QTime hora = HoraDe(c);
         if (fecha.isValid() && hora.isValid())
             return QDateTime(fecha, hora);
     }

@@ -17,6 +17,9 @@ QString FormatoHora(const QLocale &region = QLocale());
 // Date, a blank, time.
 QString FormatoFechaHora(const QLocale &region = QLocale());
 
+// The decimal separator, asked of the locale once per thread and locale.
+QString PuntoDecimal(const QLocale &region = QLocale());
+
 QString TextoFecha(const QDate &fecha, const QLocale &region = QLocale());
 QString TextoHora(const QTime &hora, const QLocale &region = QLocale());
 // Midnight gives the date alone (as the file format writes it).
