@@ -45,13 +45,6 @@ int Informe::Falla(CodigoSalida codigo, const QString &motivo) const
     return int(codigo);
 }
 
-int Informe::Termina(const QJsonObject &resultado) const
-{
-    if (m_json)
-        Terminal::EscribeSalida(LineaJson(resultado));
-    return int(CodigoSalida::Hecho);
-}
-
 int Informe::Termina(const QJsonObject &resultado, const QList<ListaJson> &listas) const
 {
     if (!m_json)

@@ -30,10 +30,9 @@ public:
 
     // The reason on standard error and, with --json, {"error": reason}.
     int Falla(CodigoSalida codigo, const QString &motivo) const;
-    // With --json, the object; the code is Hecho.
-    int Termina(const QJsonObject &resultado) const;
-    // The same with the lists among the object's members, in the order QJsonObject keeps.
-    int Termina(const QJsonObject &resultado, const QList<ListaJson> &listas) const;
+    // With --json, the object, with the lists among its members in the order QJsonObject
+    // keeps; the code is Hecho.
+    int Termina(const QJsonObject &resultado, const QList<ListaJson> &listas = {}) const;
 
 private:
     bool m_json;

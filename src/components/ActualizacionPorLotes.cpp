@@ -24,7 +24,8 @@ bool ActualizacionPorLotes::Actualiza(const QList<QVariantList> &filas)
     m_filaFallida = -1;
     if (filas.isEmpty())
         return true;
-    if (!CitaNombres())
+    // Once: the names, like the statements made from them, stay from call to call.
+    if (m_claveCitada.isEmpty() && !CitaNombres())
         return false;
     const qsizetype porSentencia =
         std::clamp<qsizetype>(kMarcasPorSentencia / (2 * m_columnas.size() + 1), 1, kFilasPorSentencia);
@@ -60,16 +61,20 @@ bool ActualizacionPorLotes::CitaNombres()
             *citado = EsquemaTabla::Cita(columna->nombre);
         return columna != nullptr;
     };
-    m_tablaCitada = EsquemaTabla::Cita(esquema->Tabla());
-    m_columnasCitadas.clear();
-    if (!cita(m_columnaClave, &m_claveCitada))
+    QString clave;
+    QStringList columnas;
+    if (!cita(m_columnaClave, &clave))
         return false;
     for (const QString &nombre : m_columnas) {
         QString columna;
         if (!cita(nombre, &columna))
             return false;
-        m_columnasCitadas << columna;
+        columnas << columna;
     }
+    // Kept only when every name is there: the key's name marks them as known.
+    m_tablaCitada = EsquemaTabla::Cita(esquema->Tabla());
+    m_columnasCitadas = columnas;
+    m_claveCitada = clave;
     return true;
 }
 
@@ -90,7 +95,7 @@ SentenciaPreparada *ActualizacionPorLotes::Sentencia(qsizetype filas)
     }
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (%4)")
                             .arg(m_tablaCitada, asignaciones.join(QStringLiteral(", ")), m_claveCitada,
-                                 QStringList(filas, QStringLiteral("?")).join(QLatin1Char(',')));
+                                 EsquemaTabla::Marcas(filas));
     auto sentencia = std::make_unique<SentenciaPreparada>(m_cnn);
     if (!sentencia->Prepara(sql)) {
         m_falla = sentencia->Error();

@@ -100,15 +100,12 @@ bool ConjuntoDatos::Guarda()
     // The statement is prepared once for each set of columns and reused.
     if (!m_insercion || firma != m_firmaInsercion) {
         QStringList nombres;
-        QStringList marcas;
-        for (const Asignacion &asignada : m_nueva) {
+        for (const Asignacion &asignada : m_nueva)
             nombres << EsquemaTabla::Cita(asignada.columna->nombre);
-            marcas << QStringLiteral("?");
-        }
         auto insercion = std::make_unique<QSqlQuery>(m_cnn);
         const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                 .arg(EsquemaTabla::Cita(m_esquema->Tabla()), nombres.join(QLatin1Char(',')),
-                                     marcas.join(QLatin1Char(',')));
+                                     EsquemaTabla::Marcas(m_nueva.size()));
         if (!insercion->prepare(sql)) {
             m_error = insercion->lastError().text();
             return false;

@@ -128,6 +128,11 @@ const ColumnaTabla *EsquemaTabla::Exige(const QString &nombre, QString *error) c
     return columna;
 }
 
+QString EsquemaTabla::Marcas(qsizetype cuantas)
+{
+    return QStringList(cuantas, QStringLiteral("?")).join(QLatin1Char(','));
+}
+
 QString EsquemaTabla::Cita(const QString &identificador)
 {
     QString citado = identificador;

@@ -37,6 +37,8 @@ public:
 
     // A name quoted as an identifier.
     static QString Cita(const QString &identificador);
+    // "?,?,?": the marks of that many bound values.
+    static QString Marcas(qsizetype cuantas);
 
 private:
     QString m_tabla;

@@ -44,11 +44,6 @@ struct Inicio
 constexpr qsizetype kClientesPorTramo = 250;
 constexpr qsizetype kSaldosPorSentencia = 500;
 constexpr qsizetype kCambiosPorVez = 4000;
-
-QString Marcas(qsizetype cuantas)
-{
-    return QStringList(cuantas, QStringLiteral("?")).join(QLatin1Char(','));
-}
 } // namespace
 
 Movimientos::~Movimientos()
@@ -265,7 +260,7 @@ bool Movimientos::CalculaTramo(const QList<qint32> &ids, const QSqlDatabase &cnn
                                           "ROW_NUMBER() OVER (PARTITION BY `Clave` ORDER BY `Fecha`, `ID`) AS n "
                                           "FROM %1 WHERE `ID` IN (%2) AND `Clave` IS NOT NULL AND `Fecha` IS NOT NULL) x "
                                           "WHERE n = 1")
-                               .arg(movimientos, Marcas(ids.size()))))
+                               .arg(movimientos, EsquemaTabla::Marcas(ids.size()))))
         return Falla(QStringLiteral("No se puede consultar %1: %2").arg(tabla, iniciales.lastError().text()));
     for (int i = 0; i < ids.size(); ++i)
         iniciales.bindValue(i, ids.at(i));
@@ -303,7 +298,7 @@ bool Movimientos::CalculaTramo(const QList<qint32> &ids, const QSqlDatabase &cnn
         if (!previos.prepare(QStringLiteral("SELECT s.`ID`, (SELECT p.`SaldoActual` FROM %1 p WHERE p.`Clave` = s.`Clave` AND "
                                             "(p.`Fecha` IS NULL OR p.`Fecha` < s.`Fecha` OR (p.`Fecha` = s.`Fecha` AND p.`ID` < s.`ID`)) "
                                             "ORDER BY p.`Fecha` DESC, p.`ID` DESC LIMIT 1) FROM %1 s WHERE s.`ID` IN (%2)")
-                                 .arg(movimientos, Marcas(inicios.size()))))
+                                 .arg(movimientos, EsquemaTabla::Marcas(inicios.size()))))
             return Falla(QStringLiteral("No se puede consultar %1: %2").arg(tabla, previos.lastError().text()));
         for (int k = 0; k < inicios.size(); ++k)
             previos.bindValue(k, inicios.at(k).id);

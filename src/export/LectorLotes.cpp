@@ -16,15 +16,6 @@ constexpr qsizetype kRegistroEscrito = -1;
 // ... and when the writer failed without a character to blame.
 constexpr qsizetype kFallaEscritor = -2;
 
-QString Marcas(qsizetype cuenta)
-{
-    QString marcas;
-    marcas.reserve(cuenta * 2);
-    for (qsizetype i = 0; i < cuenta; ++i)
-        marcas += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
-    return marcas;
-}
-
 QString BinarioEnEncabezado(const QString &venta, const QString &columna, const QString &tabla)
 {
     return QStringLiteral("La %1 no se puede exportar.\r\nLa columna «%2» de «%3» guarda datos binarios, "
@@ -115,7 +106,7 @@ bool LectorLotes::LeeEncabezados(TipoVenta tipo, const QVariantList &ids, QStrin
     for (const QString &nombre : lista.nombres)
         columnas << (nombre == ColumnaVaciada() ? QStringLiteral("NULL AS ") + EsquemaTabla::Cita(nombre) : EsquemaTabla::Cita(nombre));
     ConjuntoDatos &rs = m_encabezados;
-    const QString fuente = QStringLiteral("%1 where %2 in (%3)").arg(lista.tabla, EsquemaTabla::Cita(lista.enlace), Marcas(ids.size()));
+    const QString fuente = QStringLiteral("%1 where %2 in (%3)").arg(lista.tabla, EsquemaTabla::Cita(lista.enlace), EsquemaTabla::Marcas(ids.size()));
     m_bases.AbrirTabla(rs, m_cnn, fuente, ids, columnas.join(QLatin1Char(',')));
     if (!rs.Abierto()) {
         *error = QStringLiteral("No se pudieron leer las ventas de «%1».\r\n%2").arg(lista.tabla, m_bases.Error());
@@ -154,7 +145,7 @@ bool LectorLotes::LeeDetalles(TipoVenta tipo, const QVariantList &ids, QString *
     const QString enlace = EsquemaTabla::Cita(lista.enlace);
     ConjuntoDatos &rs = m_detalles;
     const QString fuente = QStringLiteral("%1 where %2 in (%3) order by %2,%4")
-                               .arg(lista.tabla, enlace, Marcas(ids.size()), EsquemaTabla::Cita(QStringLiteral("Partida")));
+                               .arg(lista.tabla, enlace, EsquemaTabla::Marcas(ids.size()), EsquemaTabla::Cita(QStringLiteral("Partida")));
     m_bases.AbrirTabla(rs, m_cnn, fuente, ids);
     if (!rs.Abierto()) {
         *error = QStringLiteral("No se pudieron leer las partidas de «%1».\r\n%2").arg(lista.tabla, m_bases.Error());

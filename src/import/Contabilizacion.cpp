@@ -60,7 +60,7 @@ bool Contabilizacion::Estado::Lee(const QList<VentaPorContabilizar> &lote, QList
         if (ids.isEmpty())
             continue;
         ConjuntoDatos &rs = rsVentas[tabla];
-        const QString fuente = tabla + QStringLiteral(" where Id IN (%1)").arg(QStringList(ids.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+        const QString fuente = tabla + QStringLiteral(" where Id IN (%1)").arg(EsquemaTabla::Marcas(ids.size()));
         if (!bases.AbrirTabla(rs, cnn, fuente, ids)) {
             if (bases.Error().isEmpty())
                 continue;   // none of them is there any more

@@ -138,7 +138,7 @@ bool PasoClientes::CreaJuntos(const QList<const VentaEnProceso *> &ventas, const
     QSqlQuery borra(m_cnn);
     bool bien = borra.prepare(QStringLiteral("DELETE FROM %1 WHERE `Clave` IN (%2)")
                                   .arg(EsquemaTabla::Cita(kTablaClientes),
-                                       QStringList(repetidas.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+                                       EsquemaTabla::Marcas(repetidas.size())));
     for (qsizetype i = 0; bien && i < repetidas.size(); ++i)
         borra.bindValue(int(i), repetidas.at(i));
     if (!bien || !borra.exec())
@@ -161,7 +161,7 @@ bool PasoClientes::Repetidas(const QList<QVariant> &claves, QList<QVariant> *rep
         consulta.setForwardOnly(true);
         bool bien = consulta.prepare(QStringLiteral("SELECT `Clave` FROM %1 WHERE `Clave` IN (%2) GROUP BY `Clave` HAVING COUNT(*) > 1")
                                          .arg(EsquemaTabla::Cita(kTablaClientes),
-                                              QStringList(tramo.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+                                              EsquemaTabla::Marcas(tramo.size())));
         for (qsizetype i = 0; bien && i < tramo.size(); ++i)
             consulta.bindValue(int(i), tramo.at(i));
         if (!bien || !consulta.exec())
@@ -214,7 +214,7 @@ bool PasoClientes::Crea(const VentaEnProceso &venta)
         if (!crea->prepare(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM DUAL WHERE NOT EXISTS "
                                           "(SELECT 1 FROM %1 WHERE `Clave` = ?)")
                                .arg(EsquemaTabla::Cita(kTablaClientes), nombres.join(QLatin1Char(',')),
-                                    QStringList(nombres.size(), QStringLiteral("?")).join(QLatin1Char(',')))))
+                                    EsquemaTabla::Marcas(nombres.size()))))
             return Falla(venta.Falla(QStringLiteral("No se puede crear el cliente %1: %2").arg(clave, crea->lastError().text())));
         m_crea = std::move(crea);
     }

@@ -274,7 +274,7 @@ bool GuardadoVentas::BuscaDuplicadas(Destino *destino, const QList<qsizetype> &i
         for (const QList<qsizetype> &grupo : std::as_const(porSerie))
             condiciones << QStringLiteral("(%1 = ? AND %2 IN (%3))")
                                .arg(EsquemaTabla::Cita(destino->serie->nombre), EsquemaTabla::Cita(destino->factura->nombre),
-                                    QStringList(grupo.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+                                    EsquemaTabla::Marcas(grupo.size()));
         consulta = std::make_shared<QSqlQuery>(m_cnn);
         consulta->setForwardOnly(true);
         if (!consulta->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR UPDATE")

@@ -133,7 +133,7 @@ SentenciaPreparada *InsercionFilas::Sentencia(const QList<const ColumnaTabla *> 
     const QString llave = nombres.join(QLatin1Char(',')) + QLatin1Char('#') + QString::number(filas);
     if (auto guardada = m_sentencias.value(llave))
         return guardada.get();
-    QString marcas = QStringLiteral("(") + QStringList(columnas.size(), QStringLiteral("?")).join(QLatin1Char(','))
+    QString marcas = QStringLiteral("(") + EsquemaTabla::Marcas(columnas.size())
                      + QStringLiteral(")");
     QString valores;
     valores.reserve((marcas.size() + 1) * filas);
