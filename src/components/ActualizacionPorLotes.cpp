@@ -34,12 +34,7 @@ bool ActualizacionPorLotes::Actualiza(const QList<QVariantList> &filas)
     QList<qsizetype> inicios;
     for (qsizetype desde = 0; desde < filas.size();) {
         inicios << desde;
-        const qsizetype quedan = filas.size() - desde;
-        qsizetype largo = porSentencia;
-        if (quedan < porSentencia)
-            for (largo = 1; largo * 2 <= quedan;)
-                largo *= 2;
-        desde += largo;
+        desde += SentenciaPreparada::FilasPorPieza(filas.size() - desde, porSentencia);
     }
     // The last stretch goes first, so that an earlier row of a key has the last word.
     for (qsizetype k = inicios.size() - 1; k >= 0; --k) {

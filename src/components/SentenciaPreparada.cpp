@@ -241,6 +241,16 @@ bool SentenciaPreparada::Ejecuta()
     return bien;
 }
 
+qsizetype SentenciaPreparada::FilasPorPieza(qsizetype filas, qsizetype completas)
+{
+    if (filas >= completas)
+        return completas;
+    qsizetype potencia = 1;
+    while (potencia * 2 <= filas)
+        potencia *= 2;
+    return potencia;
+}
+
 qint64 SentenciaPreparada::UltimoId() const
 {
     return m_estado->sentencia ? qint64(mysql_stmt_insert_id(m_estado->sentencia)) : 0;

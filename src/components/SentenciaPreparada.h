@@ -27,6 +27,11 @@ public:
     void Asigna(int marca, const QVariant &valor);
     bool Ejecuta();
 
+    // How many of `filas` rows the next statement takes when one takes `completas` at
+    // most: all of them, or the largest power of two of the rest, so that a few
+    // statement shapes (each prepared once) serve every count.
+    static qsizetype FilasPorPieza(qsizetype filas, qsizetype completas);
+
     // The first key the last insert gave, and the rows it changed.
     qint64 UltimoId() const;
     qint64 FilasAfectadas() const;

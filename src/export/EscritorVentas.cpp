@@ -102,7 +102,7 @@ bool Exportacion::EscribeVentas(const QList<ClaveVenta> &ventas, AvisosExportaci
     // What the column lists wrote goes first.
     if (!m_escritor.Termina())
         return false;
-    // Worked out here once: the threads then only read these regional forms.
+    // The patterns behind the regional forms are compiled here, before the threads use them.
     FormasRegionales::FormatoFechaHora(m_region);
 
     LecturaParalela lectura(m_cnn, m_listas, ventas, lotes, m_region);

@@ -8,17 +8,9 @@
 namespace {
 constexpr qsizetype kFilasPorSentencia = 250;
 constexpr qsizetype kMarcasPorSentencia = 30000;   // the protocol allows 65535
-// A stretch shorter than the full size goes in pieces of powers of two, so that a few
-// statement shapes serve every batch: preparing one costs more than running it.
+// Short stretches go in pieces of powers of two (SentenciaPreparada::FilasPorPieza):
+// a few shapes serve every batch, and preparing one costs more than running it.
 constexpr qsizetype kSentenciasGuardadas = 12;
-
-qsizetype PotenciaDeDosHasta(qsizetype n)
-{
-    qsizetype potencia = 1;
-    while (potencia * 2 <= n)
-        potencia *= 2;
-    return potencia;
-}
 
 qint64 Tamano(const QVariantList &fila)
 {
@@ -80,8 +72,7 @@ bool InsercionFilas::Inserta(const QList<const ColumnaTabla *> &columnas, const 
             bytes += fila;
             ++hasta;
         }
-        if (hasta - desde < porSentencia)
-            hasta = desde + PotenciaDeDosHasta(hasta - desde);
+        hasta = desde + SentenciaPreparada::FilasPorPieza(hasta - desde, porSentencia);
         if (!InsertaTramo(columnas, filas, desde, hasta, ids, rechazos))
             return false;
         desde = hasta;
