@@ -67,7 +67,7 @@ const ListaColumnas &LectorLotes::Lista(const QString &tabla) const
 }
 
 // "factura A 1523 (Id 57)"; worked out only for a message.
-QString LectorLotes::NombreVenta(TipoVenta tipo, qint32 id, const VentaLeida &venta)
+QString LectorLotes::NombreVenta(TipoVenta tipo, qint32 id, const EncabezadoLeido &venta)
 {
     const QString documento = QStringLiteral("%1 %2").arg(venta.serie.toString(), venta.numero.toString()).trimmed();
     return QStringLiteral("%1 %2 (Id %3)").arg(NombreDeVenta(tipo), documento).arg(id).simplified();
@@ -117,7 +117,7 @@ bool LectorLotes::LeeEncabezados(TipoVenta tipo, const QVariantList &ids, QStrin
     const int columnasFila = rs.CuentaColumnas();
     for (; !rs.FinDeFilas(); rs.Siguiente()) {
         const qint32 id = rs.Valor(0).toInt();
-        VentaLeida venta;
+        EncabezadoLeido venta;
         if (serie >= 0)
             venta.serie = rs.Valor(serie);
         if (numero >= 0)
@@ -208,7 +208,7 @@ bool LectorLotes::Escribe(const LoteVentas &lote, const QList<ClaveVenta> &venta
     const qsizetype anchoEncabezado = listaEncabezado.nombres.size();
     const qsizetype anchoPartida = m_detalles.CuentaColumnas() - 1;
     // The writer holds the reason; the sale, the column and where it is are told here.
-    const auto rechazo = [&](qint32 id, const VentaLeida &venta, const QString &columna, const QString &donde) {
+    const auto rechazo = [&](qint32 id, const EncabezadoLeido &venta, const QString &columna, const QString &donde) {
         QString motivo = escritor.Error();
         motivo[0] = motivo.at(0).toLower();
         escrito->error = QStringLiteral("La %1 no se puede exportar.\r\nLa columna «%2» %3: %4")

@@ -27,7 +27,7 @@ public:
 
 private:
     // A header row read: where its texts are and what names it in messages.
-    struct VentaLeida
+    struct EncabezadoLeido
     {
         QVariant serie;
         QVariant numero;
@@ -62,7 +62,7 @@ private:
                  LoteEscrito *escrito);
     static qsizetype EscribeRegistro(EscritorTransferencia &escritor, const QString &etiqueta, const Textos &textos,
                                      qsizetype desde, qsizetype cuenta);
-    static QString NombreVenta(TipoVenta tipo, qint32 id, const VentaLeida &venta);
+    static QString NombreVenta(TipoVenta tipo, qint32 id, const EncabezadoLeido &venta);
 
     QSqlDatabase m_cnn;
     QList<ListaColumnas> m_listas;
@@ -72,7 +72,7 @@ private:
     ConjuntoDatos m_encabezados;
     ConjuntoDatos m_detalles;
     // The texts of the batch in the order read, one row after the other.
-    QHash<qint32, VentaLeida> m_leidas;
+    QHash<qint32, EncabezadoLeido> m_leidas;
     Textos m_textosEncabezados;
     Textos m_textosPartidas;
 };
