@@ -19,7 +19,7 @@ QJsonObject JsonVenta(const VentaLeida &venta)
 {
     return QJsonObject{
         {QStringLiteral("renglon"), venta.renglon},
-        {QStringLiteral("tipo"), venta.tipo == 1 ? QStringLiteral("Fac.") : QStringLiteral("Rem.")},
+        {QStringLiteral("tipo"), venta.Clase()},
         {QStringLiteral("serie"), venta.serie},
         {QStringLiteral("numero"), venta.numero},
         {QStringLiteral("cliente"), venta.cliente},

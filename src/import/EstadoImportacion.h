@@ -2,6 +2,8 @@
 // The state of one import: the four column lists of the file, the value
 // buffers of the record being read, the kind of the records and the count of
 // headers read.
+#include "TipoVenta.h"
+
 #include <QStringList>
 
 struct EstadoImportacion
@@ -14,7 +16,7 @@ struct EstadoImportacion
     QStringList stDatosFacDet;
     QStringList stDatosRem;
     QStringList stDatosRemDet;
-    quint8 byTipo = 1;            // 1 invoices, 2 delivery notes
+    TipoVenta byTipo = TipoVenta::Factura;
     qint32 lgVentas = 0;
 
     // In the order of the file's lists.
@@ -29,8 +31,8 @@ struct EstadoImportacion
         return datos[lista];
     }
     // The lists of the current kind.
-    const QStringList &CamposVenta() const { return byTipo == 1 ? stCamposFac : stCamposRem; }
-    const QStringList &CamposDetalle() const { return byTipo == 1 ? stCamposFacDet : stCamposRemDet; }
-    QStringList &DatosVenta() { return byTipo == 1 ? stDatosFac : stDatosRem; }
-    QStringList &DatosDetalle() { return byTipo == 1 ? stDatosFacDet : stDatosRemDet; }
+    const QStringList &CamposVenta() const { return byTipo == TipoVenta::Factura ? stCamposFac : stCamposRem; }
+    const QStringList &CamposDetalle() const { return byTipo == TipoVenta::Factura ? stCamposFacDet : stCamposRemDet; }
+    QStringList &DatosVenta() { return byTipo == TipoVenta::Factura ? stDatosFac : stDatosRem; }
+    QStringList &DatosDetalle() { return byTipo == TipoVenta::Factura ? stDatosFacDet : stDatosRemDet; }
 };

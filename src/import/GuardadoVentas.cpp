@@ -121,7 +121,7 @@ GuardadoVentas::Destino *GuardadoVentas::DestinoDe(const QString &tabla, const Q
     return destino.get();
 }
 
-bool GuardadoVentas::GuardaVenta(int tipo, const QStringList &datos, const QStringList &campos, qint64 renglon)
+bool GuardadoVentas::GuardaVenta(TipoVenta tipo, const QStringList &datos, const QStringList &campos, qint64 renglon)
 {
     VentaPendiente pendiente;
     VentaLeida &venta = pendiente.venta;
@@ -165,7 +165,7 @@ bool GuardadoVentas::GuardaVenta(int tipo, const QStringList &datos, const QStri
     return true;
 }
 
-bool GuardadoVentas::GuardaDetalle(int tipo, const QStringList &datos, const QStringList &campos)
+bool GuardadoVentas::GuardaDetalle(TipoVenta tipo, const QStringList &datos, const QStringList &campos)
 {
     if (!m_hayVenta)
         return true;
@@ -178,8 +178,7 @@ bool GuardadoVentas::GuardaDetalle(int tipo, const QStringList &datos, const QSt
         return true;
     m_partidas.insert(partida);
 
-    const QString tabla = Transferencia::TablaDetalle(tipo == 1 ? Transferencia::TablaFacturas()
-                                                                : Transferencia::TablaRemisiones());
+    const QString tabla = Transferencia::TablaDetalle(TablaDeVenta(tipo));
     Destino *destino = DestinoDe(tabla, campos);
     if (!destino->error.isEmpty())
         return true;

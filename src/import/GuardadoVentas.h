@@ -30,10 +30,10 @@ public:
 
     // A header record of kind tipo (1 invoice, 2 delivery note): its values, the
     // file's column list for them and its number in the file (1 for the first).
-    bool GuardaVenta(int tipo, const QStringList &datos, const QStringList &campos, qint64 renglon);
+    bool GuardaVenta(TipoVenta tipo, const QStringList &datos, const QStringList &campos, qint64 renglon);
     // A detail record for the last header. Skipped when no header came yet, when
     // that header is refused and when its line number ("Partida") came already.
-    bool GuardaDetalle(int tipo, const QStringList &datos, const QStringList &campos);
+    bool GuardaDetalle(TipoVenta tipo, const QStringList &datos, const QStringList &campos);
     // Stores whatever still waits; call it after the last record.
     bool Termina();
 

@@ -80,6 +80,6 @@ bool LeeListas(LectorTransferencia &lector, EstadoImportacion &estado, bool *sin
         texto.clear();
     }
     *sinVentas = texto == Transferencia::MarcaFin();
-    estado.byTipo = Transferencia::EsLineaSeccionFacturas(texto) ? 1 : 2;
+    estado.byTipo = Transferencia::EsLineaSeccionFacturas(texto) ? TipoVenta::Factura : TipoVenta::Remision;
     return true;
 }

@@ -16,7 +16,7 @@ LecturaVentas::LecturaVentas(LectorTransferencia &lector, qint64 tamano, EstadoI
 
 QString LecturaVentas::Clase() const
 {
-    return m_estado.byTipo == 1 ? QStringLiteral("factura.") : QStringLiteral("remisión.");
+    return NombreDeVenta(m_estado.byTipo) + QLatin1Char('.');
 }
 
 bool LecturaVentas::LeeVentas()
@@ -38,7 +38,7 @@ bool LecturaVentas::LeeVentas()
             if (item == Transferencia::MarcaFin())
                 break;
             // Nothing switches back to invoices.
-            m_estado.byTipo = 2;
+            m_estado.byTipo = TipoVenta::Remision;
             continue;
         }
         if (item == Transferencia::EtiquetaEncabezado()) {

@@ -1,14 +1,11 @@
 #include "VentaLeida.h"
 
-#include "MarcasTransferencia.h"
-
-QString VentaLeida::Tabla() const
-{
-    return tipo == 1 ? Transferencia::TablaFacturas() : Transferencia::TablaRemisiones();
-}
-
 QString VentaLeida::Descripcion() const
 {
-    const QString clase = tipo == 1 ? QStringLiteral("factura") : QStringLiteral("remisión");
-    return QStringLiteral("%1 %2 %3").arg(clase, serie.trimmed(), numero.trimmed());
+    return QStringLiteral("%1 %2 %3").arg(NombreDeVenta(tipo), serie.trimmed(), numero.trimmed());
+}
+
+QString VentaLeida::Clase() const
+{
+    return tipo == TipoVenta::Factura ? QStringLiteral("Fac.") : QStringLiteral("Rem.");
 }

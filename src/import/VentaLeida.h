@@ -1,6 +1,8 @@
 #pragma once
 // What the import keeps of each sale header it reads, and of each value it had
 // to leave out.
+#include "TipoVenta.h"
+
 #include <QString>
 
 // One header record of the file, stored or refused. The texts are the header's
@@ -8,7 +10,7 @@
 struct VentaLeida
 {
     qint64 renglon = 0;   // 1 for the first header of the file; also its grid row
-    int tipo = 1;         // 1 invoice, 2 delivery note
+    TipoVenta tipo = TipoVenta::Factura;
     QString serie;
     QString numero;
     QString cliente;
@@ -18,9 +20,11 @@ struct VentaLeida
     QString impuestoAd;
     qint32 nuevoId = 0;   // 0: refused (already there) or not stored
 
-    QString Tabla() const;        // "facturas" or "remisiones"
+    QString Tabla() const { return TablaDeVenta(tipo); }
     // "factura A 15" / "remisión A 15", to name the sale in messages.
     QString Descripcion() const;
+    // "Fac." / "Rem.", as the import's grid and the command line list the sale.
+    QString Clase() const;
 };
 
 // A value or a row that the destination did not take. Column names the table

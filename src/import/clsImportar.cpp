@@ -249,7 +249,7 @@ void clsImportar::MuestraVenta(const VentaLeida &venta)
     const QString &formato = m_ventana.FormatoPesos;
     const QStringList celdas{
         QString::number(reja.Rows()),
-        venta.tipo == 1 ? QStringLiteral("Fac.") : QStringLiteral("Rem."),
+        venta.Clase(),
         venta.serie + QLatin1Char(' ') + venta.numero,
         venta.cliente,
         fecha.isValid() ? region.toString(fecha, QStringLiteral("dd/MMM/yyyy")) : QString(),

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <optional>
 
 namespace {
 QString Importe(int centavos)
@@ -42,7 +43,7 @@ QList<VentaDePrueba> ArchivoVentas::Ventas(int n, int primero, const QString &se
     QList<VentaDePrueba> ventas;
     for (int i = 0; i < n; ++i) {
         VentaDePrueba v;
-        v.tipo = i < (n + 1) / 2 ? 1 : 2;
+        v.tipo = i < (n + 1) / 2 ? TipoVenta::Factura : TipoVenta::Remision;
         v.numero = primero + i;
         v.serie = serie;
         v.cliente = QStringLiteral("C%1").arg(i % 7 + 1, 4, 10, QLatin1Char('0'));
@@ -80,7 +81,7 @@ QStringList ArchivoVentas::ValoresVenta(const VentaDePrueba &venta) const
         {QStringLiteral("Pagos"), QString::number(venta.pagos)},
     };
     QStringList valores;
-    for (const QString &columna : m_listas[venta.tipo == 1 ? 0 : 2])
+    for (const QString &columna : m_listas[venta.tipo == TipoVenta::Factura ? 0 : 2])
         valores << venta.valores.value(columna, defecto.value(columna));
     return valores;
 }
@@ -97,7 +98,7 @@ QStringList ArchivoVentas::ValoresPartida(const VentaDePrueba &venta, int partid
         {QStringLiteral("Importe"), Importe(2500 * partida)},
     };
     QStringList valores;
-    for (const QString &columna : m_listas[venta.tipo == 1 ? 1 : 3])
+    for (const QString &columna : m_listas[venta.tipo == TipoVenta::Factura ? 1 : 3])
         valores << defecto.value(columna);
     return valores;
 }
@@ -116,13 +117,13 @@ QByteArray ArchivoVentas::Escribe(const QList<VentaDePrueba> &ventas) const
             ok = c + 1 < m_listas[i].size() ? escritor.EscribeTexto(m_listas[i].at(c))
                                             : escritor.EscribeTextoFinal(m_listas[i].at(c));
     }
-    int tipo = 0;
+    std::optional<TipoVenta> tipo;
     for (const VentaDePrueba &venta : ventas) {
         if (!ok)
             break;
         if (venta.tipo != tipo) {
             tipo = venta.tipo;
-            ok = escritor.EscribeSeccion(tipo == 1 ? Transferencia::TablaFacturas() : Transferencia::TablaRemisiones());
+            ok = escritor.EscribeSeccion(TablaDeVenta(venta.tipo));
         }
         ok = ok && EscribeItems(escritor, Transferencia::EtiquetaEncabezado(), ValoresVenta(venta));
         for (int p = 1; ok && p <= venta.partidas; ++p)

@@ -2,6 +2,8 @@
 // Transfer files for the tests: written with the program's own writer from the
 // column lists of a real destination, so that every value lands in a real
 // column; and plain byte helpers to spoil them.
+#include "TipoVenta.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -11,7 +13,7 @@
 
 struct VentaDePrueba
 {
-    int tipo = 1;        // 1 invoice, 2 delivery note
+    TipoVenta tipo = TipoVenta::Factura;
     int numero = 1;
     QString serie = QStringLiteral("A");
     QString cliente = QStringLiteral("C0001");

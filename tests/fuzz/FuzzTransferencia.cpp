@@ -96,7 +96,7 @@ void RecorreArchivo(QByteArray datos)
     }
     for (int lista = 0; lista < 4; ++lista)
         Exige(!estado.Campos(lista)->isEmpty() && estado.Campos(lista)->size() == estado.Datos(lista)->size());
-    Exige(estado.byTipo == 1 || estado.byTipo == 2);
+    Exige(estado.byTipo == TipoVenta::Factura || estado.byTipo == TipoVenta::Remision);
     if (sinVentas)
         return;
     QString texto;
@@ -106,7 +106,7 @@ void RecorreArchivo(QByteArray datos)
         if (Transferencia::EsLineaMarca(texto)) {
             if (texto == Transferencia::MarcaFin())
                 return;
-            estado.byTipo = 2;
+            estado.byTipo = TipoVenta::Remision;
         } else {
             QStringList &valores = texto == Transferencia::EtiquetaEncabezado() ? estado.DatosVenta() : estado.DatosDetalle();
             for (QString &valor : valores) {

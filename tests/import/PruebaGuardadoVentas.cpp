@@ -235,9 +235,9 @@ void PruebaGuardadoVentas::SeccionPasaARemisionesParaSiempre()
         .Detalle(ArchivoVentas::Partida(QStringLiteral("1")));
     const CargaPrueba carga = Carga(archivo);
     QVERIFY2(carga.ok, qPrintable(carga.error));
-    const QList<int> tipos{carga.resultado.ventas.at(0).tipo, carga.resultado.ventas.at(1).tipo,
-                           carga.resultado.ventas.at(2).tipo};
-    QCOMPARE(tipos, (QList<int>{1, 2, 2}));
+    const QList<TipoVenta> tipos{carga.resultado.ventas.at(0).tipo, carga.resultado.ventas.at(1).tipo,
+                                 carga.resultado.ventas.at(2).tipo};
+    QCOMPARE(tipos, (QList<TipoVenta>{TipoVenta::Factura, TipoVenta::Remision, TipoVenta::Remision}));
     QCOMPARE(m_base->Cuenta(QStringLiteral("facturas")), 1);
     QCOMPARE(m_base->Cuenta(QStringLiteral("remisiones")), 2);
     QCOMPARE(m_base->Cuenta(QStringLiteral("remisionesdetalle")), 2);

@@ -35,7 +35,7 @@ namespace {
 const QString kPista = QStringLiteral("Puede arrastrar y soltar aquí el archivo del cual desea importar ventas");
 const QString kConfirmacion = QStringLiteral("El archivo es correcto\r\n¿Desea importar la información de las ventas?");
 
-VentaLeida Venta(int tipo, const QString &serie, const QString &numero, qint32 id)
+VentaLeida Venta(TipoVenta tipo, const QString &serie, const QString &numero, qint32 id)
 {
     VentaLeida venta;
     venta.tipo = tipo;
@@ -201,14 +201,14 @@ void PruebaMarcoImportar::Reja()
 void PruebaMarcoImportar::RenglonesDeLasVentas()
 {
     clsImportar importar(*m_ventana);
-    VentaLeida grande = Venta(2, QStringLiteral("Z"), QStringLiteral("9001"), 12);
+    VentaLeida grande = Venta(TipoVenta::Remision, QStringLiteral("Z"), QStringLiteral("9001"), 12);
     grande.subtotal = QStringLiteral("1234567.50");
     grande.iva = QStringLiteral("0.05");
     grande.impuestoAd = QStringLiteral("100");
     grande.fecha = QStringLiteral("no es fecha");
-    importar.MuestraVenta(Venta(1, QStringLiteral("A"), QStringLiteral("15"), 7));
+    importar.MuestraVenta(Venta(TipoVenta::Factura, QStringLiteral("A"), QStringLiteral("15"), 7));
     QCOMPARE(m_ventana->Label5->text(), QStringLiteral("Ventas leídas"));
-    importar.MuestraVenta(Venta(1, QStringLiteral("A"), QStringLiteral("15"), 0));
+    importar.MuestraVenta(Venta(TipoVenta::Factura, QStringLiteral("A"), QStringLiteral("15"), 0));
     importar.MuestraVenta(grande);
 
     const RejaFlex &reja = *m_ventana->mfgLista;
