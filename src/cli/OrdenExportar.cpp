@@ -25,12 +25,38 @@ CriteriosBusqueda CriteriosDe(const Peticion &peticion)
     return criterios;
 }
 
+QJsonObject JsonCambio(const CambioExportacion &cambio)
+{
+    return QJsonObject{
+        {QStringLiteral("renglon"), cambio.renglon},   {QStringLiteral("tabla"), cambio.tabla},
+        {QStringLiteral("columna"), cambio.columna},   {QStringLiteral("valor"), cambio.valor},
+        {QStringLiteral("motivo"), cambio.motivo},
+    };
+}
+
 QList<ListaJson> JsonListas(const ResultadoExportacion &resultado)
 {
-    return {{QStringLiteral("ventas"), resultado.ventas.size(), [&](qsizetype i) {
+    return {{QStringLiteral("ventas"), resultado.ventas.size(),
+             [&](qsizetype i) {
                  const ClaveVenta &venta = resultado.ventas.at(i);
                  return QJsonObject{{QStringLiteral("tabla"), TablaDeVenta(venta.tipo)}, {QStringLiteral("id"), venta.id}};
-             }}};
+             }},
+            {QStringLiteral("cambios"), resultado.cambios.size(),
+             [&](qsizetype i) { return JsonCambio(resultado.cambios.at(i)); }}};
+}
+
+// The count, then each change: the file was written, these values otherwise than stored.
+void AvisaCambios(const Informe &informe, const ResultadoExportacion &resultado)
+{
+    if (resultado.Cambiados() == 0)
+        return;
+    informe.Aviso(QStringLiteral("%1 valores se escribieron cambiados:").arg(resultado.Cambiados()));
+    for (const CambioExportacion &cambio : resultado.cambios)
+        informe.Aviso(QStringLiteral("Cambiado: renglón %1 (%2), %3.%4 = \"%5\": %6")
+                          .arg(cambio.renglon)
+                          .arg(cambio.Venta(), cambio.tabla, cambio.columna, cambio.valor, cambio.motivo));
+    if (resultado.cambiosSinListar > 0)
+        informe.Aviso(QStringLiteral("Y %1 cambios más, sin listar.").arg(resultado.cambiosSinListar));
 }
 
 } // namespace
@@ -72,8 +98,10 @@ int OrdenExportar(const Peticion &peticion, const Informe &informe)
     if (!escrito)
         return informe.Falla(CodigoSalida::Fallo, escritor.Error());
     informe.Mensaje(QStringLiteral("%1 ventas exportadas").arg(resultado.escritas));
+    AvisaCambios(informe, resultado);
     informe.Mensaje(QStringLiteral("Archivo: \"%1\" generado").arg(archivo));
-    return informe.Termina(
-        QJsonObject{{QStringLiteral("archivo"), archivo}, {QStringLiteral("exportadas"), resultado.escritas}},
-        JsonListas(resultado));
+    return informe.Termina(QJsonObject{{QStringLiteral("archivo"), archivo},
+                                       {QStringLiteral("exportadas"), resultado.escritas},
+                                       {QStringLiteral("cambiados"), resultado.Cambiados()}},
+                           JsonListas(resultado));
 }

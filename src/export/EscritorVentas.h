@@ -8,6 +8,7 @@
 // when the server refuses more). The file appears under its name only once it
 // is complete: on any failure the target is left as it was.
 #include "AvisosExportacion.h"
+#include "CambioExportacion.h"
 #include "TipoVenta.h"
 
 #include <QList>
@@ -17,8 +18,22 @@
 
 struct ResultadoExportacion
 {
+    // Past this many entries changes are only counted, so memory stays flat.
+    static constexpr qsizetype kMaximoCambios = 1000;
+
     qint64 escritas = 0;          // sales written (a sale deleted meanwhile is not)
     QList<ClaveVenta> ventas;     // the sales written, in file order
+    QList<CambioExportacion> cambios;   // in file order
+    qint64 cambiosSinListar = 0;  // beyond kMaximoCambios
+
+    qint64 Cambiados() const { return cambios.size() + cambiosSinListar; }
+    void Cambia(const CambioExportacion &cambio)
+    {
+        if (cambios.size() < kMaximoCambios)
+            cambios << cambio;
+        else
+            ++cambiosSinListar;
+    }
 };
 
 class EscritorVentas

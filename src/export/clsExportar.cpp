@@ -10,6 +10,7 @@
 #include "RejaFlex.h"
 #include "Twips.h"
 #include "VentanaOcupada.h"
+#include "frmCambios.h"
 #include "frmInicial.h"
 #include "libRQCM.h"
 
@@ -225,13 +226,16 @@ bool clsExportar::EligeArchivo()
     if (!Modulo::Confirma(Archivo(stArchivo) + QStringLiteral("\r\n\r\n¿Desea exportar la información de las ventas?"),
                           QStringLiteral("Exportar ventas"), false))
         return false;
+    ResultadoExportacion resultado;
     QString error;
-    if (!EscribeVentas(stArchivo, &error)) {
+    if (!EscribeVentas(stArchivo, &resultado, &error)) {
         Modulo::MuestraMensaje(Archivo(stArchivo) + QStringLiteral("\r\nno se generó.\r\n\r\n") + error, 16,
                                QStringLiteral("Error"));
         return false;
     }
     Modulo::MuestraMensaje(Archivo(stArchivo) + QStringLiteral("\r\ngenerado"), 0, QStringLiteral("Listo"));
+    if (resultado.Cambiados() > 0)
+        (new frmCambios(resultado, &m_ventana))->show();
     return true;
 }
 
@@ -248,7 +252,7 @@ QList<ClaveVenta> clsExportar::VentasMarcadas() const
     return ventas;
 }
 
-bool clsExportar::EscribeVentas(const QString &stArchivo, QString *error)
+bool clsExportar::EscribeVentas(const QString &stArchivo, ResultadoExportacion *resultado, QString *error)
 {
     const QList<ClaveVenta> ventas = VentasMarcadas();
     QLabel *lblCiclo = m_ventana.lblCiclo;
@@ -264,8 +268,7 @@ bool clsExportar::EscribeVentas(const QString &stArchivo, QString *error)
 
     AvanceEnVentana avance(lblCiclo, barCiclo);
     EscritorVentas escritor;
-    ResultadoExportacion resultado;
-    const bool bien = escritor.Escribe(stArchivo, m_ventana.cnnBdD, ventas, &avance, &resultado);
+    const bool bien = escritor.Escribe(stArchivo, m_ventana.cnnBdD, ventas, &avance, resultado);
     barCiclo->hide();
     if (!bien) {
         lblCiclo->setText(cicloAntes);
@@ -273,6 +276,6 @@ bool clsExportar::EscribeVentas(const QString &stArchivo, QString *error)
         return false;
     }
     barCiclo->setValue(barCiclo->maximum());
-    lblCiclo->setText(QStringLiteral("%1 ventas exportadas").arg(resultado.escritas));
+    lblCiclo->setText(QStringLiteral("%1 ventas exportadas").arg(resultado->escritas));
     return true;
 }

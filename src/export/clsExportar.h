@@ -7,6 +7,7 @@
 #include <QString>
 
 class frmInicial;
+struct ResultadoExportacion;
 
 class clsExportar
 {
@@ -24,7 +25,7 @@ public:
 private:
     void MuestraControles(bool bVisible);
     // False with *error set; the target is then left as it was.
-    bool EscribeVentas(const QString &stArchivo, QString *error);
+    bool EscribeVentas(const QString &stArchivo, ResultadoExportacion *resultado, QString *error);
     QList<ClaveVenta> VentasMarcadas() const;
 
     frmInicial &m_ventana;

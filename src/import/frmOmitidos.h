@@ -1,13 +1,10 @@
 #pragma once
-// The window that lists, after an import, what the destination did not take:
-// sale, table, column, value and reason. It does not block: the user reads it and
-// closes it.
-#include <QDialog>
+// The window that lists, after an import, what the destination did not take.
+#include "frmListaValores.h"
 
 struct ResultadoImportacion;
-class QTableWidget;
 
-class frmOmitidos : public QDialog
+class frmOmitidos : public frmListaValores
 {
     Q_OBJECT
 public:

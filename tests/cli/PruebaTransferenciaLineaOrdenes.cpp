@@ -229,7 +229,8 @@ private Q_SLOTS:
         const Corrida corrida = transferencia.Exporta(opciones + QStringList{QStringLiteral("--json")});
         QVERIFY2(corrida.codigo == 0, qPrintable(corrida.Errores()));
         const QJsonObject json = corrida.Json();
-        QCOMPARE(Claves(json), (QStringList{QStringLiteral("archivo"), QStringLiteral("exportadas"), QStringLiteral("ventas")}));
+        QCOMPARE(Claves(json), (QStringList{QStringLiteral("archivo"), QStringLiteral("cambiados"), QStringLiteral("cambios"),
+                                            QStringLiteral("exportadas"), QStringLiteral("ventas")}));
         QCOMPARE(json.value(QStringLiteral("archivo")).toString(), QDir::toNativeSeparators(transferencia.archivo));
         QCOMPARE(json.value(QStringLiteral("exportadas")).toInt(), esperadas.size());
         QStringList escritas;

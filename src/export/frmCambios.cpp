@@ -1,0 +1,32 @@
+#include "frmCambios.h"
+
+#include "EscritorVentas.h"
+
+namespace {
+
+QString Explicacion(const ResultadoExportacion &resultado)
+{
+    QString texto = QStringLiteral("Las ventas se exportaron, pero el archivo lleva estos datos de otra forma:");
+    if (resultado.cambiosSinListar > 0)
+        texto += QStringLiteral(" (y %1 más que no se listan)").arg(resultado.cambiosSinListar);
+    return texto;
+}
+
+QList<frmListaValores::Renglon> Renglones(const ResultadoExportacion &resultado)
+{
+    QList<frmListaValores::Renglon> renglones;
+    renglones.reserve(resultado.cambios.size());
+    for (const CambioExportacion &cambio : resultado.cambios)
+        renglones << frmListaValores::Renglon{QStringLiteral("%1: %2").arg(cambio.renglon).arg(cambio.Venta()),
+                                              cambio.tabla, cambio.columna, cambio.valor, cambio.motivo};
+    return renglones;
+}
+
+} // namespace
+
+frmCambios::frmCambios(const ResultadoExportacion &resultado, QWidget *dueno)
+    : frmListaValores(QStringLiteral("frmCambios"), QStringLiteral("Datos que se exportaron cambiados"),
+                      Explicacion(resultado), Renglones(resultado), dueno)
+    , mfgCambios(Reja())
+{
+}
