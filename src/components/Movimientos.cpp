@@ -44,6 +44,204 @@ struct Inicio
 constexpr qsizetype kClientesPorTramo = 250;
 constexpr qsizetype kSaldosPorSentencia = 500;
 constexpr qsizetype kCambiosPorVez = 4000;
+
+// Prepares sql on a query set up by the caller, binds valores in order and runs it.
+bool Consulta(QSqlQuery &consulta, const QString &sql, const QVariantList &valores, const QString &tabla,
+              QString *error)
+{
+    consulta.setForwardOnly(true);
+    bool bien = consulta.prepare(sql);
+    for (int i = 0; bien && i < valores.size(); ++i)
+        consulta.bindValue(i, valores.at(i));
+    bien = bien && consulta.exec();
+    if (!bien)
+        *error = QStringLiteral("No se puede consultar %1: %2").arg(tabla, consulta.lastError().text());
+    return bien;
+}
+
+// The earliest of the given movements of each customer, the table comparing the keys.
+std::optional<QList<Inicio>> PrimerosMovimientos(const QSqlDatabase &cnn, const QString &tabla,
+                                                 const QList<qint32> &ids, QString *error)
+{
+    QSqlQuery iniciales(cnn);
+    QVariantList valores;
+    for (qint32 id : ids)
+        valores << id;
+    if (!Consulta(iniciales,
+                  QStringLiteral("SELECT `ID`, `Clave`, `Fecha` FROM (SELECT `ID`, `Clave`, `Fecha`, "
+                                 "ROW_NUMBER() OVER (PARTITION BY `Clave` ORDER BY `Fecha`, `ID`) AS n "
+                                 "FROM %1 WHERE `ID` IN (%2) AND `Clave` IS NOT NULL AND `Fecha` IS NOT NULL) x "
+                                 "WHERE n = 1")
+                      .arg(Cita(tabla), EsquemaTabla::Marcas(ids.size())),
+                  valores, tabla, error))
+        return std::nullopt;
+    QList<Inicio> inicios;
+    while (iniciales.next())
+        inicios << Inicio{iniciales.value(0).toInt(), iniciales.value(1), iniciales.value(2)};
+    return inicios;
+}
+
+// The balance just before each customer's first movement, by that movement: read
+// backwards through the (Clave, Fecha, ID) index, over the later movements only.
+std::optional<QHash<qint32, QVariant>> SaldosPrevios(const QSqlDatabase &cnn, const QString &tabla,
+                                                     const QList<Inicio> &inicios, QString *error)
+{
+    QSqlQuery previos(cnn);
+    previos.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    QVariantList valores;
+    for (const Inicio &inicio : inicios)
+        valores << inicio.id;
+    if (!Consulta(previos,
+                  QStringLiteral("SELECT s.`ID`, (SELECT p.`SaldoActual` FROM %1 p WHERE p.`Clave` = s.`Clave` AND "
+                                 "(p.`Fecha` IS NULL OR p.`Fecha` < s.`Fecha` OR (p.`Fecha` = s.`Fecha` AND p.`ID` < s.`ID`)) "
+                                 "ORDER BY p.`Fecha` DESC, p.`ID` DESC LIMIT 1) FROM %1 s WHERE s.`ID` IN (%2)")
+                      .arg(Cita(tabla), EsquemaTabla::Marcas(inicios.size())),
+                  valores, tabla, error))
+        return std::nullopt;
+    QHash<qint32, QVariant> saldoPrevio;
+    while (previos.next())
+        saldoPrevio.insert(previos.value(0).toInt(), previos.value(1));
+    return saldoPrevio;
+}
+
+// Each customer's first movement and every later one, one index range per customer;
+// the rank in column 0 groups the rows by customer as the table compares keys.
+bool LeeMovimientosDesde(QSqlQuery &leer, const QString &tabla, const QList<Inicio> &inicios, QString *error)
+{
+    leer.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    const QString rango = QStringLiteral("(e.`Clave` = ? AND (e.`Fecha` > ? OR (e.`Fecha` = ? AND e.`ID` >= ?)))");
+    QVariantList valores;
+    for (const Inicio &inicio : inicios)
+        valores << inicio.clave << inicio.fecha << inicio.fecha << inicio.id;
+    return Consulta(leer,
+                    QStringLiteral("SELECT DENSE_RANK() OVER (ORDER BY e.`Clave`) AS cliente, e.`ID`, e.`Fecha`, "
+                                   "e.`CantidadCargo`, e.`CantidadPago`, e.`SaldoAnterior`, e.`SaldoActual` FROM %1 e "
+                                   "WHERE %2 ORDER BY 1, 3, 2")
+                        .arg(Cita(tabla), QStringList(inicios.size(), rango).join(QStringLiteral(" OR "))),
+                    valores, tabla, error);
+}
+
+// An empty amount counts as zero.
+std::optional<CantidadExacta> Cantidad(const QVariant &valor)
+{
+    return valor.isNull() ? std::optional<CantidadExacta>(CantidadExacta()) : CantidadExacta::De(valor);
+}
+
+// The walk over the movements read: every running balance from the one before,
+// the changed ones sent to the table every few thousand rows (a long statement
+// would otherwise be held whole in memory; the rows read are already all on this
+// side, so the connection is free for the updates), and each customer's last.
+class RecorridoSaldos
+{
+public:
+    RecorridoSaldos(ActualizacionPorLotes &actualiza, const QString &tabla)
+        : m_actualiza(actualiza)
+        , m_tabla(tabla)
+    {
+    }
+
+    bool Recorre(QSqlQuery &leer, const QList<Inicio> &inicios, const QHash<qint32, QVariant> &saldoPrevio,
+                 QString *error)
+    {
+        QHash<qint32, QVariant> claveDe;
+        for (const Inicio &inicio : inicios)
+            claveDe.insert(inicio.id, inicio.clave);
+        qlonglong cliente = -1;
+        QVariant clave;
+        std::optional<CantidadExacta> saldo;
+        while (leer.next()) {
+            const qint32 id = leer.value(1).toInt();
+            if (leer.value(0).toLongLong() != cliente) {
+                // A customer's rows start with its first movement.
+                if (cliente >= 0)
+                    m_finales << QVariantList{clave, saldo->Texto()};
+                cliente = leer.value(0).toLongLong();
+                clave = claveDe.value(id);
+                saldo = Cantidad(saldoPrevio.value(id));
+                if (!saldo) {
+                    *error = QStringLiteral("El saldo anterior al movimiento %1 no es un número: %2")
+                                 .arg(id)
+                                 .arg(saldoPrevio.value(id).toString());
+                    return false;
+                }
+            }
+            m_vistos.insert(id);
+            const auto nuevo = SaldoTras(*saldo, leer.value(3), leer.value(4));
+            if (!nuevo) {
+                *error = QStringLiteral("No se puede calcular el saldo del movimiento %1 de %2.").arg(id).arg(m_tabla);
+                return false;
+            }
+            if (Cantidad(leer.value(5)) != saldo || Cantidad(leer.value(6)) != nuevo)
+                m_cambios << QVariantList{id, saldo->Texto(), nuevo->Texto()};
+            if (m_cambios.size() >= kCambiosPorVez && !Aplica(error))
+                return false;
+            saldo = nuevo;
+        }
+        if (cliente >= 0)
+            m_finales << QVariantList{clave, saldo->Texto()};
+        return true;
+    }
+
+    // Sends the changed balances not yet sent.
+    bool Aplica(QString *error)
+    {
+        const bool bien = m_actualiza.Actualiza(m_cambios);
+        if (!bien)
+            *error = m_actualiza.FilaFallida() >= 0
+                         ? QStringLiteral("No se pudo actualizar el saldo del movimiento %1: %2")
+                               .arg(m_cambios.at(m_actualiza.FilaFallida()).at(0).toString(), m_actualiza.Error())
+                         : m_actualiza.Error();
+        m_cambios.clear();
+        return bien;
+    }
+
+    bool Visto(qint32 id) const { return m_vistos.contains(id); }
+    // Clave, Saldo: each customer's balance after its last movement.
+    const QList<QVariantList> &Finales() const { return m_finales; }
+
+private:
+    static std::optional<CantidadExacta> SaldoTras(const CantidadExacta &saldo, const QVariant &cargo,
+                                                   const QVariant &pago)
+    {
+        const auto deCargo = Cantidad(cargo);
+        const auto dePago = Cantidad(pago);
+        const auto conCargo = deCargo && dePago ? saldo.Suma(*deCargo) : std::nullopt;
+        return conCargo ? conCargo->Resta(*dePago) : std::nullopt;
+    }
+
+    ActualizacionPorLotes &m_actualiza;
+    QString m_tabla;
+    QList<QVariantList> m_cambios;   // ID, SaldoAnterior, SaldoActual
+    QList<QVariantList> m_finales;
+    QSet<qint32> m_vistos;
+};
+
+// Each customer's row of the balance table, a few hundred customers per statement.
+bool GuardaSaldosFinales(const QSqlDatabase &cnn, const EsquemaTabla &saldos, const QList<QVariantList> &finales,
+                         QString *error)
+{
+    for (qsizetype desde = 0; desde < finales.size(); desde += kSaldosPorSentencia) {
+        const QList<QVariantList> tramo = finales.mid(desde, kSaldosPorSentencia);
+        QSqlQuery guarda(cnn);
+        if (!guarda.prepare(QStringLiteral("INSERT INTO %1 (`Clave`, `Saldo`) VALUES %2 "
+                                           "ON DUPLICATE KEY UPDATE `Saldo` = VALUES(`Saldo`)")
+                                .arg(Cita(saldos.Tabla()), QStringList(tramo.size(), QStringLiteral("(?, ?)")).join(QLatin1Char(','))))) {
+            *error = QStringLiteral("No se puede actualizar %1: %2").arg(saldos.Tabla(), guarda.lastError().text());
+            return false;
+        }
+        int marca = 0;
+        for (const QVariantList &fila : tramo) {
+            guarda.bindValue(marca++, fila.at(0));
+            guarda.bindValue(marca++, fila.at(1));
+        }
+        if (!guarda.exec()) {
+            *error = QStringLiteral("No se pudieron guardar los saldos de los clientes en %1: %2")
+                         .arg(saldos.Tabla(), guarda.lastError().text());
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 Movimientos::~Movimientos()
@@ -252,143 +450,27 @@ bool Movimientos::CalculaTramo(const QList<qint32> &ids, const QSqlDatabase &cnn
                                const EsquemaTabla &saldos)
 {
     const QString tabla = edoCta.Tabla();
-    const QString movimientos = Cita(tabla);
-    // The earliest of the given movements of each customer, the table comparing the keys.
-    QSqlQuery iniciales(cnn);
-    iniciales.setForwardOnly(true);
-    if (!iniciales.prepare(QStringLiteral("SELECT `ID`, `Clave`, `Fecha` FROM (SELECT `ID`, `Clave`, `Fecha`, "
-                                          "ROW_NUMBER() OVER (PARTITION BY `Clave` ORDER BY `Fecha`, `ID`) AS n "
-                                          "FROM %1 WHERE `ID` IN (%2) AND `Clave` IS NOT NULL AND `Fecha` IS NOT NULL) x "
-                                          "WHERE n = 1")
-                               .arg(movimientos, EsquemaTabla::Marcas(ids.size()))))
-        return Falla(QStringLiteral("No se puede consultar %1: %2").arg(tabla, iniciales.lastError().text()));
-    for (int i = 0; i < ids.size(); ++i)
-        iniciales.bindValue(i, ids.at(i));
-    if (!iniciales.exec())
-        return Falla(QStringLiteral("No se puede consultar %1: %2").arg(tabla, iniciales.lastError().text()));
-    QList<Inicio> inicios;
-    while (iniciales.next())
-        inicios << Inicio{iniciales.value(0).toInt(), iniciales.value(1), iniciales.value(2)};
-    iniciales.finish();
-
-    // Changed balances go to the table every few thousand rows: a long statement
-    // would otherwise be held whole in memory. The rows read are already all on
-    // this side, so the connection is free for the updates.
-    ActualizacionPorLotes &actualiza =
-        m_actualizaciones.De(cnn, tabla, QStringLiteral("ID"), {QStringLiteral("SaldoAnterior"), QStringLiteral("SaldoActual")});
-    QList<QVariantList> cambios;
-    const auto aplica = [&] {
-        const bool bien = actualiza.Actualiza(cambios);
-        if (!bien)
-            Falla(actualiza.FilaFallida() >= 0
-                      ? QStringLiteral("No se pudo actualizar el saldo del movimiento %1: %2")
-                            .arg(cambios.at(actualiza.FilaFallida()).at(0).toString(), actualiza.Error())
-                      : actualiza.Error());
-        cambios.clear();
-        return bien;
-    };
-    QList<QVariantList> finales;   // Clave, Saldo
-    QSet<qint32> vistos;
-    if (!inicios.isEmpty()) {
-        // The balance just before each customer's first movement: read backwards
-        // through the (Clave, Fecha, ID) index, over the later movements only.
-        QSqlQuery previos(cnn);
-        previos.setForwardOnly(true);
-        previos.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!previos.prepare(QStringLiteral("SELECT s.`ID`, (SELECT p.`SaldoActual` FROM %1 p WHERE p.`Clave` = s.`Clave` AND "
-                                            "(p.`Fecha` IS NULL OR p.`Fecha` < s.`Fecha` OR (p.`Fecha` = s.`Fecha` AND p.`ID` < s.`ID`)) "
-                                            "ORDER BY p.`Fecha` DESC, p.`ID` DESC LIMIT 1) FROM %1 s WHERE s.`ID` IN (%2)")
-                                 .arg(movimientos, EsquemaTabla::Marcas(inicios.size()))))
-            return Falla(QStringLiteral("No se puede consultar %1: %2").arg(tabla, previos.lastError().text()));
-        for (int k = 0; k < inicios.size(); ++k)
-            previos.bindValue(k, inicios.at(k).id);
-        if (!previos.exec())
-            return Falla(QStringLiteral("No se puede consultar %1: %2").arg(tabla, previos.lastError().text()));
-        QHash<qint32, QVariant> saldoPrevio;
-        while (previos.next())
-            saldoPrevio.insert(previos.value(0).toInt(), previos.value(1));
-        previos.finish();
-
-        // Each customer's first movement and every later one, one index range per
-        // customer; the rank groups the rows by customer as the table compares keys.
-        QSqlQuery leer(cnn);
-        leer.setForwardOnly(true);
-        leer.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        const QString rango = QStringLiteral("(e.`Clave` = ? AND (e.`Fecha` > ? OR (e.`Fecha` = ? AND e.`ID` >= ?)))");
-        if (!leer.prepare(QStringLiteral("SELECT DENSE_RANK() OVER (ORDER BY e.`Clave`) AS cliente, e.`ID`, e.`Fecha`, "
-                                         "e.`CantidadCargo`, e.`CantidadPago`, e.`SaldoAnterior`, e.`SaldoActual` FROM %1 e "
-                                         "WHERE %2 ORDER BY 1, 3, 2")
-                              .arg(movimientos, QStringList(inicios.size(), rango).join(QStringLiteral(" OR ")))))
-            return Falla(QStringLiteral("No se puede consultar %1: %2").arg(tabla, leer.lastError().text()));
-        int marca = 0;
-        for (const Inicio &inicio : std::as_const(inicios)) {
-            leer.bindValue(marca++, inicio.clave);
-            leer.bindValue(marca++, inicio.fecha);
-            leer.bindValue(marca++, inicio.fecha);
-            leer.bindValue(marca++, inicio.id);
-        }
-        if (!leer.exec())
-            return Falla(QStringLiteral("No se puede consultar %1: %2").arg(tabla, leer.lastError().text()));
-        QHash<qint32, QVariant> claveDe;
-        for (const Inicio &inicio : std::as_const(inicios))
-            claveDe.insert(inicio.id, inicio.clave);
-        const auto cantidad = [&](const QVariant &valor) {
-            return valor.isNull() ? std::optional<CantidadExacta>(CantidadExacta()) : CantidadExacta::De(valor);
-        };
-        qlonglong cliente = -1;
-        QVariant clave;
-        std::optional<CantidadExacta> saldo;
-        while (leer.next()) {
-            const qint32 id = leer.value(1).toInt();
-            if (leer.value(0).toLongLong() != cliente) {
-                // A customer's rows start with its first movement.
-                if (cliente >= 0)
-                    finales << QVariantList{clave, saldo->Texto()};
-                cliente = leer.value(0).toLongLong();
-                clave = claveDe.value(id);
-                saldo = cantidad(saldoPrevio.value(id));
-                if (!saldo)
-                    return Falla(QStringLiteral("El saldo anterior al movimiento %1 no es un número: %2")
-                                     .arg(id).arg(saldoPrevio.value(id).toString()));
-            }
-            vistos.insert(id);
-            const auto cargo = cantidad(leer.value(3));
-            const auto pago = cantidad(leer.value(4));
-            const auto conCargo = cargo && pago ? saldo->Suma(*cargo) : std::nullopt;
-            const auto nuevo = conCargo ? conCargo->Resta(*pago) : std::nullopt;
-            if (!nuevo)
-                return Falla(QStringLiteral("No se puede calcular el saldo del movimiento %1 de %2.").arg(id).arg(tabla));
-            if (cantidad(leer.value(5)) != saldo || cantidad(leer.value(6)) != nuevo)
-                cambios << QVariantList{id, saldo->Texto(), nuevo->Texto()};
-            if (cambios.size() >= kCambiosPorVez && !aplica())
-                return false;
-            saldo = nuevo;
-        }
-        if (cliente >= 0)
-            finales << QVariantList{clave, saldo->Texto()};
+    QString error;
+    const auto inicios = PrimerosMovimientos(cnn, tabla, ids, &error);
+    if (!inicios)
+        return Falla(error);
+    RecorridoSaldos recorrido(m_actualizaciones.De(cnn, tabla, QStringLiteral("ID"),
+                                                   {QStringLiteral("SaldoAnterior"), QStringLiteral("SaldoActual")}),
+                              tabla);
+    if (!inicios->isEmpty()) {
+        const auto previos = SaldosPrevios(cnn, tabla, *inicios, &error);
+        if (!previos)
+            return Falla(error);
+        QSqlQuery posteriores(cnn);
+        if (!LeeMovimientosDesde(posteriores, tabla, *inicios, &error)
+            || !recorrido.Recorre(posteriores, *inicios, *previos, &error))
+            return Falla(error);
     }
     for (qint32 id : ids) {
-        if (!vistos.contains(id))
+        if (!recorrido.Visto(id))
             return Falla(QStringLiteral("El movimiento %1 no está en %2, o le falta el cliente o la fecha.").arg(id).arg(tabla));
     }
-
-    if (!aplica())
-        return false;
-    for (qsizetype desde = 0; desde < finales.size(); desde += kSaldosPorSentencia) {
-        const QList<QVariantList> tramo = finales.mid(desde, kSaldosPorSentencia);
-        QSqlQuery guarda(cnn);
-        if (!guarda.prepare(QStringLiteral("INSERT INTO %1 (`Clave`, `Saldo`) VALUES %2 "
-                                           "ON DUPLICATE KEY UPDATE `Saldo` = VALUES(`Saldo`)")
-                                .arg(Cita(saldos.Tabla()), QStringList(tramo.size(), QStringLiteral("(?, ?)")).join(QLatin1Char(',')))))
-            return Falla(QStringLiteral("No se puede actualizar %1: %2").arg(saldos.Tabla(), guarda.lastError().text()));
-        int marca = 0;
-        for (const QVariantList &fila : tramo) {
-            guarda.bindValue(marca++, fila.at(0));
-            guarda.bindValue(marca++, fila.at(1));
-        }
-        if (!guarda.exec())
-            return Falla(QStringLiteral("No se pudieron guardar los saldos de los clientes en %1: %2")
-                             .arg(saldos.Tabla(), guarda.lastError().text()));
-    }
+    if (!recorrido.Aplica(&error) || !GuardaSaldosFinales(cnn, saldos, recorrido.Finales(), &error))
+        return Falla(error);
     return true;
 }

@@ -57,6 +57,8 @@ private:
     // Advances the counter by `cantidad`; gives the last number taken.
     std::optional<qint64> Avanza(const QSqlDatabase &cnn, const QString &contador, const QString &tabla,
                                  const QString &columna, qsizetype cantidad);
+    // One stretch of CalculaEdoCta: first movements, balances before them, the walk
+    // over the later ones, the customers' final balances.
     bool CalculaTramo(const QList<qint32> &ids, const QSqlDatabase &cnn, const EsquemaTabla &edoCta,
                       const EsquemaTabla &saldos);
     // A statement of the program's own, prepared once per connection and text.
