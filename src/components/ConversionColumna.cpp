@@ -1,6 +1,7 @@
 #include "ConversionColumna.h"
 
 #include "FormasRegionales.h"
+#include "RedondeoDecimal.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -70,32 +71,6 @@ QString DecimalNormalizado(const QString &texto)
     if (limpio.startsWith(QLatin1Char('+')))
         limpio.remove(0, 1);
     return limpio;
-}
-
-// A plain decimal text rounded to `escala` decimals, half away from zero, on its digits
-// (as the column will hold it; a double would lose digits and round the wrong way).
-QString RedondeaDecimal(const QString &numero, int escala)
-{
-    const bool negativo = numero.startsWith(QLatin1Char('-'));
-    const QStringView sinSigno = QStringView(numero).mid(negativo ? 1 : 0);
-    const qsizetype punto = sinSigno.indexOf(QLatin1Char('.'));
-    const QStringView fraccion = punto < 0 ? QStringView() : sinSigno.mid(punto + 1);
-    if (fraccion.size() <= escala)
-        return numero;
-    QString cifras = (punto <= 0 ? QStringLiteral("0") : sinSigno.left(punto).toString()) + fraccion.left(escala).toString();
-    if (fraccion.at(escala) >= QLatin1Char('5')) {
-        qsizetype i = cifras.size() - 1;
-        while (i >= 0 && cifras.at(i) == QLatin1Char('9'))
-            cifras[i--] = QLatin1Char('0');
-        if (i < 0)
-            cifras.prepend(QLatin1Char('1'));
-        else
-            cifras[i] = QChar(cifras.at(i).unicode() + 1);
-    }
-    QString redondeado = cifras.left(cifras.size() - escala);
-    if (escala > 0)
-        redondeado += QLatin1Char('.') + cifras.right(escala);
-    return negativo ? QLatin1Char('-') + redondeado : redondeado;
 }
 
 // The digits before the point, without sign or leading zeros (one zero is kept).

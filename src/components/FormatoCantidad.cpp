@@ -1,5 +1,7 @@
 #include "FormatoCantidad.h"
 
+#include "RedondeoDecimal.h"
+
 namespace {
 
 bool SoloDigitos(const QString &texto)
@@ -9,19 +11,6 @@ bool SoloDigitos(const QString &texto)
             return false;
     }
     return true;
-}
-
-// Adds one to a text of digits ("199" -> "200", "99" -> "100").
-QString MasUno(QString digitos)
-{
-    for (qsizetype i = digitos.size() - 1; i >= 0; --i) {
-        if (digitos.at(i) != QLatin1Char('9')) {
-            digitos[i] = QChar(digitos.at(i).unicode() + 1);
-            return digitos;
-        }
-        digitos[i] = QLatin1Char('0');
-    }
-    return QLatin1Char('1') + digitos;
 }
 
 } // namespace
@@ -46,13 +35,11 @@ QString FormateaCantidad(const QString &cantidad, const QString &formato, const 
     if ((enteros.isEmpty() && fraccion.isEmpty()) || !SoloDigitos(enteros) || !SoloDigitos(fraccion))
         return cantidad;
 
-    const bool subir = fraccion.size() > decimales && fraccion.at(decimales) >= QLatin1Char('5');
-    fraccion = fraccion.left(decimales).leftJustified(decimales, QLatin1Char('0'));
-    if (subir) {
-        const QString todos = MasUno(enteros + fraccion);
-        enteros = todos.left(todos.size() - decimales);
-        fraccion = todos.right(decimales);
-    }
+    const QString redondeado = RedondeaDecimal(numero, decimales);
+    const qsizetype puntoRedondeado = redondeado.indexOf(QLatin1Char('.'));
+    enteros = puntoRedondeado < 0 ? redondeado : redondeado.left(puntoRedondeado);
+    fraccion = puntoRedondeado < 0 ? QString() : redondeado.mid(puntoRedondeado + 1);
+    fraccion = fraccion.leftJustified(decimales, QLatin1Char('0'));
     while (enteros.size() > 1 && enteros.startsWith(QLatin1Char('0')))
         enteros.remove(0, 1);
     if (enteros == QLatin1String("0") && minimoEnteros == 0)

@@ -28,6 +28,7 @@ void PruebaFormatoCantidad::Formatea_data()
     QTest::newRow("redondea hacia arriba") << "0.005" << pesos << "0.01";
     QTest::newRow("redondea hacia abajo") << "2.3449" << pesos << "2.34";
     QTest::newRow("el redondeo crece un dígito") << "999999.995" << pesos << "1,000,000.00";
+    QTest::newRow("sin entero, el redondeo lo crea") << ".996" << pesos << "1.00";
     QTest::newRow("negativo") << "-1234.5" << pesos << "-1,234.50";
     QTest::newRow("negativo que redondea a cero") << "-0.004" << pesos << "0.00";
     QTest::newRow("ceros a la izquierda") << "000012.30" << pesos << "12.30";
