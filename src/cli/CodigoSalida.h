@@ -7,4 +7,5 @@ enum class CodigoSalida : int {
     UsoIncorrecto = 2,
     ArchivoIncorrecto = 3,   // not a sales transfer file
     NoConfirmado = 4,
+    VentasRechazadas = 5,   // an import stored the rest; some sales were refused for their own data
 };

@@ -25,6 +25,7 @@ QJsonObject JsonVenta(const VentaLeida &venta)
         {QStringLiteral("cliente"), venta.cliente},
         {QStringLiteral("id"), venta.nuevoId},
         {QStringLiteral("importada"), venta.nuevoId != 0},
+        {QStringLiteral("motivo"), venta.motivo},
     };
 }
 
@@ -44,6 +45,7 @@ QJsonObject JsonResumen(const QString &archivo, const ResultadoImportacion &resu
         {QStringLiteral("leidas"), resultado.leidas},
         {QStringLiteral("importadas"), resultado.importadas},
         {QStringLiteral("rechazadas"), resultado.rechazadas},
+        {QStringLiteral("conError"), resultado.conError},
     };
 }
 
@@ -84,7 +86,9 @@ void MuestraResumen(const Informe &informe, const ResultadoImportacion &resultad
                             .arg(resultado.rechazadas));
     for (const VentaLeida &venta : resultado.ventas)
         if (venta.nuevoId == 0)
-            informe.Mensaje(QStringLiteral("Rechazada, renglón %1: %2").arg(venta.renglon).arg(venta.Descripcion()));
+            informe.Mensaje(QStringLiteral("Rechazada, renglón %1: %2 (%3)")
+                                .arg(venta.renglon)
+                                .arg(venta.Descripcion(), venta.motivo));
     for (const OmisionImportacion &omision : resultado.omitidos)
         informe.Mensaje(QStringLiteral("Omitido: ") + TextoOmision(omision));
     if (resultado.omitidosSinListar > 0)
@@ -131,5 +135,6 @@ int OrdenImportar(const Peticion &peticion, const Informe &informe)
     if (!hecha)
         return informe.Falla(CodigoSalida::Fallo, corrida.Error());
     MuestraResumen(informe, resultado, peticion.prueba);
-    return informe.Termina(JsonResumen(archivo, resultado), JsonListas(resultado));
+    const int codigo = informe.Termina(JsonResumen(archivo, resultado), JsonListas(resultado));
+    return resultado.conError > 0 ? int(CodigoSalida::VentasRechazadas) : codigo;
 }

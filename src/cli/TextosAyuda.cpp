@@ -44,7 +44,8 @@ const char *const codigosSalida =
     "  1  falló (el motivo va en la salida de errores; una importación no cambia nada)\n"
     "  2  uso incorrecto\n"
     "  3  el archivo es incorrecto\n"
-    "  4  no se confirmó\n";
+    "  4  no se confirmó\n"
+    "  5  se importó el resto, pero hubo ventas rechazadas por errores en sus datos\n";
 
 QString Cuerpo(Orden orden)
 {

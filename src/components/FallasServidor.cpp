@@ -1,5 +1,7 @@
 #include "FallasServidor.h"
 
+#include "SentenciaPreparada.h"
+
 #include <QSet>
 #include <QSqlQuery>
 
@@ -29,6 +31,27 @@ bool EsFallaFatal(const QSqlError &error, const QSqlDatabase &cnn)
     if (error.type() == QSqlError::ConnectionError)
         return true;
     return CodigosFatales().contains(error.nativeErrorCode());
+}
+
+bool FallaDeLaVenta(const QSqlDatabase &cnn)
+{
+    // Refusals of a row's values or of the row itself.
+    static const QSet<unsigned int> deLaFila = {
+        0,      // no statement failed: a check before writing
+        1048,   // column cannot be null
+        1062,   // duplicate entry
+        1264,   // out of range
+        1265,   // data truncated
+        1292,   // incorrect date, time or number
+        1364,   // no default value
+        1366,   // incorrect value
+        1406,   // data too long
+        1451, 1452,   // foreign keys
+        1644,   // refused by a trigger of the installation
+        1690,   // value out of range in an expression
+        3819, 4025,   // check constraints
+    };
+    return cnn.isOpen() && deLaFila.contains(SentenciaPreparada::UltimoCodigo(cnn));
 }
 
 QString MotivoFalla(const QSqlError &error)

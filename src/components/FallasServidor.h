@@ -9,6 +9,11 @@
 
 bool EsFallaFatal(const QSqlError &error, const QSqlDatabase &cnn);
 
+// After a posting step failed: true when what failed was the sale's own data (a
+// value or a row the server refuses, or a check of the program before writing),
+// false for a failure of the server or the installation, which ends the run.
+bool FallaDeLaVenta(const QSqlDatabase &cnn);
+
 // The server's reason, in a sentence that can be shown.
 QString MotivoFalla(const QSqlError &error);
 

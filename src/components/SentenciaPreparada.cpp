@@ -251,6 +251,12 @@ qsizetype SentenciaPreparada::FilasPorPieza(qsizetype filas, qsizetype completas
     return potencia;
 }
 
+unsigned int SentenciaPreparada::UltimoCodigo(const QSqlDatabase &cnn)
+{
+    MYSQL *mysql = Manejador(cnn);
+    return mysql ? mysql_errno(mysql) : 0;
+}
+
 qint64 SentenciaPreparada::UltimoId() const
 {
     return m_estado->sentencia ? qint64(mysql_stmt_insert_id(m_estado->sentencia)) : 0;

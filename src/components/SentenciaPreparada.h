@@ -37,6 +37,10 @@ public:
     qint64 FilasAfectadas() const;
     const QSqlError &Error() const { return m_error; }
 
+    // The server's code for the last command of the connection, by any statement;
+    // 0 when it went well.
+    static unsigned int UltimoCodigo(const QSqlDatabase &cnn);
+
 private:
     struct Estado;
     void Falla(const QString &paso);

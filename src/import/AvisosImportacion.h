@@ -20,6 +20,8 @@ public:
     virtual void Limpia() {}
     // One header read, right after it was stored or refused (nuevoId 0).
     virtual void Leida(const VentaLeida &venta) { (void)venta; }
+    // A sale listed by Leida was refused afterwards (venta.motivo says why).
+    virtual void Rechazada(const VentaLeida &venta) { (void)venta; }
     // The sales are loaded and the posting pass starts.
     virtual void Contabiliza() {}
     // The run failed and was rolled back: no sale read is in the database.

@@ -5,9 +5,12 @@
 #include "ContabilizacionClientes.h"
 #include "ContabilizacionCuentas.h"
 #include "ContabilizacionVenta.h"
+#include "FallasServidor.h"
 #include "InsercionFilas.h"
 
 #include <QHash>
+#include <QSet>
+#include <QSqlQuery>
 #include <QStringList>
 #include <map>
 #include <optional>
@@ -33,10 +36,16 @@ struct Contabilizacion::Estado
     {
     }
 
-    // The header rows of the sales, in the order given; a vanished one is left out.
-    bool Lee(const QList<VentaPorContabilizar> &lote, QList<VentaEnProceso> *ventas);
+    // The header rows of the sales, in the order given; a vanished one is left out,
+    // one whose values cannot be posted goes to *rechazadas (its place in the lot).
+    bool Lee(const QList<VentaPorContabilizar> &lote, QList<VentaEnProceso> *ventas,
+             QList<VentaRechazada> *rechazadas);
     // Customer, dates and accounts of every sale of the lot, as one sale after another.
-    bool Contabiliza(const QList<VentaPorContabilizar> &lote);
+    bool Contabiliza(const QList<VentaPorContabilizar> &lote, QList<VentaRechazada> *rechazadas);
+    // The same, and when the server refuses a row of the lot the lot is undone and
+    // posted again sale by sale, so only the sales at fault are left out.
+    bool ContabilizaPorPartes(const QList<VentaPorContabilizar> &lote, QList<VentaRechazada> *rechazadas);
+    bool Ejecuta(const QString &orden);
 
     QSqlDatabase cnn;
     BasesDD bases;
@@ -47,7 +56,8 @@ struct Contabilizacion::Estado
     QString error;
 };
 
-bool Contabilizacion::Estado::Lee(const QList<VentaPorContabilizar> &lote, QList<VentaEnProceso> *ventas)
+bool Contabilizacion::Estado::Lee(const QList<VentaPorContabilizar> &lote, QList<VentaEnProceso> *ventas,
+                                  QList<VentaRechazada> *rechazadas)
 {
     QHash<QString, QHash<qint32, QVariantList>> filas;
     QHash<QString, std::shared_ptr<const ColumnasDeVenta>> columnas;
@@ -90,22 +100,68 @@ bool Contabilizacion::Estado::Lee(const QList<VentaPorContabilizar> &lote, QList
             return false;
         }
     }
-    for (const VentaPorContabilizar &venta : lote) {
+    for (qsizetype i = 0; i < lote.size(); ++i) {
+        const VentaPorContabilizar &venta = lote.at(i);
         const auto deTabla = filas.constFind(venta.tabla);
         if (deTabla == filas.constEnd())
             continue;
         const auto fila = deTabla->constFind(venta.id);
         if (fila == deTabla->constEnd())
             continue;
-        const std::optional<VentaEnProceso> leida = VentaEnProceso::Lee(columnas.value(venta.tabla), *fila, venta.id, venta.tabla, &error);
-        if (!leida)
-            return false;
-        *ventas << *leida;
+        QString motivo;
+        const std::optional<VentaEnProceso> leida = VentaEnProceso::Lee(columnas.value(venta.tabla), *fila, venta.id, venta.tabla, &motivo);
+        if (leida)
+            *ventas << *leida;
+        else
+            *rechazadas << VentaRechazada{i, motivo};
     }
     return true;
 }
 
-bool Contabilizacion::Estado::Contabiliza(const QList<VentaPorContabilizar> &lote)
+bool Contabilizacion::Estado::Ejecuta(const QString &orden)
+{
+    QSqlQuery consulta(cnn);
+    if (consulta.exec(orden))
+        return true;
+    error = QStringLiteral("No se pudo seguir con la contabilización: %1").arg(MotivoFalla(consulta.lastError()));
+    return false;
+}
+
+bool Contabilizacion::Estado::ContabilizaPorPartes(const QList<VentaPorContabilizar> &lote,
+                                                   QList<VentaRechazada> *rechazadas)
+{
+    const QSet<QString> conocidos = clientes.Conocidos();
+    if (!Ejecuta(QStringLiteral("SAVEPOINT contabilizacion")))
+        return false;
+    QList<VentaRechazada> propias;
+    if (Contabiliza(lote, &propias)) {
+        *rechazadas << propias;
+        return true;
+    }
+    const QString falla = error;
+    // Not the sales' fault, or nothing to go back to (the server ended the transaction).
+    if (!FallaDeLaVenta(cnn) || !Ejecuta(QStringLiteral("ROLLBACK TO SAVEPOINT contabilizacion"))) {
+        error = falla;
+        return false;
+    }
+    clientes.VuelveA(conocidos);
+    if (lote.size() == 1) {
+        *rechazadas << VentaRechazada{0, falla};
+        return true;
+    }
+    for (qsizetype i = 0; i < lote.size(); ++i) {
+        QList<VentaRechazada> deLaVenta;
+        if (!ContabilizaPorPartes({lote.at(i)}, &deLaVenta))
+            return false;
+        for (VentaRechazada rechazada : std::as_const(deLaVenta)) {
+            rechazada.indice = i;
+            *rechazadas << rechazada;
+        }
+    }
+    return true;
+}
+
+bool Contabilizacion::Estado::Contabiliza(const QList<VentaPorContabilizar> &lote, QList<VentaRechazada> *rechazadas)
 {
     for (const VentaPorContabilizar &venta : lote) {
         if (venta.tabla != kFacturas && venta.tabla != kRemisiones) {
@@ -116,7 +172,7 @@ bool Contabilizacion::Estado::Contabiliza(const QList<VentaPorContabilizar> &lot
         }
     }
     QList<VentaEnProceso> ventas;
-    if (!Lee(lote, &ventas))
+    if (!Lee(lote, &ventas, rechazadas))
         return false;
     if (ventas.isEmpty())
         return true;
@@ -155,24 +211,35 @@ QString Contabilizacion::TablaDeTipo(const QString &tipo)
 }
 
 bool Contabilizacion::ProcesaVentas(const QList<VentaPorContabilizar> &ventas, qint64 cuentaFilas,
-                                    AvisosContabilizacion *avisos)
+                                    AvisosContabilizacion *avisos, QList<VentaRechazada> *rechazadas)
 {
     d->error.clear();
     QList<VentaPorContabilizar> lote;
+    QList<qsizetype> indices;   // of the lot's sales in the list
+    const auto contabiliza = [&] {
+        QList<VentaRechazada> delLote;
+        if (!d->ContabilizaPorPartes(lote, &delLote))
+            return false;
+        for (VentaRechazada rechazada : std::as_const(delLote)) {
+            rechazada.indice = indices.at(rechazada.indice);
+            *rechazadas << rechazada;
+        }
+        lote.clear();
+        indices.clear();
+        return true;
+    };
     qint64 r = 0;
-    for (const VentaPorContabilizar &venta : ventas) {
+    for (qsizetype i = 0; i < ventas.size(); ++i) {
         if (avisos)
             avisos->Renglon(++r, cuentaFilas);
-        if (venta.id == 0)
+        if (ventas.at(i).id == 0)
             continue;
-        lote << venta;
-        if (lote.size() == kVentasPorLote) {
-            if (!d->Contabiliza(lote))
-                return false;
-            lote.clear();
-        }
+        lote << ventas.at(i);
+        indices << i;
+        if (lote.size() == kVentasPorLote && !contabiliza())
+            return false;
     }
-    if (!d->Contabiliza(lote))
+    if (!contabiliza())
         return false;
     // Balances once per customer, after all of its movements of the run.
     if (!d->cuentas.RecalculaPendientes()) {
@@ -185,8 +252,13 @@ bool Contabilizacion::ProcesaVentas(const QList<VentaPorContabilizar> &ventas, q
 bool Contabilizacion::ProcesaVenta(qint32 id, const QString &tabla)
 {
     d->error.clear();
-    if (!d->Contabiliza({VentaPorContabilizar{tabla, id}}))
+    QList<VentaRechazada> rechazadas;
+    if (!d->Contabiliza({VentaPorContabilizar{tabla, id}}, &rechazadas))
         return false;
+    if (!rechazadas.isEmpty()) {
+        d->error = rechazadas.first().motivo;
+        return false;
+    }
     if (!d->cuentas.RecalculaPendientes()) {
         d->error = d->cuentas.Error();
         return false;

@@ -23,6 +23,14 @@ struct VentaPorContabilizar
     qint32 id = 0;
 };
 
+// A sale of the list that could not be posted for its own data (its instalments,
+// a row the server refused): nothing of its posting is left.
+struct VentaRechazada
+{
+    qsizetype indice = 0;   // in the list given to ProcesaVentas
+    QString motivo;
+};
+
 // Progress of the pass, for the status line.
 class AvisosContabilizacion
 {
@@ -52,11 +60,15 @@ public:
     static QString TablaDeTipo(const QString &tipo);
 
     // Posts every sale of the list in order; rows with Id 0 are passed over (but
-    // still reported to avisos, which may be null). False at the first failure.
+    // still reported to avisos, which may be null). A sale that cannot be posted
+    // for its own data is left out whole and listed in *rechazadas; the others are
+    // posted as if it were not there. False when the pass cannot go on (a lost
+    // connection, a transaction the server rolled back).
     bool ProcesaVentas(const QList<VentaPorContabilizar> &ventas, qint64 cuentaFilas,
-                       AvisosContabilizacion *avisos);
+                       AvisosContabilizacion *avisos, QList<VentaRechazada> *rechazadas);
     // Posts one sale, its balances included. A header row that no longer exists
-    // posts nothing and is no failure. False with Error() set when the posting failed.
+    // posts nothing and is no failure. False with Error() set when the posting failed,
+    // its refusal included.
     bool ProcesaVenta(qint32 id, const QString &tabla);
 
     // Spanish; names the sale (kind, series, number, Id) and the server's reason.

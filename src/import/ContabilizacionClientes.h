@@ -33,6 +33,10 @@ public:
 
     QString Error() const { return m_error; }
 
+    // The keys known to have a customer, to go back to when the writes since are undone.
+    QSet<QString> Conocidos() const { return m_conocidas; }
+    void VuelveA(const QSet<QString> &conocidos) { m_conocidas = conocidos; }
+
 private:
     // Which of the keys some customer already has, as the table compares keys.
     bool Existentes(const QList<QVariant> &claves, QList<bool> *existen);

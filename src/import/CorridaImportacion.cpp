@@ -9,6 +9,7 @@
 #include "LecturaVentas.h"
 #include "LectorTransferencia.h"
 #include "ReparacionComillas.h"
+#include "RetiroVentas.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -82,8 +83,13 @@ bool CorridaImportacion::Ejecuta(const QString &archivo, const QString &rutaCopi
         }
         if (enTransaccion)
             QSqlDatabase(cnn).rollback();
-        for (VentaLeida &venta : resultado->ventas)
+        for (VentaLeida &venta : resultado->ventas) {
+            if (venta.estado == EstadoVenta::Importada) {
+                venta.estado = EstadoVenta::Rechazada;
+                venta.motivo = QStringLiteral("la importación falló y se deshizo");
+            }
             venta.nuevoId = 0;
+        }
         resultado->importadas = 0;
         resultado->rechazadas = resultado->leidas;
         aviso.Estado(QString());
@@ -140,8 +146,18 @@ bool CorridaImportacion::Ejecuta(const QString &archivo, const QString &rutaCopi
         ventas << VentaPorContabilizar{venta.Tabla(), venta.nuevoId};
     AvisosDelPase avisosPase(aviso);
     Contabilizacion pase(cnn);
-    if (!pase.ProcesaVentas(ventas, ventas.size() + 1, &avisosPase))
+    QList<VentaRechazada> rechazadas;
+    if (!pase.ProcesaVentas(ventas, ventas.size() + 1, &avisosPase, &rechazadas))
         return falla(pase.Error());
+    QList<VentaRetirada> retiradas;
+    for (const VentaRechazada &rechazada : std::as_const(rechazadas)) {
+        VentaLeida &venta = resultado->ventas[rechazada.indice];
+        retiradas << VentaRetirada{venta.Tabla(), venta.nuevoId};
+        resultado->Rechaza(venta, rechazada.motivo);
+        aviso.Rechazada(venta);
+    }
+    if (!RetiraVentas(cnn, retiradas, &error))
+        return falla(error);
     aviso.Estado(QString());
 
     if (prueba) {

@@ -2,6 +2,7 @@
 
 #include "FallasServidor.h"
 #include "MarcasTransferencia.h"
+#include "RetiroVentas.h"
 #include "libRQCM.h"
 
 #include <QSqlError>
@@ -395,30 +396,63 @@ bool GuardadoVentas::InsertaDetalles()
                 return false;
             }
             for (qsizetype t = 0; t < tramo.size(); ++t) {
-                if (rechazos.at(t).isEmpty())
-                    continue;
-                const DetallePendiente &detalle = m_detalles.at(tramo.at(t));
-                m_resultado->Omite(OmisionImportacion{detalle.renglon, detalle.Descripcion(), detalle.destino->tabla->Nombre(),
-                                                      QString(), QString(),
-                                                      QStringLiteral("la partida no se guardó: %1").arg(rechazos.at(t))});
+                if (!rechazos.at(t).isEmpty())
+                    RechazaPorPartida(m_detalles.at(tramo.at(t)), rechazos.at(t));
             }
         }
         desde = hasta;
     }
-    return true;
+    return RetiraRechazadas();
+}
+
+// A sale is stored whole or not at all: a line the server refuses takes its sale out.
+void GuardadoVentas::RechazaPorPartida(const DetallePendiente &detalle, const QString &motivo)
+{
+    const QString rechazo = QStringLiteral("la partida %1 no se guardó: %2").arg(detalle.partida).arg(motivo);
+    if (detalle.pendiente >= 0) {
+        VentaPendiente &venta = m_ventas[detalle.pendiente];
+        if (venta.venta.nuevoId == 0)
+            return;
+        m_retiradas << VentaRetirada{venta.venta.Tabla(), venta.venta.nuevoId};
+        venta.venta.nuevoId = 0;
+        venta.rechazo = rechazo;
+        return;
+    }
+    // Its header was reported with an earlier batch.
+    VentaLeida &venta = m_resultado->ventas[detalle.renglon - 1];
+    if (venta.nuevoId == 0)
+        return;
+    m_retiradas << VentaRetirada{venta.Tabla(), venta.nuevoId};
+    m_resultado->Rechaza(venta, rechazo);
+    if (m_avisos)
+        m_avisos->Rechazada(venta);
+    if (m_idActual == detalle.id)
+        m_idActual = 0;
+}
+
+bool GuardadoVentas::RetiraRechazadas()
+{
+    QString error;
+    const bool retiradas = RetiraVentas(m_cnn, m_retiradas, &error);
+    m_retiradas.clear();
+    if (!retiradas)
+        m_error = QStringLiteral("%1: %2").arg(Donde(), error);
+    return retiradas;
 }
 
 void GuardadoVentas::Reporta()
 {
     for (VentaPendiente &pendiente : m_ventas) {
-        const VentaLeida &venta = pendiente.venta;
+        VentaLeida &venta = pendiente.venta;
         ++m_resultado->leidas;
-        if (venta.nuevoId == 0) {
+        if (venta.nuevoId != 0) {
+            venta.estado = EstadoVenta::Importada;
+        } else if (pendiente.duplicada) {
+            venta.estado = EstadoVenta::Existente;
+            venta.motivo = MotivoExistente();
             ++m_resultado->rechazadas;
-            if (!pendiente.duplicada)
-                m_resultado->Omite(OmisionImportacion{venta.renglon, venta.Descripcion(), venta.Tabla(), QString(),
-                                                      QString(),
-                                                      QStringLiteral("la venta no se guardó: %1").arg(pendiente.rechazo)});
+        } else {
+            m_resultado->Rechaza(venta, pendiente.rechazo);
         }
         m_resultado->ventas << venta;
         if (m_avisos)

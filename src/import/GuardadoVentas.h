@@ -11,6 +11,7 @@
 #include "AvisosImportacion.h"
 #include "InsercionFilas.h"
 #include "ResultadoImportacion.h"
+#include "RetiroVentas.h"
 #include "TablaDestino.h"
 
 #include <QHash>
@@ -50,6 +51,8 @@ private:
     bool BuscaDuplicadas(Destino *destino, const QList<qsizetype> &indices);
     bool InsertaVentas();
     bool InsertaDetalles();
+    void RechazaPorPartida(const DetallePendiente &detalle, const QString &motivo);
+    bool RetiraRechazadas();
     void Reporta();
     // Values of one record left out, under the sale they belong to.
     void Omite(const QList<OmisionImportacion> &omitidas, qint64 renglon, const QString &venta);
@@ -63,6 +66,7 @@ private:
     QList<VentaPendiente> m_ventas;
     QList<DetallePendiente> m_detalles;
     QSet<QString> m_numerosEnLote;   // table + number of the headers waiting
+    QList<VentaRetirada> m_retiradas;   // stored, then refused for a line
 
     // The header the lines go to: waiting in the batch, or already stored.
     bool m_hayVenta = false;

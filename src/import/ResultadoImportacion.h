@@ -13,9 +13,23 @@ struct ResultadoImportacion
     qint64 leidas = 0;       // header records read
     qint64 importadas = 0;   // stored and posted (0 after a failure)
     qint64 rechazadas = 0;   // already in the destination, or not storable
+    qint64 conError = 0;     // of those, refused for their own data (EstadoVenta::Rechazada)
     QList<VentaLeida> ventas;   // in file order; every nuevoId is 0 after a failure
     QList<OmisionImportacion> omitidos;
     qint64 omitidosSinListar = 0;   // beyond kMaximoOmisiones
+
+    // A sale refused for its own data (once per sale): counted, its reason kept and
+    // listed with the omissions.
+    void Rechaza(VentaLeida &venta, const QString &motivo)
+    {
+        ++rechazadas;
+        ++conError;
+        venta.nuevoId = 0;
+        venta.estado = EstadoVenta::Rechazada;
+        venta.motivo = motivo;
+        Omite(OmisionImportacion{venta.renglon, venta.Descripcion(), venta.Tabla(), QString(), QString(),
+                                 QStringLiteral("la venta no se importó: %1").arg(motivo)});
+    }
 
     void Omite(const OmisionImportacion &omision)
     {

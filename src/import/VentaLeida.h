@@ -5,6 +5,13 @@
 
 #include <QString>
 
+// What became of a sale of the file.
+enum class EstadoVenta {
+    Importada,   // stored and posted
+    Existente,   // the destination has its series and number already
+    Rechazada,   // its own data could not be stored or posted; nothing of it stayed
+};
+
 // One header record of the file, stored or refused. The texts are the header's
 // values as read (positions 0, 1, 2, 3, 15, 16 and 17 of the record).
 struct VentaLeida
@@ -19,6 +26,8 @@ struct VentaLeida
     QString iva;
     QString impuestoAd;
     qint32 nuevoId = 0;   // 0: refused (already there) or not stored
+    EstadoVenta estado = EstadoVenta::Rechazada;
+    QString motivo;       // why it was not imported; empty for an imported sale
 
     QString Tabla() const { return TablaDeVenta(tipo); }
     // "factura A 15" / "remisión A 15", to name the sale in messages.
@@ -26,6 +35,12 @@ struct VentaLeida
     // "Fac." / "Rem.", as the import's grid and the command line list the sale.
     QString Clase() const;
 };
+
+// The reason of a sale the destination has already.
+inline QString MotivoExistente()
+{
+    return QStringLiteral("ya existe");
+}
 
 // A value or a row that the destination did not take. Column names the table
 // lacks are reported once per import, with renglon 0 and no value.

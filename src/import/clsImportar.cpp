@@ -87,6 +87,7 @@ public:
     }
     void Limpia() override { m_ventana.mfgLista->SetRows(1); }
     void Leida(const VentaLeida &venta) override { m_importar.MuestraVenta(venta); }
+    void Rechazada(const VentaLeida &venta) override { m_importar.MarcaRechazada(int(venta.renglon)); }
     void Contabiliza() override
     {
         m_ventana.Label5->show();
@@ -268,11 +269,14 @@ void clsImportar::MuestraVenta(const VentaLeida &venta)
 
 void clsImportar::MarcaNoImportadas()
 {
-    RejaFlex &reja = *m_ventana.mfgLista;
-    for (int fila = 1; fila < reja.Rows(); ++fila) {
-        reja.SetTextMatrix(fila, kColId, QStringLiteral("0"));
-        PintaRechazada(fila);
-    }
+    for (int fila = 1; fila < m_ventana.mfgLista->Rows(); ++fila)
+        MarcaRechazada(fila);
+}
+
+void clsImportar::MarcaRechazada(int fila)
+{
+    m_ventana.mfgLista->SetTextMatrix(fila, kColId, QStringLiteral("0"));
+    PintaRechazada(fila);
 }
 
 void clsImportar::PintaRechazada(int fila)

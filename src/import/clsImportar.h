@@ -22,6 +22,8 @@ public:
     bool ValidaArchivo(const QString &stArchivo);
     // One grid row for a header read, red when it was not stored.
     void MuestraVenta(const VentaLeida &venta);
+    // A listed sale that was refused afterwards: Id 0 and red.
+    void MarcaRechazada(int fila);
 
 private:
     // False after telling the user what is wrong with the file.

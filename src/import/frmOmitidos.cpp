@@ -6,7 +6,10 @@ namespace {
 
 QString Explicacion(const ResultadoImportacion &resultado)
 {
-    QString texto = QStringLiteral("Las ventas se importaron, pero la base de datos no tomó estos datos:");
+    QString texto = resultado.conError > 0
+                        ? QStringLiteral("Las ventas en rojo no se importaron; las demás sí, pero la base de datos no "
+                                         "tomó estos datos:")
+                        : QStringLiteral("Las ventas se importaron, pero la base de datos no tomó estos datos:");
     if (resultado.omitidosSinListar > 0)
         texto += QStringLiteral(" (y %1 más que no se listan)").arg(resultado.omitidosSinListar);
     return texto;

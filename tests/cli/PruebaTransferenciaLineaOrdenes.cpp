@@ -83,10 +83,11 @@ QStringList Claves(const QJsonObject &objeto)
     return claves;
 }
 
-const QStringList clavesImportar{QStringLiteral("archivo"), QStringLiteral("importadas"), QStringLiteral("leidas"),
+const QStringList clavesImportar{QStringLiteral("archivo"), QStringLiteral("conError"), QStringLiteral("importadas"),
+                                 QStringLiteral("leidas"),
                                  QStringLiteral("omitidos"), QStringLiteral("rechazadas"), QStringLiteral("ventas")};
 const QStringList clavesVenta{QStringLiteral("cliente"), QStringLiteral("id"), QStringLiteral("importada"),
-                              QStringLiteral("numero"), QStringLiteral("renglon"), QStringLiteral("serie"),
+                              QStringLiteral("motivo"), QStringLiteral("numero"), QStringLiteral("renglon"), QStringLiteral("serie"),
                               QStringLiteral("tipo")};
 
 // Two installations sharing the test's transfer file.
@@ -310,8 +311,9 @@ private Q_SLOTS:
                  texto.salida.constData());
     }
 
-    // A credit sale in 0 instalments cannot be posted: the whole import is undone.
-    void importacionFallidaNoDejaNada()
+    // A credit sale in 0 instalments cannot be posted: it alone is refused, the rest
+    // is imported, and the exit code says so, in a trial run too.
+    void ventaRechazadaSola()
     {
         QList<Venta> ventas = ventasDeOrigen;
         ventas.insert(1, Venta{QStringLiteral("facturas"), QStringLiteral("A"), 103, QStringLiteral("C03"),
@@ -321,15 +323,36 @@ private Q_SLOTS:
         QCOMPARE(transferencia.Exporta().codigo, 0);
         const QMap<QString, qlonglong> antes = Cuentas(transferencia.destino);
 
-        const Corrida fallida = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
-        QCOMPARE(fallida.codigo, 1);
-        QVERIFY(!fallida.errores.trimmed().isEmpty());
-        const QJsonObject json = fallida.Json();
-        QCOMPARE(json.keys(), QStringList{QStringLiteral("error")});
-        QVERIFY2(json.value(QStringLiteral("error")).toString().contains(QStringLiteral("103")),
-                 qPrintable(json.value(QStringLiteral("error")).toString()));
+        const Corrida ensayo = transferencia.Importa({QStringLiteral("--prueba"), QStringLiteral("--json")});
+        QCOMPARE(ensayo.codigo, 5);
+        QCOMPARE(ensayo.Json().value(QStringLiteral("conError")).toInt(), 1);
         QCOMPARE(Cuentas(transferencia.destino), antes);
+
+        const Corrida corrida = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
+        QCOMPARE(corrida.codigo, 5);
+        const QJsonObject json = corrida.Json();
+        QCOMPARE(json.value(QStringLiteral("leidas")).toInt(), 5);
+        QCOMPARE(json.value(QStringLiteral("importadas")).toInt(), 4);
+        QCOMPARE(json.value(QStringLiteral("rechazadas")).toInt(), 1);
+        QCOMPARE(json.value(QStringLiteral("conError")).toInt(), 1);
+        QStringList motivos;
+        for (const QJsonValue &venta : json.value(QStringLiteral("ventas")).toArray())
+            motivos << venta.toObject().value(QStringLiteral("motivo")).toString();
+        QCOMPARE(motivos.size(), 5);
+        QCOMPARE(motivos.count(QString()), 4);
+        QVERIFY2(motivos.filter(QStringLiteral("Pagos")).size() == 1, qPrintable(motivos.join(QLatin1Char('|'))));
+        QCOMPARE(transferencia.destino.Cuenta(QStringLiteral("facturas"), QStringLiteral("Factura = 103")), 0);
+        QCOMPARE(transferencia.destino.Cuenta(QStringLiteral("facturas")), 3);
+        QCOMPARE(transferencia.destino.Cuenta(QStringLiteral("edoctacli"), QStringLiteral("Clave = 'C03'")), 0);
         QVERIFY(!QFile::exists(QDir(transferencia.matriz.CarpetaPrograma()).filePath(QStringLiteral("Temporal131008.txt"))));
+
+        // Again: the four are there already, the refused one is refused again.
+        const Corrida otra = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
+        QCOMPARE(otra.codigo, 5);
+        QStringList otros;
+        for (const QJsonValue &venta : otra.Json().value(QStringLiteral("ventas")).toArray())
+            otros << venta.toObject().value(QStringLiteral("motivo")).toString();
+        QCOMPARE(otros.count(QStringLiteral("ya existe")), 4);
     }
 
     // The working copy has a fixed name: a second run in the same folder waits for nothing and touches nothing.

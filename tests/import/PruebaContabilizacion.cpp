@@ -263,7 +263,9 @@ private Q_SLOTS:
         QVERIFY(m_db->Ejecuta(QStringLiteral("INSERT INTO edoctacli (ID, Clave, Fecha, CantidadCargo, SaldoAnterior, SaldoActual) "
                                              "VALUES (900, 'C1', '2013-01-15', 10, 0, 1000)")));
         Contabilizacion contabilizacion(Cnn());
-        QVERIFY2(contabilizacion.ProcesaVentas(ventas, ventas.size() + 1, nullptr), qPrintable(contabilizacion.Error()));
+        QList<VentaRechazada> rechazadas;
+        QVERIFY2(contabilizacion.ProcesaVentas(ventas, ventas.size() + 1, nullptr, &rechazadas), qPrintable(contabilizacion.Error()));
+        QVERIFY(rechazadas.isEmpty());
 
         QStringList leidos;
         for (const QVariantList &f : m_db->Filas(QStringLiteral(
@@ -306,7 +308,9 @@ private Q_SLOTS:
         }
         AvisosAnotados anotados;
         Contabilizacion contabilizacion(Cnn());
-        QVERIFY2(contabilizacion.ProcesaVentas(ventas, ventas.size() + 1, &anotados), qPrintable(contabilizacion.Error()));
+        QList<VentaRechazada> rechazadas;
+        QVERIFY2(contabilizacion.ProcesaVentas(ventas, ventas.size() + 1, &anotados, &rechazadas), qPrintable(contabilizacion.Error()));
+        QVERIFY(rechazadas.isEmpty());
         QCOMPARE(anotados.textos.size(), 600);
         QCOMPARE(anotados.textos.last(), QStringLiteral("Procesando ventas, renglón 600 de 601..."));
 
@@ -403,7 +407,9 @@ private Q_SLOTS:
         }
         AvisosAnotados anotados;
         Contabilizacion contabilizacion(Cnn());
-        QVERIFY2(contabilizacion.ProcesaVentas(ventas, ventas.size() + 1, &anotados), qPrintable(contabilizacion.Error()));
+        QList<VentaRechazada> rechazadas;
+        QVERIFY2(contabilizacion.ProcesaVentas(ventas, ventas.size() + 1, &anotados, &rechazadas), qPrintable(contabilizacion.Error()));
+        QVERIFY(rechazadas.isEmpty());
         QCOMPARE(anotados.textos, avisos);
         QCOMPARE(m_db->Cuenta(QStringLiteral("edoctacli")), guardadas.count(true));
         for (int i = 0; i < ventas.size(); ++i) {
@@ -418,11 +424,15 @@ private Q_SLOTS:
         const qint32 siguiente = VentasDePrueba::Inserta(*m_db, QStringLiteral("facturas"), {{QStringLiteral("Factura"), 16}});
         QVERIFY(m_db->Ejecuta(QStringLiteral("DELETE FROM facturas WHERE Id = ?"), {borrada}));
         Contabilizacion contabilizacion(Cnn());
-        QVERIFY(contabilizacion.ProcesaVentas({{QStringLiteral("facturas"), borrada}, {QStringLiteral("facturas"), siguiente}}, 3, nullptr));
+        QList<VentaRechazada> rechazadas;
+        QVERIFY(contabilizacion.ProcesaVentas({{QStringLiteral("facturas"), borrada}, {QStringLiteral("facturas"), siguiente}}, 3, nullptr,
+                                              &rechazadas));
+        QVERIFY(rechazadas.isEmpty());
         QCOMPARE(m_db->Valor(QStringLiteral("SELECT Concepto FROM edoctacli")).toString(), QStringLiteral("CARGO POR FACTURA A16"));
     }
 
-    // What cannot be posted stops the pass with a message naming the sale and the value.
+    // A sale that cannot be posted is left out alone, with a reason naming it and
+    // the value; the sales around it are posted.
     void fallas_data()
     {
         QTest::addColumn<QVariantMap>("cambios");
@@ -454,16 +464,20 @@ private Q_SLOTS:
         const qint32 despues = VentasDePrueba::Inserta(*m_db, facturas, {{QStringLiteral("Factura"), 16}});
         QVERIFY(Cnn().transaction());
         Contabilizacion contabilizacion(Cnn());
-        QVERIFY(!contabilizacion.ProcesaVentas({{facturas, buena}, {facturas, mala}, {facturas, despues}}, 4, nullptr));
+        QList<VentaRechazada> rechazadas;
+        QVERIFY2(contabilizacion.ProcesaVentas({{facturas, buena}, {facturas, mala}, {facturas, despues}}, 4, nullptr, &rechazadas),
+                 qPrintable(contabilizacion.Error()));
+        QCOMPARE(rechazadas.size(), 1);
+        QCOMPARE(rechazadas.first().indice, 1);
         for (const QString &parte : mensaje)
-            QVERIFY2(contabilizacion.Error().contains(parte), qPrintable(contabilizacion.Error()));
-        QVERIFY2(contabilizacion.Error().contains(QStringLiteral("(Id %1)").arg(mala)), qPrintable(contabilizacion.Error()));
-        // The later sale was not touched.
-        QVERIFY(m_db->Valor(QStringLiteral("SELECT FolioPago FROM facturas WHERE Id = ?"), {despues}).isNull());
-        QVERIFY(Cnn().rollback());
-        for (const char *tabla : {"edoctacli", "cxc", "anexopagosctes", "clientes", "saldoscli"})
-            QCOMPARE(m_db->Cuenta(QString::fromLatin1(tabla)), 0);
-        QVERIFY(m_db->Valor(QStringLiteral("SELECT FolioPago FROM facturas WHERE Id = ?"), {buena}).isNull());
+            QVERIFY2(rechazadas.first().motivo.contains(parte), qPrintable(rechazadas.first().motivo));
+        QVERIFY2(rechazadas.first().motivo.contains(QStringLiteral("(Id %1)").arg(mala)), qPrintable(rechazadas.first().motivo));
+        QVERIFY(Cnn().commit());
+        QCOMPARE(m_db->Cuenta(QStringLiteral("edoctacli")), 2);
+        QCOMPARE(m_db->Cuenta(QStringLiteral("edoctacli"), QStringLiteral("Concepto LIKE '%15'")), 0);
+        QVERIFY(m_db->Valor(QStringLiteral("SELECT FolioPago FROM facturas WHERE Id = ?"), {mala}).isNull());
+        QVERIFY(!m_db->Valor(QStringLiteral("SELECT FolioPago FROM facturas WHERE Id = ?"), {buena}).isNull());
+        QVERIFY(!m_db->Valor(QStringLiteral("SELECT FolioPago FROM facturas WHERE Id = ?"), {despues}).isNull());
     }
 
     // A refused write gives the server's reason and names the sale; once the run is
@@ -487,6 +501,39 @@ private Q_SLOTS:
         QVERIFY(m_db->Valor(QStringLiteral("SELECT FolioPago FROM remisiones WHERE Id = ?"), {id}).isNull());
         QCOMPARE(m_db->Valor(QStringLiteral("SELECT Ultimo FROM contadores WHERE Nombre = 'Foliote'")).toInt(), 2);
         QCOMPARE(m_db->Valor(QStringLiteral("SELECT Ultimo FROM contadores WHERE Nombre = 'Movimiento'")).toInt(), 1);
+    }
+
+    // A row the server refuses takes only its own sale out of the lot: the lot is
+    // undone and posted again sale by sale. The refused sale's new customer and
+    // balance are not left behind; the sales after it see the same as without it.
+    void filaRechazadaSoloQuitaSuVenta()
+    {
+        QVERIFY(m_db->Ejecuta(QStringLiteral("CREATE TRIGGER cxc_bloqueada BEFORE INSERT ON cxc FOR EACH ROW "
+                                             "BEGIN IF NEW.Clave = 'C9' THEN SIGNAL SQLSTATE '45000' SET "
+                                             "MESSAGE_TEXT = 'cliente bloqueado'; END IF; END")));
+        const QString facturas = QStringLiteral("facturas");
+        const qint32 antes = VentasDePrueba::Inserta(*m_db, facturas, {{QStringLiteral("Factura"), 14}});
+        const qint32 mala = VentasDePrueba::Inserta(*m_db, facturas, {{QStringLiteral("Cliente"), QStringLiteral("C9")}});
+        const qint32 contado = VentasDePrueba::Inserta(*m_db, facturas, {{QStringLiteral("Factura"), 16},
+                                                                          {QStringLiteral("FormaPago"), QStringLiteral("E")}});
+        QVERIFY(Cnn().transaction());
+        Contabilizacion contabilizacion(Cnn());
+        QList<VentaRechazada> rechazadas;
+        QVERIFY2(contabilizacion.ProcesaVentas({{facturas, antes}, {facturas, mala}, {facturas, contado}}, 4, nullptr, &rechazadas),
+                 qPrintable(contabilizacion.Error()));
+        QCOMPARE(rechazadas.size(), 1);
+        QCOMPARE(rechazadas.first().indice, 1);
+        QVERIFY2(rechazadas.first().motivo.contains(QStringLiteral("cliente bloqueado")), qPrintable(rechazadas.first().motivo));
+        QVERIFY2(rechazadas.first().motivo.contains(QStringLiteral("(Id %1)").arg(mala)), qPrintable(rechazadas.first().motivo));
+        QVERIFY(Cnn().commit());
+        QCOMPARE(m_db->Cuenta(QStringLiteral("clientes"), QStringLiteral("Clave = 'C9'")), 0);
+        QCOMPARE(m_db->Cuenta(QStringLiteral("edoctacli"), QStringLiteral("Clave = 'C9'")), 0);
+        QCOMPARE(m_db->Cuenta(QStringLiteral("saldoscli"), QStringLiteral("Clave = 'C9'")), 0);
+        QVERIFY(m_db->Valor(QStringLiteral("SELECT FolioPago FROM facturas WHERE Id = ?"), {mala}).isNull());
+        QCOMPARE(m_db->Cuenta(QStringLiteral("cxc")), 1);
+        QCOMPARE(m_db->Cuenta(QStringLiteral("edoctacli"), QStringLiteral("Clave = 'C1'")), 3);
+        QCOMPARE(m_db->Valor(QStringLiteral("SELECT Saldo FROM saldoscli WHERE Clave = 'C1'")).toDouble(), 116.0);
+        QCOMPARE(m_db->Cuenta(QStringLiteral("anexopagosctes")), 1);
     }
 };
 

@@ -20,7 +20,9 @@ private:
         for (qint32 id : ids)
             ventas << VentaPorContabilizar{QStringLiteral("facturas"), id};
         Contabilizacion contabilizacion(m_db->Conexion());
-        QVERIFY2(contabilizacion.ProcesaVentas(ventas, ventas.size() + 1, nullptr), qPrintable(contabilizacion.Error()));
+        QList<VentaRechazada> rechazadas;
+        QVERIFY2(contabilizacion.ProcesaVentas(ventas, ventas.size() + 1, nullptr, &rechazadas), qPrintable(contabilizacion.Error()));
+        QVERIFY(rechazadas.isEmpty());
     }
 
 private Q_SLOTS:

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void ImportaYContabiliza();
     void ComillasReparadasEnLaCopia();
     void FallaAlContabilizarNoDejaNada();
+    void VentaMalaSeRechazaSola();
     void ArchivoRotoNoDejaNada_data();
     void ArchivoRotoNoDejaNada();
     void CopiaQueNoSePuedeEscribir();
@@ -173,39 +174,87 @@ void PruebaCorridaImportacion::FallaAlContabilizarNoDejaNada()
 {
     QVERIFY(m_base->Ejecuta(QStringLiteral("INSERT INTO facturas (Serie, Factura, Cliente) VALUES ('Z', 1, 'C009')")));
     const QMap<QString, qlonglong> antes = Huella(*m_base);
-    auto archivoCon = [&](const QString &pagos) {
-        ArchivoVentas archivo(m_base->Conexion());
-        archivo.Seccion(QStringLiteral("facturas"))
-            .Venta(ArchivoVentas::VentaContado(QStringLiteral("A"), QStringLiteral("1")))
-            .Detalle(ArchivoVentas::Partida(QStringLiteral("1")))
-            .Venta(ArchivoVentas::VentaCredito(QStringLiteral("A"), QStringLiteral("2"), QStringLiteral("2")))
-            .Detalle(ArchivoVentas::Partida(QStringLiteral("1")))
-            .Venta(ArchivoVentas::VentaCredito(QStringLiteral("A"), QStringLiteral("3"), pagos))
-            .Detalle(ArchivoVentas::Partida(QStringLiteral("1")));
-        return archivo;
-    };
+    // The server cannot write (as with a full disk): no sale's own fault.
+    QVERIFY(m_base->Ejecuta(QStringLiteral("CREATE TRIGGER cxc_llena BEFORE INSERT ON cxc FOR EACH ROW SIGNAL SQLSTATE "
+                                           "'HY000' SET MYSQL_ERRNO = 1114, MESSAGE_TEXT = 'The table cxc is full'")));
+    ArchivoVentas archivo(m_base->Conexion());
+    archivo.Seccion(QStringLiteral("facturas"))
+        .Venta(ArchivoVentas::VentaContado(QStringLiteral("A"), QStringLiteral("1")))
+        .Detalle(ArchivoVentas::Partida(QStringLiteral("1")))
+        .Venta(ArchivoVentas::VentaCredito(QStringLiteral("A"), QStringLiteral("2"), QStringLiteral("2")))
+        .Detalle(ArchivoVentas::Partida(QStringLiteral("1")));
 
     AvisosGuardados avisos;
     ResultadoImportacion resultado;
     QString error;
-    QVERIFY(!Importa(archivoCon(QStringLiteral("0")), &resultado, &avisos, &error));
+    QVERIFY(!Importa(archivo, &resultado, &avisos, &error));
     QVERIFY2(error.startsWith(QStringLiteral("No se importó ninguna venta: la base de datos quedó como estaba.")),
              qPrintable(error));
-    QVERIFY2(error.contains(QStringLiteral("Pagos")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("cxc is full")), qPrintable(error));
+    QVERIFY(m_base->Ejecuta(QStringLiteral("DROP TRIGGER cxc_llena")));
     QCOMPARE(Huella(*m_base), antes);
     QCOMPARE(resultado.importadas, 0);
-    QCOMPARE(resultado.ventas.size(), 3);
+    QCOMPARE(resultado.ventas.size(), 2);
     for (const VentaLeida &venta : std::as_const(resultado.ventas))
         QCOMPARE(venta.nuevoId, 0);
     QCOMPARE(avisos.revertidas, 1);
     QCOMPARE(avisos.estados.last(), QString());
     QVERIFY(!QFile::exists(Copia()));
+}
 
-    // Once the file is put right, all of it goes in.
-    QVERIFY2(Importa(archivoCon(QStringLiteral("2")), &resultado, nullptr, &error), qPrintable(error));
-    QCOMPARE(resultado.importadas, 3);
-    QCOMPARE(m_base->Cuenta(QStringLiteral("facturas"), QStringLiteral("Serie = 'A' AND FolioPago IS NOT NULL")), 3);
-    QCOMPARE(m_base->Cuenta(QStringLiteral("facturasdetalle")), 3);
+// One sale that cannot be posted is refused alone, with nothing of it left; the
+// others end as if it had not been in the file.
+void PruebaCorridaImportacion::VentaMalaSeRechazaSola()
+{
+    auto archivoCon = [&](bool conMala) {
+        ArchivoVentas archivo(m_base->Conexion());
+        archivo.Seccion(QStringLiteral("facturas"))
+            .Venta(ArchivoVentas::VentaContado(QStringLiteral("A"), QStringLiteral("1")))
+            .Detalle(ArchivoVentas::Partida(QStringLiteral("1")));
+        if (conMala)
+            archivo.Venta(ArchivoVentas::VentaCredito(QStringLiteral("A"), QStringLiteral("2"), QStringLiteral("0"),
+                                                      QStringLiteral("C077")))
+                .Detalle(ArchivoVentas::Partida(QStringLiteral("1")))
+                .Detalle(ArchivoVentas::Partida(QStringLiteral("2")));
+        archivo.Venta(ArchivoVentas::VentaCredito(QStringLiteral("A"), QStringLiteral("3"), QStringLiteral("2")))
+            .Detalle(ArchivoVentas::Partida(QStringLiteral("1")));
+        return archivo;
+    };
+    AvisosGuardados avisos;
+    ResultadoImportacion resultado;
+    QString error;
+    QVERIFY2(Importa(archivoCon(true), &resultado, &avisos, &error), qPrintable(error));
+    QCOMPARE(resultado.leidas, 3);
+    QCOMPARE(resultado.importadas, 2);
+    QCOMPARE(resultado.rechazadas, 1);
+    QCOMPARE(resultado.conError, 1);
+    const VentaLeida &mala = resultado.ventas.at(1);
+    QCOMPARE(mala.estado, EstadoVenta::Rechazada);
+    QCOMPARE(mala.nuevoId, 0);
+    QVERIFY2(mala.motivo.contains(QStringLiteral("Pagos")), qPrintable(mala.motivo));
+    QCOMPARE(resultado.ventas.at(0).estado, EstadoVenta::Importada);
+    QVERIFY(resultado.ventas.at(0).motivo.isEmpty());
+    QCOMPARE(avisos.leidas.size(), 3);
+    QCOMPARE(resultado.omitidos.size(), 1);
+    QCOMPARE(resultado.omitidos.first().renglon, 2);
+    QCOMPARE(m_base->Cuenta(QStringLiteral("facturas"), QStringLiteral("Factura = 2")), 0);
+    QCOMPARE(m_base->Cuenta(QStringLiteral("facturasdetalle")), 2);
+    QCOMPARE(m_base->Cuenta(QStringLiteral("clientes"), QStringLiteral("Clave = 'C077'")), 0);
+    QCOMPARE(m_base->Cuenta(QStringLiteral("edoctacli"), QStringLiteral("Clave = 'C077'")), 0);
+    QCOMPARE(m_base->Cuenta(QStringLiteral("cxc"), QStringLiteral("Clave = 'C077'")), 0);
+    const QString cuentas = QStringLiteral("SELECT Clave, Fecha, CantidadCargo, CantidadPago, SaldoAnterior, SaldoActual "
+                                           "FROM edoctacli ORDER BY ID");
+    const QList<QVariantList> conMala = m_base->Filas(cuentas);
+    const QList<QVariantList> saldosConMala = m_base->Filas(QStringLiteral("SELECT Clave, Saldo FROM saldoscli ORDER BY Clave"));
+    const QList<QVariantList> plazosConMala = m_base->Filas(QStringLiteral("SELECT Clave, Vencimiento, NumPago, Saldo FROM cxc ORDER BY Id"));
+
+    // The same file without the bad sale, on an empty destination, ends the same.
+    init();
+    QVERIFY2(Importa(archivoCon(false), &resultado, nullptr, &error), qPrintable(error));
+    QCOMPARE(resultado.conError, 0);
+    QCOMPARE(m_base->Filas(cuentas), conMala);
+    QCOMPARE(m_base->Filas(QStringLiteral("SELECT Clave, Saldo FROM saldoscli ORDER BY Clave")), saldosConMala);
+    QCOMPARE(m_base->Filas(QStringLiteral("SELECT Clave, Vencimiento, NumPago, Saldo FROM cxc ORDER BY Id")), plazosConMala);
 }
 
 void PruebaCorridaImportacion::ArchivoRotoNoDejaNada_data()

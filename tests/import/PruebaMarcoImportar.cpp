@@ -377,8 +377,11 @@ void PruebaMarcoImportar::ImportaLoSoltado()
 void PruebaMarcoImportar::FallaMuestraErrorYNadaImportado()
 {
     const QString huellaAntes = m_base->Valor(QStringLiteral("SELECT COUNT(*) FROM facturas")).toString();
+    // The server cannot write (as with a full disk): no sale's own fault, the run is undone.
+    QVERIFY(m_base->Ejecuta(QStringLiteral("CREATE TRIGGER cxc_llena BEFORE INSERT ON cxc FOR EACH ROW SIGNAL SQLSTATE "
+                                           "'HY000' SET MYSQL_ERRNO = 1114, MESSAGE_TEXT = 'The table cxc is full'")));
     MsgBoxSkn::PreparaRespuestas({MsgBoxSkn::Si, 0});
-    QVERIFY(!clsImportar(*m_ventana).ValidaArchivo(ArchivoDeTres(QStringLiteral("0"))));
+    QVERIFY(!clsImportar(*m_ventana).ValidaArchivo(ArchivoDeTres(QStringLiteral("2"))));
 
     const QList<MsgBoxSkn::Registro> mensajes = Mensajes();
     QCOMPARE(mensajes.size(), 2);
@@ -387,7 +390,7 @@ void PruebaMarcoImportar::FallaMuestraErrorYNadaImportado()
     QVERIFY2(mensajes.at(1).mensaje.startsWith(
                  QStringLiteral("No se importó ninguna venta: la base de datos quedó como estaba.")),
              qPrintable(mensajes.at(1).mensaje));
-    QVERIFY2(mensajes.at(1).mensaje.contains(QStringLiteral("Pagos")), qPrintable(mensajes.at(1).mensaje));
+    QVERIFY2(mensajes.at(1).mensaje.contains(QStringLiteral("cxc is full")), qPrintable(mensajes.at(1).mensaje));
     CompruebaVentanaLibre();
     QVERIFY(m_ventana->cmdArchivo->isEnabled());
 
