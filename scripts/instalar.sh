@@ -6,7 +6,7 @@ paquetes=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libgl-dev
   mariadb-server mariadb-client
-  libsodium-dev libsimpleini-dev libmariadb-dev libjemalloc-dev
+  libsodium-dev libmariadb-dev libjemalloc-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core qt6-translations-l10n
 )

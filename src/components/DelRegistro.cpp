@@ -3,7 +3,6 @@
 #include "libRQCM.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 QString DelRegistro::BuscarRegistroK4T(QString &ruta)
@@ -31,9 +30,6 @@ QString DelRegistro::DatosK4T(const QString &nombre) const
 
 bool DelRegistro::GuardaDatosK4T(const QString &nombre, const QString &valor)
 {
-    if (m_archivo.isEmpty())
-        return false;
-    if (!libRQCM().EscribeIni(Seccion(), nombre, valor, m_archivo))
-        return false;
-    return QFile::setPermissions(m_archivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The file is the host system's: its other accounts keep reading it as before.
+    return !m_archivo.isEmpty() && libRQCM().EscribeIni(Seccion(), nombre, valor, m_archivo);
 }

@@ -10,7 +10,8 @@ public:
     QString BuscarRegistroK4T(QString &ruta);
     // Empty when the value or the store is missing.
     QString DatosK4T(const QString &nombre) const;
-    // Written with owner-only permissions. False when it cannot write.
+    // Only the value's line changes; the file keeps its permissions and owner. False
+    // when it cannot write.
     bool GuardaDatosK4T(const QString &nombre, const QString &valor);
 
     QString Archivo() const { return m_archivo; }

@@ -7,9 +7,11 @@
 class libRQCM
 {
 public:
-    // Empty text when the file, section or key is missing.
+    // Empty text when the file, section or key is missing. Files in UTF-8 or
+    // Windows-1252; names without regard to case.
     QString LeeIni(const QString &seccion, const QString &clave, const QString &archivo) const;
-    // Creates what is missing; keeps everything else of the file as it was. False when it cannot write.
+    // Creates what is missing; keeps every other byte of the file, its encoding, line
+    // ends, permissions and owner as they were. False when it cannot write.
     bool EscribeIni(const QString &seccion, const QString &clave, const QString &valor,
                     const QString &archivo) const;
 

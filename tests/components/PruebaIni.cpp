@@ -1,5 +1,6 @@
-// The INI file as the user sees it on disk: names kept exactly, UTF-8, and only the
-// written line changes.
+// The INI file as the user sees it on disk: names kept exactly, UTF-8 or the
+// Windows-1252 of Windows programs, names without regard to case, and only the
+// written line changes, in place.
 #include "SoportePruebas.h"
 #include "libRQCM.h"
 
@@ -7,6 +8,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <memory>
+#include <vector>
 
 class PruebaIni : public QObject
 {
@@ -21,10 +26,17 @@ private Q_SLOTS:
     void ConservaElRestoDelArchivo_data();
     void ConservaElRestoDelArchivo();
     void ValorDeVariasLineasNoSeEscribe();
+    void Windows1252_data();
+    void Windows1252();
+    void ValorQueNoCabeEnLaCodificacion();
+    void SeccionRepetida();
+    void EscritoEnSuSitio();
+    void EscritoresALaVez();
     void ArchivoQueNoSePuedeEscribir_data();
     void ArchivoQueNoSePuedeEscribir();
 
 private:
+    static QByteArray IniDeWindows();
     static QByteArray Contenido(const QString &ruta);
     static void Escribe(const QString &ruta, const QByteArray &bytes);
 };
@@ -189,6 +201,126 @@ void PruebaIni::ValorDeVariasLineasNoSeEscribe()
     Escribe(ini, antes);
     QVERIFY(!libRQCM().EscribeIni("Configuración", "Ultima opción", "1\n[Inyectada]\nclave=x", ini));
     QCOMPARE(Contenido(ini), antes);
+}
+
+// As Windows programs write it: Windows-1252, CR LF, names in other capitals.
+QByteArray PruebaIni::IniDeWindows()
+{
+    return QByteArray("[CONFIGURACI\xD3N]\r\n"
+                      "ruta de nodrix central=C:\\Nodrix Central A\xF1o\r\n"
+                      "BASE DE DATOS A USAR = datos2\r\n"
+                      "\r\n"
+                      "[frmdescripcion]\r\n"
+                      "Linea=1200\r\n");
+}
+
+void PruebaIni::Windows1252_data()
+{
+    QTest::addColumn<QString>("seccion");
+    QTest::addColumn<QString>("clave");
+    QTest::addColumn<QString>("leido");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QByteArray>("despues");
+
+    QByteArray despues = IniDeWindows();
+    despues.replace("datos2", "datos\xE9");
+    QTest::newRow("cambia una clave en otras mayúsculas")
+        << "Configuración" << "Base de datos a usar" << "datos2" << "datosé" << despues;
+    despues = IniDeWindows();
+    despues.replace("datos2\r\n", "datos2\r\nUltima opci\xF3n=1\r\n");
+    QTest::newRow("clave nueva en su sección, no una sección nueva")
+        << "Configuración" << "Ultima opción" << "" << "1" << despues;
+    despues = IniDeWindows();
+    despues.replace("Linea=1200", "Linea=900");
+    QTest::newRow("otra sección en minúsculas") << "frmDescripcion" << "LINEA" << "1200" << "900" << despues;
+    QTest::newRow("el mismo valor") << "configuración" << "Ruta de Nodrix Central" << "C:\\Nodrix Central Año"
+                                    << "C:\\Nodrix Central Año" << IniDeWindows();
+}
+
+void PruebaIni::Windows1252()
+{
+    QFETCH(QString, seccion);
+    QFETCH(QString, clave);
+    QFETCH(QString, leido);
+    QFETCH(QString, valor);
+    QFETCH(QByteArray, despues);
+
+    QTemporaryDir carpeta;
+    const QString ini = carpeta.filePath("expimpventas.ini");
+    Escribe(ini, IniDeWindows());
+    const libRQCM lib;
+    QCOMPARE(lib.LeeIni(seccion, clave, ini), leido);
+    QVERIFY(lib.EscribeIni(seccion, clave, valor, ini));
+    QCOMPARE(Contenido(ini), despues);
+    QCOMPARE(lib.LeeIni(seccion, clave, ini), valor);
+}
+
+void PruebaIni::ValorQueNoCabeEnLaCodificacion()
+{
+    QTemporaryDir carpeta;
+    const QString ini = carpeta.filePath("expimpventas.ini");
+    const QByteArray antes("[Configuraci\xF3n]\r\nRuta de Nodrix Central=C:\\nodrix\r\n");
+    Escribe(ini, antes);
+    QVERIFY(!libRQCM().EscribeIni("Configuración", "Ruta de Nodrix Central", "C:\\\u6587\u4EF6", ini));
+    QCOMPARE(Contenido(ini), antes);
+}
+
+// Like Windows: the first section of a name is the one read and written.
+void PruebaIni::SeccionRepetida()
+{
+    QTemporaryDir carpeta;
+    const QString ini = carpeta.filePath("expimpventas.ini");
+    const QByteArray antes("[Configuraci\xC3\xB3n]\nRuta de Nodrix Central=/srv/nodrix\n\n"
+                           "[configuraci\xC3\xB3n]\nRuta de Nodrix Central=C:\\nodrixcentral\nUltima opci\xC3\xB3n=1\n");
+    Escribe(ini, antes);
+    const libRQCM lib;
+    QCOMPARE(lib.LeeIni("Configuración", "Ruta de Nodrix Central", ini), QStringLiteral("/srv/nodrix"));
+    QCOMPARE(lib.LeeIni("Configuración", "Ultima opción", ini), QString());
+    QVERIFY(lib.EscribeIni("Configuración", "Ultima opción", "0", ini));
+    QByteArray despues = antes;
+    despues.replace("nodrix\n\n", "nodrix\nUltima opci\xC3\xB3n=0\n\n");
+    QCOMPARE(Contenido(ini), despues);
+}
+
+// Another program that holds the file open sees the new line: the file is the same
+// file, not a new one put in its place.
+void PruebaIni::EscritoEnSuSitio()
+{
+    QTemporaryDir carpeta;
+    const QString ini = carpeta.filePath("expimpventas.ini");
+    Escribe(ini, "[Configuraci\xC3\xB3n]\nUltima opci\xC3\xB3n=0\n");
+    QFile abierto(ini);
+    QVERIFY(abierto.open(QIODevice::ReadOnly));
+    QVERIFY(libRQCM().EscribeIni("Configuración", "Ultima opción", "1", ini));
+    QVERIFY(libRQCM().EscribeIni("Configuración", "Base de datos a usar", "datos2", ini));
+    QCOMPARE(abierto.readAll(), QByteArray("[Configuraci\xC3\xB3n]\nUltima opci\xC3\xB3n=1\nBase de datos a usar=datos2\n"));
+}
+
+// Several programs writing one file at the same moment lose nobody's line.
+void PruebaIni::EscritoresALaVez()
+{
+    QTemporaryDir carpeta;
+    const QString ini = carpeta.filePath("nodrixcentral.ini");
+    Escribe(ini, "[Conexion]\r\nservidor=equipo1\r\n");
+    constexpr int escritores = 6;
+    constexpr int vueltas = 40;
+    std::vector<std::unique_ptr<QThread>> hilos;
+    for (int e = 0; e < escritores; ++e) {
+        hilos.emplace_back(QThread::create([e, ini] {
+            const libRQCM lib;
+            for (int v = 0; v < vueltas; ++v)
+                if (!lib.EscribeIni("Conexion", QStringLiteral("Valor%1").arg(e), QString::number(v), ini))
+                    qWarning("escritor %d, vuelta %d: no se escribió", e, v);
+        }));
+        hilos.back()->start();
+    }
+    for (auto &hilo : hilos)
+        QVERIFY(hilo->wait(60000));
+    const libRQCM lib;
+    QCOMPARE(lib.LeeIni("Conexion", "servidor", ini), QStringLiteral("equipo1"));
+    for (int e = 0; e < escritores; ++e)
+        QCOMPARE(lib.LeeIni("Conexion", QStringLiteral("Valor%1").arg(e), ini), QString::number(vueltas - 1));
+    QCOMPARE(Contenido(ini).count("\r\n"), 2 + escritores);
 }
 
 void PruebaIni::ArchivoQueNoSePuedeEscribir_data()

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -96,6 +97,9 @@ void PruebaSecretos::nadaEnClaroEnLoEscrito()
     const QString roto = m_carpeta->filePath(QStringLiteral("roto.qrx"));
     QVERIFY(ArchivoVentas::Guarda(roto, QByteArrayLiteral("\xA0qRX\xA0\r\n\"facturas\",-1\r\n\xA0Qrx\xA0\r\n")));
 
+    // The host system's file: its other accounts keep reading it.
+    const QFileDevice::Permissions permisos = QFileInfo(m_cli->Almacen()).permissions();
+
     // Stored from standard input, then used by every order.
     CorridaCli c = Corre({QStringLiteral("credenciales"), QStringLiteral("--usuario"), m_usuario, QStringLiteral("--json")},
                          m_contrasena.toUtf8() + "\n");
@@ -130,11 +134,11 @@ void PruebaSecretos::nadaEnClaroEnLoEscrito()
     c = Corre({QStringLiteral("revisar"), archivo, QStringLiteral("--json")});
     c = Corre({QStringLiteral("--help")});
 
-    // The store holds it encrypted, readable by its owner only.
+    // The store holds it encrypted, with the permissions it had.
     QVERIFY(almacen.open(QIODevice::ReadOnly));
     texto = almacen.readAll();
     QVERIFY2(texto.contains("MySQLPassword=v1:"), texto.constData());
-    QCOMPARE(almacen.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    QCOMPARE(almacen.permissions(), permisos);
 
     Busca(m_salidas, QStringLiteral("lo que imprimió el programa"));
     int archivos = 0;
