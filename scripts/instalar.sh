@@ -9,6 +9,7 @@ paquetes=(
   libsodium-dev libmariadb-dev libjemalloc-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core qt6-translations-l10n
+  poppler-utils
 )
 if [[ "${1:-}" == "--bench" ]]; then
   paquetes+=(hyperfine time)

@@ -209,8 +209,9 @@ void frmInicial::CreaControles()
     lblArchivo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Label6 = Control<EtiquetaTexto>(importar, QStringLiteral("Label6"), 240, 1440, 795, 240);
     Label6->setText(QStringLiteral("Leyendo"));
-    barEstado = Control<QProgressBar>(importar, QStringLiteral("barEstado"), 7920, 1470, 2535, 270);
-    barEstado->setTextVisible(false);
+    // The bar names the phase and how far it is: it needs room for "Leyendo ventas 12,345 de 50,000".
+    barEstado = Control<QProgressBar>(importar, QStringLiteral("barEstado"), 5520, 1440, 4935, 300);
+    barEstado->setAlignment(Qt::AlignCenter);
     barEstado->hide();
     Label5 = Control<QLabel>(importar, QStringLiteral("Label5"), 3195, 1560, 4650, 240);
     Label5->setText(QStringLiteral("Ventas leídas (renglón en rojo = venta no importada)"));
@@ -220,9 +221,9 @@ void frmInicial::CreaControles()
     // Captions that may not fit the designed width in this machine's font grow to the right.
     for (QLabel *etiqueta : {lblEtiqueta, Label1, Label2, Label4, Label5})
         etiqueta->resize(qMax(etiqueta->width(), etiqueta->sizeHint().width()), etiqueta->height());
-    const int izquierdaBarra = qMax(barEstado->x(), Label5->geometry().right() + 8);
-    barEstado->setGeometry(izquierdaBarra, barEstado->y(), mfgLista->geometry().right() - izquierdaBarra + 1,
-                           barEstado->height());
+    // The status line keeps the whole width up to the bar: its texts change faster than
+    // a layout would follow them.
+    Label6->resize(barEstado->x() - Label6->x() - Twips::APixeles(120), Label6->height());
 }
 
 void frmInicial::OrdenTabulacion()
@@ -621,16 +622,7 @@ bool frmInicial::FiltraTeclado(QObject *objeto, QEvent *evento)
         Mantenimiento();
         return true;
     }
-    if ((tipo == QEvent::LayoutRequest || tipo == QEvent::Show) && objeto == frmMarco[1])
-        AjustaEstado();
     return false;
-}
-
-void frmInicial::AjustaEstado()
-{
-    // The import status line grows with its text, up to the progress bar.
-    const int maximo = barEstado->x() - Label6->x() - Twips::APixeles(120);
-    Label6->resize(qBound(Twips::APixeles(795), Label6->sizeHint().width(), maximo), Label6->height());
 }
 
 bool frmInicial::FiltraCromo(QObject *objeto, QEvent *evento)

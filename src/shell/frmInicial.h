@@ -101,7 +101,6 @@ private:
     frmDescripcion *Descripcion();
     void MuestraDescripcion();
     void MenuLogo();
-    void AjustaEstado();
 
     bool FiltraTeclado(QObject *objeto, QEvent *evento);
     bool FiltraCromo(QObject *objeto, QEvent *evento);
