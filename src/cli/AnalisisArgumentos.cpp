@@ -15,6 +15,7 @@ const QCommandLineOption opcionTipo(QStringLiteral("tipo"), QString(), QStringLi
 const QCommandLineOption opcionCliente(QStringLiteral("cliente"), QString(), QStringLiteral("CLAVE"));
 const QCommandLineOption opcionSi(QStringLiteral("si"));
 const QCommandLineOption opcionPrueba(QStringLiteral("prueba"));
+const QCommandLineOption opcionInforme(QStringLiteral("informe"), QString(), QStringLiteral("ARCHIVO.pdf"));
 const QCommandLineOption opcionUsuario(QStringLiteral("usuario"), QString(), QStringLiteral("U"));
 
 // Only the options this order defines can be found; asking for others is not an error.
@@ -68,10 +69,10 @@ QList<QCommandLineOption> OpcionesDe(Orden orden)
     QList<QCommandLineOption> opciones{opcionIni, opcionJson, opcionAyuda};
     switch (orden) {
     case Orden::Exportar:
-        opciones << opcionDesde << opcionHasta << opcionTipo << opcionCliente << opcionSi;
+        opciones << opcionDesde << opcionHasta << opcionTipo << opcionCliente << opcionSi << opcionInforme;
         break;
     case Orden::Importar:
-        opciones << opcionSi << opcionPrueba;
+        opciones << opcionSi << opcionPrueba << opcionInforme;
         break;
     case Orden::Credenciales:
         opciones << opcionUsuario;
@@ -203,6 +204,11 @@ AnalisisArgumentos AnalizaArgumentos(const QStringList &argumentos)
         peticion.cliente = deOrden.value(opcionCliente).trimmed();
     peticion.si = Dada(deOrden, opcionSi);
     peticion.prueba = Dada(deOrden, opcionPrueba);
+    if (Dada(deOrden, opcionInforme)) {
+        peticion.informe = deOrden.value(opcionInforme).trimmed();
+        if (peticion.informe.isEmpty())
+            analisis.error = QStringLiteral("La ruta de --informe no puede quedar vacía.");
+    }
     if (Dada(deOrden, opcionUsuario)) {
         peticion.usuario = deOrden.value(opcionUsuario).trimmed();
         if (peticion.usuario->isEmpty())

@@ -4,6 +4,8 @@
 #include "Confirmacion.h"
 #include "EntornoOrden.h"
 #include "EscritorVentas.h"
+#include "InformeExportacion.h"
+#include "InformePedido.h"
 #include "ProgresoExportacion.h"
 
 #include <QDir>
@@ -100,6 +102,14 @@ int OrdenExportar(const Peticion &peticion, const Informe &informe)
     informe.Mensaje(QStringLiteral("%1 ventas exportadas").arg(resultado.escritas));
     AvisaCambios(informe, resultado);
     informe.Mensaje(QStringLiteral("Archivo: \"%1\" generado").arg(archivo));
+    if (!peticion.informe.isEmpty()) {
+        DatosInforme datos;
+        int codigo = 0;
+        if (!InformeDeExportacion(entorno.cnnBdD, resultado, &datos, &error))
+            return informe.Falla(CodigoSalida::Fallo, QStringLiteral("La orden terminó, pero el informe no se guardó.\n") + error);
+        if (!GuardaInformePedido(peticion, informe, entorno, datos, peticion.archivo, &codigo))
+            return codigo;
+    }
     return informe.Termina(QJsonObject{{QStringLiteral("archivo"), archivo},
                                        {QStringLiteral("exportadas"), resultado.escritas},
                                        {QStringLiteral("cambiados"), resultado.Cambiados()}},

@@ -3,6 +3,8 @@
 #include "Confirmacion.h"
 #include "CorridaImportacion.h"
 #include "EntornoOrden.h"
+#include "InformeImportacion.h"
+#include "InformePedido.h"
 #include "ProgresoImportacion.h"
 #include "RevisionArchivo.h"
 
@@ -57,18 +59,6 @@ QList<ListaJson> JsonListas(const ResultadoImportacion &resultado)
         {QStringLiteral("omitidos"), resultado.omitidos.size(),
          [&](qsizetype i) { return JsonOmision(resultado.omitidos.at(i)); }},
     };
-}
-
-QString TextoOmision(const OmisionImportacion &omision)
-{
-    QString donde = omision.renglon == 0 ? QStringLiteral("Todas las ventas")
-                                         : QStringLiteral("Renglón %1 (%2)").arg(omision.renglon).arg(omision.venta);
-    QString que = omision.tabla;
-    if (!omision.columna.isEmpty())
-        que += QLatin1Char('.') + omision.columna;
-    if (!omision.valor.isEmpty())
-        que += QStringLiteral(" = \"%1\"").arg(omision.valor);
-    return QStringLiteral("%1, %2: %3").arg(donde, que, omision.motivo);
 }
 
 void MuestraResumen(const Informe &informe, const ResultadoImportacion &resultado, bool prueba)
@@ -135,6 +125,10 @@ int OrdenImportar(const Peticion &peticion, const Informe &informe)
     if (!hecha)
         return informe.Falla(CodigoSalida::Fallo, corrida.Error());
     MuestraResumen(informe, resultado, peticion.prueba);
-    const int codigo = informe.Termina(JsonResumen(archivo, resultado), JsonListas(resultado));
+    int codigo = 0;
+    if (!GuardaInformePedido(peticion, informe, entorno, InformeDeImportacion(resultado, peticion.prueba),
+                             peticion.archivo, &codigo))
+        return codigo;
+    codigo = informe.Termina(JsonResumen(archivo, resultado), JsonListas(resultado));
     return resultado.conError > 0 ? int(CodigoSalida::VentasRechazadas) : codigo;
 }

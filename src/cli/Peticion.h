@@ -22,5 +22,6 @@ struct Peticion
     QString cliente;          // empty: every customer
     bool si = false;          // confirmed beforehand
     bool prueba = false;      // import rolled back at the end
+    QString informe;          // PDF report to write at the end; empty: none
     std::optional<QString> usuario;
 };

@@ -8,9 +8,9 @@ QString LineaUso(Orden orden)
     switch (orden) {
     case Orden::Exportar:
         return comun + QStringLiteral("exportar ARCHIVO [--desde AAAA-MM-DD] [--hasta AAAA-MM-DD] "
-                                      "[--tipo facturas|remisiones|ambas] [--cliente CLAVE] [--si]");
+                                      "[--tipo facturas|remisiones|ambas] [--cliente CLAVE] [--si] [--informe ARCHIVO.pdf]");
     case Orden::Importar:
-        return comun + QStringLiteral("importar ARCHIVO [--si] [--prueba]");
+        return comun + QStringLiteral("importar ARCHIVO [--si] [--prueba] [--informe ARCHIVO.pdf]");
     case Orden::Revisar:
         return comun + QStringLiteral("revisar ARCHIVO");
     case Orden::Credenciales:
@@ -58,7 +58,9 @@ QString Cuerpo(Orden orden)
             "  --hasta AAAA-MM-DD   última fecha; sin ella no hay límite superior\n"
             "  --tipo TIPO          facturas, remisiones o ambas (así, si no se indica)\n"
             "  --cliente CLAVE      sólo las ventas de ese cliente\n"
-            "  --si                 no preguntar \"¿Desea exportar la información de las ventas?\"\n");
+            "  --si                 no preguntar \"¿Desea exportar la información de las ventas?\"\n"
+            "  --informe ARCHIVO.pdf  al terminar, un informe en PDF: cada venta exportada y los\n"
+            "                         totales por tipo\n");
     case Orden::Importar:
         return QStringLiteral(
             "Revisa las marcas de ARCHIVO, guarda las ventas que la base de datos no tenga\n"
@@ -67,7 +69,9 @@ QString Cuerpo(Orden orden)
             "  --si       no preguntar \"¿Desea importar la información de las ventas?\"\n"
             "  --prueba   hacerlo todo y deshacerlo al final: el resumen dice qué se guardaría,\n"
             "             qué se rechazaría y qué quedaría fuera; la base de datos queda como\n"
-            "             estaba (sólo pueden gastarse números de los contadores)\n");
+            "             estaba (sólo pueden gastarse números de los contadores)\n"
+            "  --informe ARCHIVO.pdf  al terminar, un informe en PDF: cada venta y qué pasó con\n"
+            "             ella, los totales por tipo, los clientes creados y los valores omitidos\n");
     case Orden::Revisar:
         return QStringLiteral("Revisa que ARCHIVO empiece con la marca de inicio y tenga la marca de fin\n"
                               "de un archivo de transferencia de ventas. No usa la base de datos.\n");

@@ -6,7 +6,11 @@
 #include "TextosAyuda.h"
 #include "ZonaHoraria.h"
 
-#include <QCoreApplication>
+#include "InformePedido.h"
+
+#include <QGuiApplication>
+
+#include <memory>
 
 namespace {
 QtMessageHandler manejadorOriginal = nullptr;
@@ -24,7 +28,12 @@ void FiltraAvisosDelControlador(QtMsgType tipo, const QMessageLogContext &contex
 int main(int argc, char *argv[])
 {
     FijaZonaHorariaDelEquipo();
-    QCoreApplication aplicacion(argc, argv);
+    // Only a report needs the graphical application; every other order runs without one.
+    const bool conInforme = PideInforme(argc, argv);
+    if (conInforme)
+        PreparaPantallaSinVentanas();
+    const std::unique_ptr<QCoreApplication> aplicacion =
+        conInforme ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(NombrePrograma());
     QCoreApplication::setApplicationVersion(QStringLiteral(EXPIMP_VERSION));
     Terminal::PreparaConsola();

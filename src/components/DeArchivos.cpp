@@ -13,7 +13,21 @@ bool DeArchivos::AbreDocumento(const QString &ruta)
 #elif defined(Q_OS_MACOS)
     return QProcess::startDetached(QStringLiteral("open"), {nativa});
 #else
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(nativa).toString()});
+    // xdg-open ends at once with an error when no program takes the file; a program it
+    // waits for is left running.
+    auto *abridor = new QProcess;
+    abridor->start(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(nativa).toString()});
+    if (!abridor->waitForStarted(3000)) {
+        delete abridor;
+        return false;
+    }
+    if (abridor->waitForFinished(1500)) {
+        const bool abierto = abridor->exitStatus() == QProcess::NormalExit && abridor->exitCode() == 0;
+        delete abridor;
+        return abierto;
+    }
+    QObject::connect(abridor, &QProcess::finished, abridor, &QObject::deleteLater);
+    return true;
 #endif
 }
 

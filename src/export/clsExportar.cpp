@@ -1,11 +1,13 @@
 #include "clsExportar.h"
 
+#include "Apariencia.h"
 #include "BusquedaVentas.h"
 #include "DeControles.h"
 #include "DialogoArchivo.h"
 #include "EscritorVentas.h"
 #include "FormasRegionales.h"
 #include "FormatoCantidad.h"
+#include "InformeExportacion.h"
 #include "Modulo.h"
 #include "RejaFlex.h"
 #include "Twips.h"
@@ -24,6 +26,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -52,9 +57,10 @@ const QList<RejaFlex::Columna> &ColumnasReja()
 
 
 // An empty box shows only its mask: that side of the range stays open.
-QDate FechaDeCaja(const QLineEdit *caja)
+bool CajaVacia(const QLineEdit *caja)
 {
-    return FormasRegionales::LeeFecha(caja->text().trimmed());
+    const QString texto = caja->text();
+    return std::none_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.isDigit(); });
 }
 
 QString Renglon(qint64 numero, const VentaEncontrada &venta, const QString &formatoPesos)
@@ -123,6 +129,7 @@ void clsExportar::PreparaMarco()
         boton->hide();
     for (QCheckBox *tipo : m_ventana.chkTipo)
         tipo->setCheckState(Qt::Checked);
+    m_ventana.cmdInforme[0]->hide();
     m_ventana.mfgVentas->hide();
     m_ventana.mfgVentas->SetRows(1);
     m_ventana.cmdRegresar->show();
@@ -144,6 +151,10 @@ void clsExportar::BuscarVentas()
         return;
     }
 
+    QDate desde, hasta;
+    if (!LeeFechas(&desde, &hasta))
+        return;
+
     RejaFlex &reja = *m_ventana.mfgVentas;
     QString error;
     {
@@ -154,8 +165,8 @@ void clsExportar::BuscarVentas()
         CriteriosBusqueda criterios;
         criterios.facturas = m_ventana.chkTipo[0]->checkState() != Qt::Unchecked;
         criterios.remisiones = m_ventana.chkTipo[1]->checkState() != Qt::Unchecked;
-        criterios.desde = FechaDeCaja(m_ventana.mskFecha[0]);
-        criterios.hasta = FechaDeCaja(m_ventana.mskFecha[1]);
+        criterios.desde = desde;
+        criterios.hasta = hasta;
         criterios.cliente = m_ventana.txtCliente->text();
 
         qint64 inRenglon = 1;
@@ -183,19 +194,48 @@ void clsExportar::BuscarVentas()
         return;
     }
     MuestraControles(true);
-    m_ventana.lblCiclo->setText(QStringLiteral("%1 ventas encontradas").arg(reja.Rows() - 1));
+    MuestraCuenta();
     reja.show();
     reja.setFocus(Qt::OtherFocusReason);
 }
 
+bool clsExportar::LeeFechas(QDate *desde, QDate *hasta)
+{
+    QDate *fechas[2] = {desde, hasta};
+    const QString nombres[2] = {QStringLiteral("La fecha inicial"), QStringLiteral("La fecha final")};
+    for (int i = 0; i < 2; ++i) {
+        QLineEdit *caja = m_ventana.mskFecha[i];
+        *fechas[i] = CajaVacia(caja) ? QDate() : FormasRegionales::LeeFecha(caja->text().trimmed());
+        if (CajaVacia(caja) || fechas[i]->isValid())
+            continue;
+        // A typo must not open that side of the range and export every sale beyond it.
+        QApplication::beep();
+        Modulo::MuestraMensaje(QStringLiteral("%1 \"%2\" no es una fecha que exista.\r\nCorríjala, o bórrela para no "
+                                              "limitar la búsqueda por ese lado.")
+                                   .arg(nombres[i], caja->text().trimmed()),
+                               16, QStringLiteral("Error"));
+        caja->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
 void clsExportar::TextoPasar(const QString &stTexto)
 {
-    VentanaOcupada ocupada(m_ventana);
     RejaFlex &reja = *m_ventana.mfgVentas;
-    for (int fila = 1; fila < reja.Rows(); ++fila) {
-        Modulo::Repinta();
-        reja.SetTextMatrix(fila, kColPasar, stTexto);
+    // Marking all changes the marks, not what the user is looking at.
+    const int arriba = reja.verticalScrollBar()->value();
+    const int renglon = reja.Row();
+    {
+        VentanaOcupada ocupada(m_ventana);
+        for (int fila = 1; fila < reja.Rows(); ++fila) {
+            Modulo::Repinta();
+            PonMarca(fila, stTexto);
+        }
     }
+    reja.SetRow(renglon);
+    reja.verticalScrollBar()->setValue(arriba);
+    MuestraCuenta();
 }
 
 void clsExportar::MarcarDesmarcar(int inRen)
@@ -203,7 +243,29 @@ void clsExportar::MarcarDesmarcar(int inRen)
     RejaFlex &reja = *m_ventana.mfgVentas;
     if (inRen < 1 || inRen >= reja.Rows())
         return;
-    reja.SetTextMatrix(inRen, kColPasar, reja.TextMatrix(inRen, kColPasar) == kMarcada ? QStringLiteral("No") : kMarcada);
+    PonMarca(inRen, reja.TextMatrix(inRen, kColPasar) == kMarcada ? QStringLiteral("No") : kMarcada);
+    MuestraCuenta();
+}
+
+void clsExportar::PonMarca(int fila, const QString &stTexto)
+{
+    RejaFlex &reja = *m_ventana.mfgVentas;
+    reja.SetTextMatrix(fila, kColPasar, stTexto);
+    const QColor texto = stTexto == kMarcada ? reja.ForeColor() : Apariencia::SinMarcar();
+    for (int c = 1; c < reja.Cols(); ++c)
+        reja.SetCellForeColor(fila, c, texto);
+}
+
+void clsExportar::MuestraCuenta()
+{
+    const RejaFlex &reja = *m_ventana.mfgVentas;
+    qint64 marcadas = 0;
+    for (int fila = 1; fila < reja.Rows(); ++fila)
+        if (reja.TextMatrix(fila, kColPasar) == kMarcada)
+            ++marcadas;
+    const QLocale region;
+    m_ventana.lblCiclo->setText(QStringLiteral("%1 ventas encontradas, %2 marcadas")
+                                    .arg(region.toString(reja.Rows() - 1), region.toString(marcadas)));
 }
 
 void clsExportar::MuestraControles(bool bVisible)
@@ -277,5 +339,11 @@ bool clsExportar::EscribeVentas(const QString &stArchivo, ResultadoExportacion *
     }
     barCiclo->setValue(barCiclo->maximum());
     lblCiclo->setText(QStringLiteral("%1 ventas exportadas").arg(resultado->escritas));
+    DatosInforme datos;
+    QString errorInforme;
+    if (InformeDeExportacion(m_ventana.cnnBdD, *resultado, &datos, &errorInforme))
+        m_ventana.FijaInforme(datos, stArchivo);
+    else
+        m_ventana.SinInforme(errorInforme);
     return true;
 }

@@ -3,6 +3,7 @@
 // its grid, the marks, and the writing of the transfer file. One object per action.
 #include "TipoVenta.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -24,6 +25,12 @@ public:
 
 private:
     void MuestraControles(bool bVisible);
+    // Column 7 of the row, and the row's text grey while it is left out.
+    void PonMarca(int fila, const QString &stTexto);
+    // "320 ventas encontradas, 318 marcadas" on the status line.
+    void MuestraCuenta();
+    // False after telling which date box holds a date that does not exist.
+    bool LeeFechas(QDate *desde, QDate *hasta);
     // False with *error set; the target is then left as it was.
     bool EscribeVentas(const QString &stArchivo, ResultadoExportacion *resultado, QString *error);
     QList<ClaveVenta> VentasMarcadas() const;

@@ -1,6 +1,7 @@
 #include "CorridaImportacion.h"
 
 #include "BasesDD.h"
+#include "ClientesPorCrear.h"
 #include "Contabilizacion.h"
 #include "DeArchivos.h"
 #include "FallasServidor.h"
@@ -92,6 +93,7 @@ bool CorridaImportacion::Ejecuta(const QString &archivo, const QString &rutaCopi
         }
         resultado->importadas = 0;
         resultado->rechazadas = resultado->leidas;
+        resultado->clientesNuevos.clear();
         aviso.Estado(QString());
         aviso.Revertida();
         m_error = Encabezado() + QStringLiteral("\r\n\r\n") + detalle;
@@ -139,6 +141,8 @@ bool CorridaImportacion::Ejecuta(const QString &archivo, const QString &rutaCopi
     }
     copia.Borra();
 
+    if (!ClientesPorCrear(cnn, resultado->ventas, &resultado->clientesNuevos, &error))
+        return falla(error);
     aviso.Contabiliza();
     QList<VentaPorContabilizar> ventas;
     ventas.reserve(resultado->ventas.size());

@@ -135,6 +135,7 @@ bool GuardadoVentas::GuardaVenta(TipoVenta tipo, const QStringList &datos, const
     venta.subtotal = datos.value(15);
     venta.iva = datos.value(16);
     venta.impuestoAd = datos.value(17);
+    venta.contado = datos.value(campos.indexOf(QStringLiteral("FormaPago"))) == QStringLiteral("E");
     pendiente.serie = SinEspacios(venta.serie);
     pendiente.destino = DestinoDe(venta.Tabla(), campos);
 

@@ -4,6 +4,7 @@
 #include "VentaLeida.h"
 
 #include <QList>
+#include <QStringList>
 
 struct ResultadoImportacion
 {
@@ -17,6 +18,9 @@ struct ResultadoImportacion
     QList<VentaLeida> ventas;   // in file order; every nuevoId is 0 after a failure
     QList<OmisionImportacion> omitidos;
     qint64 omitidosSinListar = 0;   // beyond kMaximoOmisiones
+    QStringList clientesNuevos;     // keys of the customers the posting created, in file order
+    // Of the sales not stored, those the destination already held.
+    qint64 YaEstaban() const { return rechazadas - conError; }
 
     // A sale refused for its own data (once per sale): counted, its reason kept and
     // listed with the omissions.

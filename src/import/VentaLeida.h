@@ -25,6 +25,7 @@ struct VentaLeida
     QString subtotal;
     QString iva;
     QString impuestoAd;
+    bool contado = false;  // "FormaPago" is exactly "E"
     qint32 nuevoId = 0;   // 0: refused (already there) or not stored
     EstadoVenta estado = EstadoVenta::Rechazada;
     QString motivo;       // why it was not imported; empty for an imported sale

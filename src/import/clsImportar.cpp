@@ -7,6 +7,7 @@
 #include "EtiquetaSoltar.h"
 #include "FormasRegionales.h"
 #include "FormatoCantidad.h"
+#include "InformeImportacion.h"
 #include "Modulo.h"
 #include "RejaFlex.h"
 #include "RevisionMarcas.h"
@@ -60,14 +61,16 @@ QString Importe(double valor, const QString &formato)
 }
 
 
-// The run's notices on the import frame. Captions change far faster than an eye
-// can read: they are drawn a few tens of milliseconds apart, the last one always.
+// The run's notices on the import frame: the status line, and on the bar the phase and
+// how far it is. Captions change far faster than an eye can read: they are drawn a few
+// tens of milliseconds apart, the last one always.
 class AvisosEnVentana : public AvisosImportacion
 {
 public:
-    AvisosEnVentana(frmInicial &ventana, clsImportar &importar)
+    AvisosEnVentana(frmInicial &ventana, clsImportar &importar, qint64 ventas)
         : m_ventana(ventana)
         , m_importar(importar)
+        , m_ventas(ventas)
     {
         m_reloj.start();
     }
@@ -86,16 +89,40 @@ public:
             Dibuja();
     }
     void Limpia() override { m_ventana.mfgLista->SetRows(1); }
-    void Leida(const VentaLeida &venta) override { m_importar.MuestraVenta(venta); }
+    void Leida(const VentaLeida &venta) override
+    {
+        m_fase = Fase::Lectura;
+        m_leidas = venta.renglon;
+        m_importar.MuestraVenta(venta);
+    }
     void Rechazada(const VentaLeida &venta) override { m_importar.MarcaRechazada(int(venta.renglon)); }
     void Contabiliza() override
     {
-        m_ventana.Label5->show();
+        m_fase = Fase::Registro;
+        m_hecho = 0;
         m_ventana.mfgLista->show();
         Dibuja();
     }
 
 private:
+    enum class Fase { Revision, Lectura, Registro };
+
+    QString TextoBarra() const
+    {
+        const QLocale region;
+        switch (m_fase) {
+        case Fase::Revision:
+            return QStringLiteral("Revisando el archivo…");
+        case Fase::Lectura:
+            return QStringLiteral("Leyendo ventas %1 de %2").arg(region.toString(m_leidas), region.toString(m_ventas));
+        case Fase::Registro:
+            break;
+        }
+        return m_total > 0 ? QStringLiteral("Registrando en cuentas %1 de %2")
+                                 .arg(region.toString(qMin(m_hecho, m_total)), region.toString(m_total))
+                           : QStringLiteral("Registrando en cuentas…");
+    }
+
     void Dibuja()
     {
         m_reloj.restart();
@@ -103,16 +130,31 @@ private:
         QProgressBar *barra = m_ventana.barEstado;
         barra->setRange(0, 1000);
         barra->setValue(m_total > 0 ? int(std::clamp<qint64>(m_hecho * 1000 / m_total, 0, 1000)) : 0);
+        barra->setFormat(TextoBarra());
         Modulo::Repinta(true);
     }
 
     frmInicial &m_ventana;
     clsImportar &m_importar;
+    qint64 m_ventas;
     QElapsedTimer m_reloj;
     QString m_pendiente;
+    Fase m_fase = Fase::Revision;
+    qint64 m_leidas = 0;
     qint64 m_hecho = 0;
     qint64 m_total = 0;
 };
+
+QString TextoCuentas(const ResultadoImportacion &resultado, bool prueba)
+{
+    QString texto;
+    if (const QString ninguna = SinVentasNuevas(resultado, prueba); !ninguna.isEmpty())
+        texto += ninguna + QStringLiteral("\r\n\r\n");
+    texto += CuentasImportacion(resultado, prueba).join(QStringLiteral("\r\n"));
+    if (resultado.conError > 0)
+        texto += QStringLiteral("\r\n\r\nLos motivos están en la lista de lo que no se guardó.");
+    return texto;
+}
 
 } // namespace
 
@@ -143,50 +185,112 @@ void clsImportar::PreparaMarco()
     m_ventana.lblArchivo->setAcceptDrops(true);
     m_ventana.lblArchivo->setText(m_ventana.lblDragDrop->property("tag").toString());
     m_ventana.cmdArchivo->setEnabled(true);
+    m_ventana.cmdArchivo->setToolTip(QString());
+    m_ventana.cmdRevisar->setEnabled(true);
+    m_ventana.cmdImportar->hide();
+    m_ventana.cmdImportar->setProperty("tag", QString());
+    m_ventana.cmdInforme[1]->hide();
     m_ventana.cmdArchivo->setFocus(Qt::OtherFocusReason);
+}
+
+QString clsImportar::EligeRuta()
+{
+    const QString stArchivo =
+        DialogoArchivo::Abrir(&m_ventana, QStringLiteral("Elija el archivo para importar ventas"),
+                              QStringLiteral("Archivos de ventas (*.qrx)|*.qrx|Todos los archivos (*.*)|*.*"));
+    // The dialog may have moved the current folder.
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    return stArchivo;
 }
 
 bool clsImportar::EligeArchivo()
 {
-    const QString stArchivo = DialogoArchivo::Abrir(&m_ventana, QStringLiteral("Elija el archivo para importar ventas"),
-                                                    QStringLiteral("Archivos de ventas (*.qrx)|*.qrx"));
-    // The dialog may have moved the current folder.
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    const QString stArchivo = EligeRuta();
     if (stArchivo.isEmpty())
         return false;
     return ValidaArchivo(stArchivo);
+}
+
+void clsImportar::RevisaSinImportar()
+{
+    const QString stArchivo = EligeRuta();
+    if (stArchivo.isEmpty())
+        return;
+    m_ventana.lblArchivo->setText(QDir::toNativeSeparators(stArchivo));
+    m_ventana.cmdImportar->hide();
+    qint64 ventas = 0;
+    if (!RevisaMarcas(stArchivo, &ventas))
+        return;
+    ResultadoImportacion resultado;
+    QString error;
+    const bool revisado = ImportaArchivo(stArchivo, ventas, true, &resultado, &error);
+    QApplication::beep();
+    if (!revisado) {
+        Modulo::MuestraMensaje(error, 16, QStringLiteral("Error"), QString(), 0, kOpcionImportar);
+        return;
+    }
+    m_ventana.cmdImportar->setProperty("tag", stArchivo);
+    m_ventana.cmdImportar->show();
+    TerminaCorrida(stArchivo, resultado, true);
+    Modulo::MuestraMensaje(QStringLiteral("Revisión terminada: no se cambió nada en la base de datos.\r\n\r\n")
+                               + TextoCuentas(resultado, true)
+                               + QStringLiteral("\r\n\r\nPara guardar las ventas, pulse \"Importar\"."),
+                           64, QStringLiteral("Revisar sin importar"), QString(), 0, kOpcionImportar);
+    m_ventana.cmdImportar->setFocus(Qt::OtherFocusReason);
+}
+
+bool clsImportar::ImportaRevisado()
+{
+    const QString stArchivo = m_ventana.cmdImportar->property("tag").toString();
+    return !stArchivo.isEmpty() && ValidaArchivo(stArchivo);
 }
 
 bool clsImportar::ValidaArchivo(const QString &stArchivo)
 {
     const QString stNativo = QDir::toNativeSeparators(stArchivo);
     m_ventana.lblArchivo->setText(stNativo);
-    if (!RevisaMarcas(stArchivo))
+    qint64 ventas = 0;
+    if (!RevisaMarcas(stArchivo, &ventas))
         return false;
-    if (!Modulo::Confirma(QStringLiteral("El archivo es correcto\r\n¿Desea importar la información de las ventas?"),
+    const QString cuantas = ventas == 1 ? QStringLiteral("El archivo tiene 1 venta.")
+                                        : QStringLiteral("El archivo tiene %1 ventas.").arg(QLocale().toString(ventas));
+    if (!Modulo::Confirma(QStringLiteral("El archivo es correcto\r\n") + cuantas
+                              + QStringLiteral("\r\n¿Desea importar la información de las ventas?"),
                           QStringLiteral("Importar ventas"), true))
         return false;
 
     m_ventana.lblArchivo->setAcceptDrops(false);
     ResultadoImportacion resultado;
     QString error;
-    const bool importado = ImportaArchivo(stArchivo, &resultado, &error);
+    const bool importado = ImportaArchivo(stArchivo, ventas, false, &resultado, &error);
     QApplication::beep();
     if (!importado) {
         Modulo::MuestraMensaje(error, 16, QStringLiteral("Error"), QString(), 0, kOpcionImportar);
         return false;
     }
-    Modulo::MuestraMensaje(QStringLiteral("Ventas importadas"), 64, QStringLiteral("Listo"), QString(), 0, kOpcionImportar);
-    if (!resultado.omitidos.isEmpty())
-        (new frmOmitidos(resultado, &m_ventana))->show();
+    m_ventana.cmdImportar->hide();
+    m_ventana.cmdRevisar->setEnabled(false);
+    m_ventana.cmdArchivo->setToolTip(QStringLiteral("Ya se importó un archivo. Para importar otro, regrese al menú "
+                                                    "(\"Regresar\") y elija \"Importar ventas\"."));
+    TerminaCorrida(stArchivo, resultado, false);
+    Modulo::MuestraMensaje(QStringLiteral("Ventas importadas\r\n\r\n") + TextoCuentas(resultado, false), 64,
+                           QStringLiteral("Listo"), QString(), 0, kOpcionImportar);
     m_ventana.mfgLista->setFocus(Qt::OtherFocusReason);
     return true;
 }
 
-bool clsImportar::RevisaMarcas(const QString &stArchivo)
+void clsImportar::TerminaCorrida(const QString &stArchivo, const ResultadoImportacion &resultado, bool prueba)
+{
+    m_ventana.FijaInforme(InformeDeImportacion(resultado, prueba), stArchivo);
+    m_ventana.cmdInforme[1]->show();
+    if (!resultado.omitidos.isEmpty())
+        (new frmOmitidos(resultado, &m_ventana))->show();
+}
+
+bool clsImportar::RevisaMarcas(const QString &stArchivo, qint64 *ventas)
 {
     const QString stNativo = QDir::toNativeSeparators(stArchivo);
-    switch (::RevisaMarcas(stArchivo)) {
+    switch (::RevisaMarcas(stArchivo, ventas)) {
     case ResultadoMarcas::Valido:
         return true;
     case ResultadoMarcas::NoLegible:
@@ -202,7 +306,8 @@ bool clsImportar::RevisaMarcas(const QString &stArchivo)
     return false;
 }
 
-bool clsImportar::ImportaArchivo(const QString &stArchivo, ResultadoImportacion *resultado, QString *error)
+bool clsImportar::ImportaArchivo(const QString &stArchivo, qint64 ventas, bool prueba, ResultadoImportacion *resultado,
+                                 QString *error)
 {
     const QString stCopia = QDir(QCoreApplication::applicationDirPath()).filePath(CorridaImportacion::NombreCopia());
     // The working copy has one fixed name per program folder: one run at a time,
@@ -219,9 +324,11 @@ bool clsImportar::ImportaArchivo(const QString &stArchivo, ResultadoImportacion 
         VentanaOcupada ocupada(m_ventana, true);
         m_ventana.barEstado->setValue(0);
         m_ventana.barEstado->show();
-        AvisosEnVentana avisos(m_ventana, *this);
+        // The caption above the grid waits for the end: the status line runs across it.
+        m_ventana.Label5->hide();
+        AvisosEnVentana avisos(m_ventana, *this, ventas);
         CorridaImportacion corrida;
-        importado = corrida.Ejecuta(stArchivo, stCopia, m_ventana.cnnBdD, &avisos, false, resultado);
+        importado = corrida.Ejecuta(stArchivo, stCopia, m_ventana.cnnBdD, &avisos, prueba, resultado);
         if (!importado) {
             MarcaNoImportadas();
             *error = corrida.Error();

@@ -6,6 +6,9 @@
 #include "Utilerias.h"
 #include "libRQCM.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 QString DescifraValor(Utilerias &oUtilerias, const DelRegistro &oRegistro, const QString &nombre, QString *error)
 {
@@ -53,6 +56,13 @@ QString TextoRutaIncorrecta(const QString &stIni, const QString &stRuta)
            + QStringLiteral("Ruta indicada e incorrecta: ") + cr + cr + stRuta;
 }
 
+QString TextoSinProgramaIni(const QString &stIni)
+{
+    return QStringLiteral("Ningún programa de este equipo abrió el archivo de configuración:\r\n%1\r\n\r\n"
+                          "Ábralo con un editor de texto (el Bloc de notas, por ejemplo).")
+        .arg(QDir::toNativeSeparators(QFileInfo(stIni).absoluteFilePath()));
+}
+
 bool CargaConfiguracion(const libRQCM &oLib, DelRegistro &oRegistro, BasesDD &oBases, Utilerias &oUtilerias,
                         const QString &stIni, bool bConBase, AvisosConfiguracion &avisos,
                         QString *errorCredenciales)
@@ -62,8 +72,8 @@ bool CargaConfiguracion(const libRQCM &oLib, DelRegistro &oRegistro, BasesDD &oB
     const QString leida = stRuta;
     if (oRegistro.BuscarRegistroK4T(stRuta).isEmpty()) {
         avisos.MuestraRutaIncorrecta(TextoRutaIncorrecta(stIni, leida));
-        if (avisos.PreguntaEditarIni())
-            DeArchivos::AbreDocumento(stIni);
+        if (avisos.PreguntaEditarIni() && !DeArchivos::AbreDocumento(stIni))
+            avisos.MuestraRutaIncorrecta(TextoSinProgramaIni(stIni));
         return false;
     }
 

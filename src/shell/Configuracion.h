@@ -25,6 +25,9 @@ inline QString SeccionConfiguracion() { return QStringLiteral("Configuración");
 QString LeeValorIni(const QString &stSeccion, const QString &stClave, const QString &stDefecto,
                     const libRQCM &oLib, const QString &stIni);
 
+// When no program opened the INI file: what to do instead, with its path.
+QString TextoSinProgramaIni(const QString &stIni);
+
 // The "Atención" text of a wrong host folder.
 QString TextoRutaIncorrecta(const QString &stIni, const QString &stRuta);
 

@@ -1,5 +1,7 @@
 #include "Modulo.h"
 
+#include "Configuracion.h"
+#include "DeArchivos.h"
 #include "DeControles.h"
 #include "MsgBoxSkn.h"
 #include "Twips.h"
@@ -138,6 +140,12 @@ void Repinta(bool forzar)
         return;
     reloj.start();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void AbreIni()
+{
+    if (!DeArchivos::AbreDocumento(stArchivoIni()))
+        MuestraMensaje(TextoSinProgramaIni(stArchivoIni()), 64, QStringLiteral("Editar archivo INI"));
 }
 
 void ReduceVentana(QWidget *frm, QPushButton *ctl)

@@ -40,6 +40,9 @@ bool Confirma(const QString &stMensaje, const QString &stTitulo, bool bNoPorDefe
 
 // Lets the window draw between steps of long work, at most every few tens of milliseconds.
 void Repinta(bool forzar = false);
+// The INI file in the program the desktop has for it; when none opens it, a message
+// that says so with the file's path.
+void AbreIni();
 
 // Window reduction, dragging and position persistence. Geometry is in twips; the
 // reduced window's geometry lives in the restore button's "tag" property.

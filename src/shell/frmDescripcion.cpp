@@ -43,7 +43,7 @@ frmDescripcion::frmDescripcion(QWidget *parent)
     mnEditINI = mnUno->addAction(QStringLiteral("Editar archivo INI de configuración"));
     mnEditINI->setObjectName(QStringLiteral("mnEditINI"));
     connect(mnDescrip, &QAction::triggered, this, &frmDescripcion::Muestra);
-    connect(mnEditINI, &QAction::triggered, this, [] { DeArchivos::AbreDocumento(Modulo::stArchivoIni()); });
+    connect(mnEditINI, &QAction::triggered, this, &Modulo::AbreIni);
 
     auto *barra = new QMenuBar(this);
     barra->addMenu(mnUno);

@@ -2,12 +2,15 @@
 
 #include "Apariencia.h"
 #include "Configuracion.h"
+#include "DialogoArchivo.h"
 #include "DeControles.h"
 #include "Efectos.h"
 #include "EtiquetaSoltar.h"
 #include "EtiquetaTexto.h"
+#include "InformePdf.h"
 #include "Modulo.h"
 #include "MsgBoxSkn.h"
+#include "OrigenInforme.h"
 #include "RejaFlex.h"
 #include "Twips.h"
 #include "clsExportar.h"
@@ -139,6 +142,7 @@ void frmInicial::CreaControles()
     cmdRegresar = Control<QPushButton>(this, QStringLiteral("cmdRegresar"), 9360, 600, 1215, 615);
     cmdRegresar->setText(QStringLiteral("&Regresar"));
     cmdRegresar->hide();
+    cmdInforme[0] = Control<QPushButton>(this, QStringLiteral("cmdInforme(0)"), 3000, 6720, 5175, 495);
 
     // Export frame.
     frmMarco[0] = Control<QGroupBox>(this, QStringLiteral("frmMarco(0)"), 10440, 240, 10695, 7215);
@@ -201,9 +205,16 @@ void frmInicial::CreaControles()
     QGroupBox *importar = frmMarco[1];
     cmdArchivo = Control<QPushButton>(importar, QStringLiteral("cmdArchivo"), 240, 360, 2775, 615);
     cmdArchivo->setText(QStringLiteral("Elegir archivo de &ventas"));
+    cmdRevisar = Control<QPushButton>(importar, QStringLiteral("cmdRevisar"), 240, 1020, 2775, 375);
+    cmdRevisar->setText(QStringLiteral("Re&visar sin importar"));
+    cmdImportar = Control<QPushButton>(importar, QStringLiteral("cmdImportar"), 3360, 1020, 1695, 375);
+    cmdImportar->setText(QStringLiteral("Im&portar"));
+    cmdImportar->hide();
+    cmdInforme[1] = Control<QPushButton>(importar, QStringLiteral("cmdInforme(1)"), 8400, 1020, 2055, 375);
     Label4 = Control<QLabel>(importar, QStringLiteral("Label4"), 3360, 480, 720, 240);
     Label4->setText(QStringLiteral("Archivo:"));
-    lblArchivo = Control<EtiquetaSoltar>(importar, QStringLiteral("lblArchivo"), 4320, 360, 6135, 1095);
+    // Two lines for the path: the row below holds the trial run and the report.
+    lblArchivo = Control<EtiquetaSoltar>(importar, QStringLiteral("lblArchivo"), 4320, 360, 6135, 615);
     Recuadro(lblArchivo, Apariencia::Dato());
     lblArchivo->setWordWrap(true);
     lblArchivo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -218,6 +229,11 @@ void frmInicial::CreaControles()
     mfgLista = Control<RejaFlex>(importar, QStringLiteral("mfgLista"), 120, 1920, 10455, 5175);
     Label6->raise();
 
+    for (QPushButton *informe : cmdInforme) {
+        informe->setText(QStringLiteral("&Guardar informe"));
+        informe->hide();
+    }
+
     // Captions that may not fit the designed width in this machine's font grow to the right.
     for (QLabel *etiqueta : {lblEtiqueta, Label1, Label2, Label4, Label5})
         etiqueta->resize(qMax(etiqueta->width(), etiqueta->sizeHint().width()), etiqueta->height());
@@ -230,7 +246,8 @@ void frmInicial::OrdenTabulacion()
 {
     const QList<QWidget *> orden = {cmdBoton[0], cmdBoton[1], cmdBoton[2], mskFecha[0], mskFecha[1], chkTipo[0],
                                     chkTipo[1], txtCliente, cmdBuscarVtas, cmdMarcar[0], cmdMarcar[1], cmdProceder,
-                                    mfgVentas, cmdArchivo, mfgLista, cmdRegresar};
+                                    mfgVentas, cmdArchivo, cmdRevisar, cmdImportar, cmdInforme[1], mfgLista,
+                                    cmdRegresar, cmdInforme[0]};
     for (int i = 0; i + 1 < orden.size(); ++i)
         setTabOrder(orden.at(i), orden.at(i + 1));
 }
@@ -254,6 +271,13 @@ void frmInicial::ConectaEventos()
         if (clsImportar(*this).EligeArchivo())
             cmdArchivo->setEnabled(false);
     });
+    connect(cmdRevisar, &QPushButton::clicked, this, [this] { clsImportar(*this).RevisaSinImportar(); });
+    connect(cmdImportar, &QPushButton::clicked, this, [this] {
+        if (clsImportar(*this).ImportaRevisado())
+            cmdArchivo->setEnabled(false);
+    });
+    for (QPushButton *informe : cmdInforme)
+        connect(informe, &QPushButton::clicked, this, &frmInicial::GuardaInforme);
     connect(lblArchivo, &EtiquetaSoltar::ArchivosSoltados, this, &frmInicial::SueltaArchivos);
     connect(lblDragDrop, &EtiquetaSoltar::ArchivosSoltados, this, &frmInicial::SueltaArchivos);
     connect(txtCliente, &QLineEdit::textChanged, this, &frmInicial::BuscaCliente);
@@ -359,6 +383,7 @@ void frmInicial::MuestraMenu()
     frmMarco[1]->hide();
     for (QPushButton *boton : cmdBoton)
         boton->show();
+    cmdInforme[0]->setVisible(m_informe.has_value() || !m_sinInforme.isEmpty());
     const Modulo::Componentes &objetos = Modulo::Objetos();
     const QString opcion = LeeValorIni(SeccionConfiguracion(), claveUltimaOpcion, QStringLiteral("0"), objetos.libRQCM,
                                        Modulo::stArchivoIni());
@@ -370,6 +395,40 @@ void frmInicial::MuestraMenu()
     cmdBoton[n]->setFocus(Qt::OtherFocusReason);
     // The focus event does this too, but only while the window is active.
     ZonaSoltarSegunBoton(n);
+}
+
+void frmInicial::FijaInforme(DatosInforme datos, const QString &stArchivo)
+{
+    const Modulo::Componentes &objetos = Modulo::Objetos();
+    FijaOrigenInforme(&datos, objetos.libRQCM, objetos.BasesDD, Modulo::stArchivoIni(), stArchivo);
+    m_informe = std::move(datos);
+    m_sinInforme.clear();
+}
+
+void frmInicial::SinInforme(const QString &motivo)
+{
+    m_informe.reset();
+    m_sinInforme = motivo;
+}
+
+void frmInicial::GuardaInforme()
+{
+    if (!m_informe) {
+        Modulo::MuestraMensaje(QStringLiteral("No hay informe que guardar.\r\n") + m_sinInforme, 16, QStringLiteral("Error"));
+        return;
+    }
+    const QString stInforme =
+        DialogoArchivo::Guardar(this, QStringLiteral("Guardar informe"), QStringLiteral("Informes en PDF (*.pdf)|*.pdf"));
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    if (stInforme.isEmpty())
+        return;
+    QString error;
+    if (!EscribeInformePdf(*m_informe, stInforme, &error)) {
+        Modulo::MuestraMensaje(error, 16, QStringLiteral("Error"));
+        return;
+    }
+    Modulo::MuestraMensaje(QStringLiteral("Informe:\r\n\"%1\"\r\nguardado").arg(QDir::toNativeSeparators(stInforme)), 64,
+                           QStringLiteral("Listo"));
 }
 
 void frmInicial::ZonaSoltarSegunBoton(int i)
@@ -500,8 +559,10 @@ void frmInicial::Descarga()
 
 void frmInicial::mouseDoubleClickEvent(QMouseEvent *evento)
 {
-    if (evento->button() == Qt::LeftButton)
-        DeArchivos::AbreDocumento(Modulo::stArchivoIni());
+    // Only the window's own background: labels, frames and the drop zone pass their
+    // double clicks up, and those are no request to edit the configuration.
+    if (evento->button() == Qt::LeftButton && !childAt(evento->position().toPoint()))
+        Modulo::AbreIni();
     QWidget::mouseDoubleClickEvent(evento);
 }
 
@@ -516,6 +577,37 @@ void frmInicial::mouseMoveEvent(QMouseEvent *evento)
 {
     Arrastra(evento);
     QWidget::mouseMoveEvent(evento);
+}
+
+bool frmInicial::FiltraBarraReducida(QMouseEvent *raton, QEvent::Type tipo)
+{
+    // The reduced bar moves where it is dragged; only a click without a drag restores.
+    switch (tipo) {
+    case QEvent::MouseButtonPress:
+        if (raton->button() == Qt::LeftButton) {
+            EmpiezaArrastre(raton);
+            m_inicioArrastre = raton->globalPosition().toPoint();
+            m_barraArrastrada = false;
+        }
+        return false;
+    case QEvent::MouseMove:
+        if (!(raton->buttons() & Qt::LeftButton))
+            return false;
+        if (!m_barraArrastrada
+            && (raton->globalPosition().toPoint() - m_inicioArrastre).manhattanLength() < QApplication::startDragDistance())
+            return false;
+        m_barraArrastrada = true;
+        Arrastra(raton);
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (!m_barraArrastrada)
+            return false;
+        m_barraArrastrada = false;
+        RestaurarForma->setDown(false);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void frmInicial::EmpiezaArrastre(const QMouseEvent *evento)
@@ -571,6 +663,12 @@ bool frmInicial::FiltraTeclado(QObject *objeto, QEvent *evento)
                 close();
                 return true;
             }
+        }
+        // Enter presses the button that has the focus; moving on is for the entry boxes.
+        if (auto *boton = qobject_cast<QPushButton *>(objeto);
+            boton && (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) && boton->isEnabled()) {
+            boton->click();
+            return true;
         }
         const bool esFecha = objeto == mskFecha[0] || objeto == mskFecha[1];
         const bool esCliente = objeto == txtCliente;
@@ -630,18 +728,9 @@ bool frmInicial::FiltraCromo(QObject *objeto, QEvent *evento)
     if (!objeto || (objeto != MinimizarVentana && objeto != CerrarVentana && objeto != imgLogoVentana
                     && objeto != RestaurarForma))
         return false;
-    if (evento->type() == QEvent::MouseMove && objeto == RestaurarForma) {
-        auto *raton = static_cast<QMouseEvent *>(evento);
-        if (raton->buttons() & Qt::LeftButton) {
-            Arrastra(raton);
-        }
-        return false;
-    }
-    if (evento->type() == QEvent::MouseButtonPress && objeto == RestaurarForma) {
-        EmpiezaArrastre(static_cast<QMouseEvent *>(evento));
-        return false;
-    }
-    if (evento->type() != QEvent::MouseButtonRelease || objeto == RestaurarForma)
+    if (objeto == RestaurarForma)
+        return FiltraBarraReducida(static_cast<QMouseEvent *>(evento), evento->type());
+    if (evento->type() != QEvent::MouseButtonRelease)
         return false;
     auto *raton = static_cast<QMouseEvent *>(evento);
     auto *imagen = static_cast<QWidget *>(objeto);

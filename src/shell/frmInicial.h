@@ -1,11 +1,15 @@
 #pragma once
 // The main window: main menu, export frame, import frame, drop zone and chrome.
+#include "DatosInforme.h"
 #include "EtiquetaSoltar.h"
 
 #include <QPointer>
+#include <QEvent>
 #include <QSqlDatabase>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -38,6 +42,9 @@ public:
     QLabel *lblMuestra = nullptr;
     EtiquetaSoltar *lblDragDrop = nullptr;
     QPushButton *cmdRegresar = nullptr;
+    // "Guardar informe": (0) in the main menu for the last export or import, (1) in the
+    // import frame once its run is done.
+    QPushButton *cmdInforme[2] = {};
 
     // Export frame, frmMarco[0]
     QGroupBox *frmMarco[2] = {};
@@ -58,6 +65,8 @@ public:
 
     // Import frame, frmMarco[1]
     QPushButton *cmdArchivo = nullptr;
+    QPushButton *cmdRevisar = nullptr;     // "Revisar sin importar": the trial run
+    QPushButton *cmdImportar = nullptr;    // after a trial run, the import of the same file (path in its tag)
     QLabel *Label4 = nullptr;
     EtiquetaSoltar *lblArchivo = nullptr;
     QLabel *Label6 = nullptr;
@@ -73,6 +82,13 @@ public:
 
     // Back to the main menu, the focus on the last option chosen.
     void MuestraMenu();
+
+    // The report of the last export or import, where it ran filled in; "Guardar informe"
+    // writes it.
+    void FijaInforme(DatosInforme datos, const QString &stArchivo);
+    // The last run left no report: "Guardar informe" tells why.
+    void SinInforme(const QString &motivo);
+    void GuardaInforme();
 
 protected:
     void showEvent(QShowEvent *evento) override;
@@ -104,6 +120,7 @@ private:
 
     bool FiltraTeclado(QObject *objeto, QEvent *evento);
     bool FiltraCromo(QObject *objeto, QEvent *evento);
+    bool FiltraBarraReducida(QMouseEvent *raton, QEvent::Type tipo);
     void EmpiezaArrastre(const QMouseEvent *evento);
     void Arrastra(QMouseEvent *evento);
 
@@ -115,5 +132,9 @@ private:
     bool m_reenviando = false;          // a key the filter changed is being delivered
     bool m_movimientoSistema = false;   // the window system moves the window for this press
     QPoint m_ancla;                     // mouse position in the window when the drag began
+    QPoint m_inicioArrastre;            // screen position of the press on the reduced bar
+    bool m_barraArrastrada = false;     // that press has moved the bar
     QPointer<frmDescripcion> m_descripcion;
+    std::optional<DatosInforme> m_informe;
+    QString m_sinInforme;               // why the last run has no report
 };

@@ -77,8 +77,11 @@ private:
 
 } // namespace
 
-ResultadoMarcas RevisaMarcas(const QString &ruta)
+ResultadoMarcas RevisaMarcas(const QString &ruta, qint64 *encabezados)
 {
+    qint64 cuenta = 0;
+    if (encabezados)
+        *encabezados = 0;
     if (QFileInfo(ruta).isDir())
         return ResultadoMarcas::NoLegible;
     QFile archivo(ruta);
@@ -88,7 +91,8 @@ ResultadoMarcas RevisaMarcas(const QString &ruta)
     const QByteArray inicio = Bytes(Transferencia::MarcaInicio());
     const QByteArray fin = Bytes(Transferencia::MarcaFin());
     // One byte more than a marker tells a longer line apart.
-    const qsizetype maximo = qMax(inicio.size(), fin.size()) + 1;
+    const QByteArray encabezado = '"' + Bytes(Transferencia::EtiquetaEncabezado()) + "\",";
+    const qsizetype maximo = qMax(qMax(inicio.size(), fin.size()) + 1, encabezado.size());
 
     RecorridoDeLineas lineas(&archivo);
     QByteArray linea;
@@ -97,8 +101,13 @@ ResultadoMarcas RevisaMarcas(const QString &ruta)
     if (linea != inicio)
         return ResultadoMarcas::SinMarcaInicio;
     while (lineas.Siguiente(&linea, maximo)) {
-        if (linea == fin)
+        if (linea == fin) {
+            if (encabezados)
+                *encabezados = cuenta;
             return ResultadoMarcas::Valido;
+        }
+        if (linea.startsWith(encabezado))
+            ++cuenta;
     }
     return lineas.Fallo() ? ResultadoMarcas::NoLegible : ResultadoMarcas::SinMarcaFin;
 }

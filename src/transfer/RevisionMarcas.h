@@ -11,4 +11,6 @@ enum class ResultadoMarcas {
     NoLegible,        // missing, a folder, or it cannot be opened or read
 };
 
-ResultadoMarcas RevisaMarcas(const QString &ruta);
+// encabezados, when given: the header records before the end marker (lines that start
+// with the quoted header tag), for the user's confirmation and the progress of the run.
+ResultadoMarcas RevisaMarcas(const QString &ruta, qint64 *encabezados = nullptr);

@@ -3,6 +3,7 @@
 // the grid and the writer.
 #include "MarcasTransferencia.h"
 
+#include <QHashFunctions>
 #include <QString>
 #include <QtGlobal>
 
@@ -29,3 +30,8 @@ struct ClaveVenta
 
     friend bool operator==(const ClaveVenta &, const ClaveVenta &) = default;
 };
+
+inline size_t qHash(const ClaveVenta &clave, size_t semilla = 0)
+{
+    return qHashMulti(semilla, quint8(clave.tipo), clave.id);
+}

@@ -251,7 +251,7 @@ void PruebaMarcoExportar::Busqueda()
     if (hallo) {
         QVERIFY(MsgBoxSkn::Registrados().isEmpty());
         QVERIFY(m_ventana->mfgVentas->isVisible());
-        QCOMPARE(m_ventana->lblCiclo->text(), QStringLiteral("%1 ventas encontradas").arg(renglones.size()));
+        QCOMPARE(m_ventana->lblCiclo->text(), QStringLiteral("%1 ventas encontradas, %1 marcadas").arg(renglones.size()));
         for (int fila = 1; fila < m_ventana->mfgVentas->Rows(); ++fila)
             QCOMPARE(m_ventana->mfgVentas->TextMatrix(fila, 7), QStringLiteral("Sí"));
     } else {
@@ -366,6 +366,7 @@ void PruebaMarcoExportar::Exporta_data()
                                            << QStringList{"facturas", "remisiones"} << 10 + 2 + 4 + 2;
     QTest::newRow("solo una remisión entre facturas") << QList<int>{7} << QStringLiteral("ventas.qrx")
                                                       << QStringList{"remisiones"} << 10 + 1 + 1;
+    // A name typed without an extension is saved with ".qrx".
     QTest::newRow("nombre sin extensión") << QList<int>{3} << QStringLiteral("ventas") << QStringList{"facturas"}
                                           << 10 + 1 + 1;
 }
@@ -381,8 +382,8 @@ void PruebaMarcoExportar::Exporta()
     m_ventana->cmdMarcar[1]->click();
     for (int fila : marcadas)
         clsExportar(*m_ventana).MarcarDesmarcar(fila);
-    const QString ruta = Ruta(nombre);
-    DialogoArchivo::ProximoNombre(ruta);
+    DialogoArchivo::ProximoNombre(Ruta(nombre));
+    const QString ruta = Ruta(nombre.endsWith(QLatin1String(".qrx")) ? nombre : nombre + QStringLiteral(".qrx"));
 
     QVERIFY(clsExportar(*m_ventana).EligeArchivo());
 
@@ -408,7 +409,7 @@ void PruebaMarcoExportar::Exporta()
     QCOMPARE(m_ventana->barCiclo->value(), m_ventana->barCiclo->maximum());
 
     QVERIFY(QFileInfo::exists(ruta));
-    QVERIFY(!QFileInfo::exists(ruta + QStringLiteral(".qrx")));
+    QVERIFY(!QFileInfo::exists(Ruta(nombre)) || Ruta(nombre) == ruta);
     const QStringList contenido = Lineas(ruta);
     QCOMPARE(contenido.size(), lineas);
     QStringList vistas;
@@ -463,7 +464,7 @@ void PruebaMarcoExportar::ConfirmacionRechazada()
     QVERIFY(!clsExportar(*m_ventana).EligeArchivo());
     QCOMPARE(MsgBoxSkn::Registrados().size(), 1);
     QVERIFY(!QFileInfo::exists(ruta));
-    QCOMPARE(m_ventana->lblCiclo->text(), QStringLiteral("7 ventas encontradas"));
+    QCOMPARE(m_ventana->lblCiclo->text(), QStringLiteral("7 ventas encontradas, 7 marcadas"));
 }
 
 void PruebaMarcoExportar::NoSeGenera_data()
@@ -506,7 +507,7 @@ void PruebaMarcoExportar::NoSeGenera()
         QVERIFY2(mensajes.last().texto.contains(texto), qPrintable(mensajes.last().texto));
     // The frame stays as it was.
     QCOMPARE(Renglones(9), marcas);
-    QCOMPARE(m_ventana->lblCiclo->text(), QStringLiteral("7 ventas encontradas"));
+    QCOMPARE(m_ventana->lblCiclo->text(), QStringLiteral("7 ventas encontradas, 7 marcadas"));
     QVERIFY(!m_ventana->barCiclo->isVisible());
     QVERIFY(m_ventana->cmdProceder->isVisible());
 }

@@ -33,7 +33,18 @@ using Valores = ArchivoVentas::Valores;
 
 namespace {
 const QString kPista = QStringLiteral("Puede arrastrar y soltar aquí el archivo del cual desea importar ventas");
-const QString kConfirmacion = QStringLiteral("El archivo es correcto\r\n¿Desea importar la información de las ventas?");
+const QString kConfirmacion =
+    QStringLiteral("El archivo es correcto\r\nEl archivo tiene 3 ventas.\r\n¿Desea importar la información de las ventas?");
+
+QString Importadas(int leidas, int importadas, int yaEstaban, int conError)
+{
+    return QStringLiteral("Ventas importadas\r\n\r\nLeídas del archivo: %1\r\nImportadas: %2\r\n"
+                          "Ya estaban en esta base de datos: %3\r\nRechazadas por un error: %4")
+        .arg(leidas)
+        .arg(importadas)
+        .arg(yaEstaban)
+        .arg(conError);
+}
 
 VentaLeida Venta(TipoVenta tipo, const QString &serie, const QString &numero, qint32 id)
 {
@@ -304,7 +315,7 @@ void PruebaMarcoImportar::DialogoCancelado()
     const QList<DialogoArchivo::Registro> dialogos = DialogoArchivo::Registrados();
     QCOMPARE(dialogos.size(), 1);
     QCOMPARE(dialogos.at(0).titulo, QStringLiteral("Elija el archivo para importar ventas"));
-    QCOMPARE(dialogos.at(0).filtro, QStringLiteral("Archivos de ventas (*.qrx)|*.qrx"));
+    QCOMPARE(dialogos.at(0).filtro, QStringLiteral("Archivos de ventas (*.qrx)|*.qrx|Todos los archivos (*.*)|*.*"));
     QVERIFY(!dialogos.at(0).guardar);
     QVERIFY(m_ventana->cmdArchivo->isEnabled());
 }
@@ -336,7 +347,7 @@ void PruebaMarcoImportar::ImportaDesdeElDialogo()
     const QList<MsgBoxSkn::Registro> mensajes = Mensajes();
     QCOMPARE(mensajes.size(), 2);
     QCOMPARE(mensajes.at(0).mensaje, kConfirmacion);
-    QCOMPARE(mensajes.at(1).mensaje, QStringLiteral("Ventas importadas"));
+    QCOMPARE(mensajes.at(1).mensaje, Importadas(3, 3, 0, 0));
     QCOMPARE(mensajes.at(1).titulo, QStringLiteral("Listo"));
     QCOMPARE(mensajes.at(1).botones, 64);
     QVERIFY(!m_ventana->cmdArchivo->isEnabled());
@@ -367,7 +378,7 @@ void PruebaMarcoImportar::ImportaLoSoltado()
     MsgBoxSkn::PreparaRespuestas({MsgBoxSkn::Si, 0});
     Q_EMIT m_ventana->lblArchivo->ArchivosSoltados({ArchivoDeTres(QStringLiteral("2"))});
     QCOMPARE(Mensajes().size(), 2);
-    QCOMPARE(Mensajes().at(1).mensaje, QStringLiteral("Ventas importadas"));
+    QCOMPARE(Mensajes().at(1).mensaje, Importadas(3, 2, 1, 0));
     QVERIFY(!m_ventana->cmdArchivo->isEnabled());
     QCOMPARE(Columna(8).at(1), QStringLiteral("0"));
     QCOMPARE(m_ventana->Label5->text(), QStringLiteral("Ventas leídas (renglón en ROJO=venta no importada)"));
@@ -415,7 +426,7 @@ void PruebaMarcoImportar::ListaLoQueNoSeGuardo()
     archivo.Seccion(QStringLiteral("facturas")).Venta(venta);
     MsgBoxSkn::PreparaRespuestas({MsgBoxSkn::Si, 0});
     QVERIFY(clsImportar(*m_ventana).ValidaArchivo(EscribeBytes(QStringLiteral("omisiones.qrx"), archivo.Bytes())));
-    QCOMPARE(Mensajes().at(1).mensaje, QStringLiteral("Ventas importadas"));
+    QCOMPARE(Mensajes().at(1).mensaje, Importadas(1, 1, 0, 0));
 
     const QList<frmOmitidos *> ventanas = VentanasDeOmitidos();
     QCOMPARE(ventanas.size(), 1);

@@ -33,6 +33,8 @@ QColor Boton() { return QColor(250, 214, 170); }
 QColor BotonResaltado() { return QColor(255, 196, 128); }
 QColor Muestra() { return QColor(255, 224, 192); }
 QColor Dato() { return QColor(255, 192, 128); }
+
+QColor SinMarcar() { return QColor(150, 150, 150); }
 QColor Rechazo() { return QColor(255, 192, 192); }
 
 QString HojaEstilo()

@@ -19,6 +19,7 @@ QColor Boton();            // face of the buttons
 QColor BotonResaltado();   // face under the mouse / with the focus
 QColor Muestra();          // server label, RGB(255, 224, 192)
 QColor Dato();             // data labels, RGB(255, 192, 128)
+QColor SinMarcar();        // text of a grid row left out ("No")
 QColor Rechazo();          // refused grid rows, RGB(255, 192, 192)
 
 // The style sheet that dresses a window's standard controls in the skin colours.

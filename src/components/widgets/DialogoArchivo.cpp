@@ -1,6 +1,7 @@
 #include "DialogoArchivo.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
@@ -32,6 +33,17 @@ QString FiltroQt(const QString &filtro)
     return salida.join(QStringLiteral(";;"));
 }
 
+// A name typed without an extension gets the first one of the filter ("*.qrx").
+QString ConExtension(const QString &nombre, const QString &filtro)
+{
+    if (nombre.isEmpty() || !QFileInfo(nombre).suffix().isEmpty())
+        return nombre;
+    const QString patron = filtro.section(QLatin1Char('|'), 1, 1).section(QLatin1Char(';'), 0, 0).trimmed();
+    if (!patron.startsWith(QLatin1String("*.")) || patron == QLatin1String("*.*"))
+        return nombre;
+    return nombre + patron.mid(1);
+}
+
 bool DePrueba(const QString &titulo, const QString &filtro, bool guardar, QString *nombre)
 {
     Prueba &prueba = EstadoPrueba();
@@ -55,10 +67,10 @@ QString DialogoArchivo::Abrir(QWidget *dueno, const QString &titulo, const QStri
 QString DialogoArchivo::Guardar(QWidget *dueno, const QString &titulo, const QString &filtro)
 {
     QString nombre;
-    if (DePrueba(titulo, filtro, true, &nombre))
-        return nombre;
-    return QFileDialog::getSaveFileName(dueno, titulo, QString(), FiltroQt(filtro), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    if (!DePrueba(titulo, filtro, true, &nombre))
+        nombre = QFileDialog::getSaveFileName(dueno, titulo, QString(), FiltroQt(filtro), nullptr,
+                                              QFileDialog::DontConfirmOverwrite);
+    return ConExtension(nombre, filtro);
 }
 
 void DialogoArchivo::ProximoNombre(const QString &ruta) { EstadoPrueba().nombres.append(ruta); }

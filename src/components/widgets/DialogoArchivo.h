@@ -10,7 +10,8 @@ class DialogoArchivo
 public:
     // Empty text when cancelled. `filtro` is in the "Descripción (*.ext)|*.ext" form.
     static QString Abrir(QWidget *dueno, const QString &titulo, const QString &filtro);
-    // No question before replacing an existing file; no extension is added.
+    // No question before replacing an existing file; a name without an extension gets
+    // the first one of the filter.
     static QString Guardar(QWidget *dueno, const QString &titulo, const QString &filtro);
 
     // Test seam: queued names; while one is left the next dialog returns it at once

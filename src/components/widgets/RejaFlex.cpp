@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QVector>
 
 // Rows 1.. of the grid as model rows 0..; the title row is the horizontal header.
@@ -18,6 +20,7 @@ public:
     {
         QVector<QString> celdas;
         QVector<QColor> fondos;   // empty until a cell gets a colour of its own
+        QVector<QColor> textos;   // likewise for the text
     };
 
     int rowCount(const QModelIndex &padre = QModelIndex()) const override
@@ -46,6 +49,8 @@ public:
                 return m_fondoFijo;
             return {};
         case Qt::ForegroundRole:
+            if (const QColor propio = fila.textos.value(indice.column()); propio.isValid())
+                return propio;
             return m_texto;
         default:
             return {};
@@ -157,6 +162,21 @@ public:
         AvisaCelda(fila, columna, Qt::BackgroundRole);
     }
 
+    void FijaColorTexto(int fila, int columna, const QColor &color)
+    {
+        if (fila < 1 || fila > m_filas.size() || columna < 0 || columna >= m_columnas)
+            return;
+        Pon(m_filas[fila - 1].textos, columna, color);
+        AvisaCelda(fila, columna, Qt::ForegroundRole);
+    }
+    QColor ColorTextoDe(int fila, int columna) const
+    {
+        if (fila < 1 || fila > m_filas.size() || columna < 0 || columna >= m_columnas)
+            return {};
+        const QColor propio = m_filas.at(fila - 1).textos.value(columna);
+        return propio.isValid() ? propio : m_texto;
+    }
+
     int CodigoAlineacion(int columna) const
     {
         return columna >= 0 && columna < m_alineaciones.size() ? m_alineaciones.at(columna) : -1;
@@ -220,11 +240,40 @@ private:
     QColor m_fondoNormal = QColor(Qt::white);
 };
 
+namespace {
+// The current row keeps its cells' own colours (a refused row stays red, an unmarked
+// one grey) and is told by a frame in the selection colour instead of a fill.
+class MarcoSeleccion : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *pintor, const QStyleOptionViewItem &opcion, const QModelIndex &indice) const override
+    {
+        QStyleOptionViewItem propia(opcion);
+        const bool seleccionada = propia.state & QStyle::State_Selected;
+        propia.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        QStyledItemDelegate::paint(pintor, propia, indice);
+        if (!seleccionada)
+            return;
+        const QColor color = opcion.palette.color(QPalette::Highlight);
+        const QRect r = opcion.rect;
+        pintor->save();
+        pintor->fillRect(QRect(r.left(), r.top(), r.width(), 2), color);
+        pintor->fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), color);
+        if (indice.column() == 0)
+            pintor->fillRect(QRect(r.left(), r.top(), 3, r.height()), color);
+        pintor->restore();
+    }
+};
+} // namespace
+
 RejaFlex::RejaFlex(QWidget *parent)
     : QTableView(parent)
     , m_modelo(new ModeloReja(this))
 {
     setModel(m_modelo);
+    setItemDelegate(new MarcoSeleccion(this));
     m_anchos.resize(m_modelo->columnCount(), -1);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -293,6 +342,13 @@ int RejaFlex::ColAlignment(int columna) const
     const int codigo = m_modelo->CodigoAlineacion(columna);
     return codigo < 0 ? 9 : codigo;
 }
+
+void RejaFlex::SetCellForeColor(int fila, int columna, const QColor &color)
+{
+    m_modelo->FijaColorTexto(fila, columna, color);
+}
+
+QColor RejaFlex::CellForeColor(int fila, int columna) const { return m_modelo->ColorTextoDe(fila, columna); }
 
 void RejaFlex::SetCellBackColor(int fila, int columna, const QColor &color) { m_modelo->FijaFondo(fila, columna, color); }
 

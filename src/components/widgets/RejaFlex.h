@@ -43,6 +43,8 @@ public:
 
     void SetCellBackColor(int fila, int columna, const QColor &color);
     QColor CellBackColor(int fila, int columna) const;
+    void SetCellForeColor(int fila, int columna, const QColor &color);
+    QColor CellForeColor(int fila, int columna) const;
 
     // Current cell (row 1 is the first data row).
     int Row() const;

@@ -1,0 +1,54 @@
+#include "ClientesPorCrear.h"
+
+#include "FallasServidor.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+constexpr qsizetype kClavesPorConsulta = 500;
+
+QString Forma(const QString &clave)
+{
+    QString forma = clave.toCaseFolded();
+    while (forma.endsWith(QLatin1Char(' ')))
+        forma.chop(1);
+    return forma;
+}
+} // namespace
+
+bool ClientesPorCrear(const QSqlDatabase &cnn, const QList<VentaLeida> &ventas, QStringList *nuevos, QString *error)
+{
+    nuevos->clear();
+    QStringList claves;
+    QSet<QString> vistas;
+    for (const VentaLeida &venta : ventas) {
+        if (venta.nuevoId == 0 || venta.cliente.trimmed().isEmpty())
+            continue;
+        if (!vistas.contains(Forma(venta.cliente))) {
+            vistas.insert(Forma(venta.cliente));
+            claves << venta.cliente;
+        }
+    }
+    QSet<QString> existentes;
+    for (qsizetype inicio = 0; inicio < claves.size(); inicio += kClavesPorConsulta) {
+        const QStringList tramo = claves.mid(inicio, kClavesPorConsulta);
+        QStringList marcas(tramo.size(), QStringLiteral("?"));
+        QSqlQuery consulta(cnn);
+        consulta.setForwardOnly(true);
+        consulta.prepare(QStringLiteral("SELECT Clave FROM clientes WHERE Clave IN (%1)").arg(marcas.join(QLatin1Char(','))));
+        for (const QString &clave : tramo)
+            consulta.addBindValue(clave);
+        if (!consulta.exec()) {
+            *error = QStringLiteral("No se pudieron leer los clientes: %1").arg(MotivoFalla(consulta.lastError()));
+            return false;
+        }
+        while (consulta.next())
+            existentes.insert(Forma(consulta.value(0).toString()));
+    }
+    for (const QString &clave : std::as_const(claves))
+        if (!existentes.contains(Forma(clave)))
+            *nuevos << clave;
+    return true;
+}
