@@ -1,6 +1,6 @@
 // `credenciales`: the password read from standard input, stored encrypted in the
 // host's settings store, and used by the next connection; never shown anywhere.
-#include "InstalacionDePrueba.h"
+#include "InstalacionCli.h"
 #include "SoportePruebas.h"
 
 #include <QFile>
@@ -61,10 +61,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, finDeLinea);
         BaseDePrueba base(QStringLiteral("prueba_cli_credenciales"));
         CuentaDePrueba cuenta(base, contrasena);
-        InstalacionDePrueba instalacion(base.Nombre());
+        InstalacionCli instalacion(base.Nombre());
         const QString archivo = instalacion.Ruta(QStringLiteral("ventas.qrx"));
 
-        const Corrida guardado = instalacion.Ejecuta({QStringLiteral("credenciales"), QStringLiteral("--usuario"),
+        const CorridaCli guardado = instalacion.Ejecuta({QStringLiteral("credenciales"), QStringLiteral("--usuario"),
                                                       cuenta.Usuario()},
                                                      contrasena.toUtf8() + finDeLinea);
         QVERIFY2(guardado.codigo == 0, qPrintable(guardado.Errores()));
@@ -79,7 +79,7 @@ private Q_SLOTS:
         }
         QVERIFY(!almacen.contains(cuenta.Usuario().toUtf8()));
 
-        const Corrida conectada = instalacion.Ejecuta(
+        const CorridaCli conectada = instalacion.Ejecuta(
             {QStringLiteral("exportar"), archivo, QStringLiteral("--si"), QStringLiteral("--json")});
         QVERIFY2(conectada.codigo == 0, qPrintable(conectada.Errores()));
         QCOMPARE(conectada.Json().value(QStringLiteral("exportadas")).toInt(), 0);
@@ -91,15 +91,15 @@ private Q_SLOTS:
     {
         BaseDePrueba base(QStringLiteral("prueba_cli_credenciales_mal"));
         CuentaDePrueba cuenta(base, QStringLiteral("Correcta1"));
-        InstalacionDePrueba instalacion(base.Nombre());
+        InstalacionCli instalacion(base.Nombre());
         QCOMPARE(instalacion.Ejecuta({QStringLiteral("credenciales"), QStringLiteral("--usuario"), cuenta.Usuario()},
                                      "Correcta1\n")
                      .codigo,
                  0);
-        const Corrida cambio = instalacion.Ejecuta({QStringLiteral("credenciales")}, "Equivocada7\n");
+        const CorridaCli cambio = instalacion.Ejecuta({QStringLiteral("credenciales")}, "Equivocada7\n");
         QVERIFY2(cambio.codigo == 0, qPrintable(cambio.Errores()));
 
-        const Corrida fallida = instalacion.Ejecuta({QStringLiteral("exportar"), instalacion.Ruta(QStringLiteral("v.qrx")),
+        const CorridaCli fallida = instalacion.Ejecuta({QStringLiteral("exportar"), instalacion.Ruta(QStringLiteral("v.qrx")),
                                                      QStringLiteral("--si"), QStringLiteral("--json")});
         QCOMPARE(fallida.codigo, 1);
         QVERIFY2(fallida.Errores().contains(cuenta.Usuario()), qPrintable(fallida.Errores()));
@@ -115,7 +115,7 @@ private Q_SLOTS:
     {
         BaseDePrueba base(QStringLiteral("prueba_cli_credenciales_llave"));
         CuentaDePrueba cuenta(base, QStringLiteral("Correcta1"));
-        InstalacionDePrueba instalacion(base.Nombre());
+        InstalacionCli instalacion(base.Nombre());
         const QStringList exportar{QStringLiteral("exportar"), instalacion.Ruta(QStringLiteral("v.qrx")),
                                    QStringLiteral("--si")};
         QCOMPARE(instalacion.Ejecuta({QStringLiteral("credenciales"), QStringLiteral("--usuario"), cuenta.Usuario()},
@@ -124,12 +124,12 @@ private Q_SLOTS:
                  0);
         QVERIFY(QFile::remove(instalacion.Ruta(QStringLiteral("config/expimpventas/clave.bin"))));
 
-        const Corrida sinLlave = instalacion.Ejecuta(exportar);
+        const CorridaCli sinLlave = instalacion.Ejecuta(exportar);
         QCOMPARE(sinLlave.codigo, 1);
         QVERIFY2(sinLlave.Errores().contains(instalacion.Almacen()), qPrintable(sinLlave.Errores()));
         QVERIFY(!sinLlave.Errores().contains(QStringLiteral("No se pudo abrir la base de datos")));
 
-        const Corrida sinUsuario = instalacion.Ejecuta({QStringLiteral("credenciales")}, "Correcta1\n");
+        const CorridaCli sinUsuario = instalacion.Ejecuta({QStringLiteral("credenciales")}, "Correcta1\n");
         QCOMPARE(sinUsuario.codigo, 1);
         QVERIFY2(sinUsuario.Errores().contains(QStringLiteral("--usuario")), qPrintable(sinUsuario.Errores()));
 
@@ -137,20 +137,20 @@ private Q_SLOTS:
                                      "Correcta1\n")
                      .codigo,
                  0);
-        const Corrida arreglada = instalacion.Ejecuta(exportar);
+        const CorridaCli arreglada = instalacion.Ejecuta(exportar);
         QVERIFY2(arreglada.codigo == 0, qPrintable(arreglada.Errores()));
     }
 
     // Nothing on standard input: nothing stored, the user stays the default one.
     void sinContrasena()
     {
-        InstalacionDePrueba instalacion(QStringLiteral("sin_base"));
-        const Corrida corrida = instalacion.Ejecuta({QStringLiteral("credenciales"), QStringLiteral("--usuario"),
+        InstalacionCli instalacion(QStringLiteral("sin_base"));
+        const CorridaCli corrida = instalacion.Ejecuta({QStringLiteral("credenciales"), QStringLiteral("--usuario"),
                                                      QStringLiteral("ana")});
         QCOMPARE(corrida.codigo, 1);
         QVERIFY2(corrida.Errores().contains(QStringLiteral("No llegó la contraseña")), qPrintable(corrida.Errores()));
 
-        const Corrida despues = instalacion.Ejecuta({QStringLiteral("credenciales"), QStringLiteral("--json")}, "x\n");
+        const CorridaCli despues = instalacion.Ejecuta({QStringLiteral("credenciales"), QStringLiteral("--json")}, "x\n");
         QCOMPARE(despues.codigo, 0);
         QCOMPARE(despues.Json(), QJsonObject({{QStringLiteral("usuario"), QStringLiteral("root")}}));
     }

@@ -1,7 +1,7 @@
 // A night's transfer from the command line, end to end against the test server:
 // export from a source database, check the file, import it into an empty
 // destination (for real and as a dry run), import it again, and the failures.
-#include "InstalacionDePrueba.h"
+#include "InstalacionCli.h"
 #include "SoportePruebas.h"
 
 #include <QDir>
@@ -95,8 +95,8 @@ struct Transferencia
 {
     BaseDePrueba origen{QStringLiteral("prueba_cli_transferencia_origen")};
     BaseDePrueba destino{QStringLiteral("prueba_cli_transferencia_destino")};
-    InstalacionDePrueba sucursal{origen.Nombre()};
-    InstalacionDePrueba matriz{destino.Nombre()};
+    InstalacionCli sucursal{origen.Nombre()};
+    InstalacionCli matriz{destino.Nombre()};
     QString archivo = sucursal.Ruta(QStringLiteral("ventas de la noche.qrx"));
 
     explicit Transferencia(const QList<Venta> &ventas = ventasDeOrigen)
@@ -105,11 +105,11 @@ struct Transferencia
             Inserta(origen, venta);
     }
 
-    Corrida Exporta(const QStringList &opciones = {}) const
+    CorridaCli Exporta(const QStringList &opciones = {}) const
     {
         return sucursal.Ejecuta(QStringList{QStringLiteral("exportar"), archivo, QStringLiteral("--si")} + opciones);
     }
-    Corrida Importa(const QStringList &opciones) const
+    CorridaCli Importa(const QStringList &opciones) const
     {
         return matriz.Ejecuta(QStringList{QStringLiteral("importar"), archivo} + opciones);
     }
@@ -127,16 +127,16 @@ private Q_SLOTS:
     void exportaRevisaEImporta()
     {
         Transferencia transferencia;
-        const Corrida exportada = transferencia.Exporta();
+        const CorridaCli exportada = transferencia.Exporta();
         QVERIFY2(exportada.codigo == 0, qPrintable(exportada.Errores()));
         QVERIFY2(QString::fromUtf8(exportada.salida).contains(QStringLiteral("4 ventas exportadas")),
                  exportada.salida.constData());
         const QByteArray archivoOriginal = Contenido(transferencia.archivo);
 
-        const Corrida revisada = transferencia.matriz.Ejecuta({QStringLiteral("revisar"), transferencia.archivo});
+        const CorridaCli revisada = transferencia.matriz.Ejecuta({QStringLiteral("revisar"), transferencia.archivo});
         QVERIFY2(revisada.codigo == 0, qPrintable(revisada.Errores()));
 
-        const Corrida importada = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
+        const CorridaCli importada = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
         QVERIFY2(importada.codigo == 0, qPrintable(importada.Errores()));
         const QJsonObject json = importada.Json();
         QCOMPARE(Claves(json), clavesImportar);
@@ -181,7 +181,7 @@ private Q_SLOTS:
 
         // The same file again: every sale is already there.
         const QMap<QString, qlonglong> antes = Cuentas(transferencia.destino);
-        const Corrida repetida = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
+        const CorridaCli repetida = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
         QVERIFY2(repetida.codigo == 0, qPrintable(repetida.Errores()));
         const QJsonObject otra = repetida.Json();
         QCOMPARE(otra.value(QStringLiteral("leidas")).toInt(), 4);
@@ -193,7 +193,7 @@ private Q_SLOTS:
         }
         QCOMPARE(Cuentas(transferencia.destino), antes);
 
-        const Corrida sinJson = transferencia.Importa({QStringLiteral("--si")});
+        const CorridaCli sinJson = transferencia.Importa({QStringLiteral("--si")});
         QCOMPARE(sinJson.codigo, 0);
         const QString texto = QString::fromUtf8(sinJson.salida);
         QVERIFY2(texto.startsWith(QStringLiteral("Ventas importadas\n")), qPrintable(texto));
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QFETCH(QStringList, opciones);
         QFETCH(QStringList, esperadas);
         Transferencia transferencia;
-        const Corrida corrida = transferencia.Exporta(opciones + QStringList{QStringLiteral("--json")});
+        const CorridaCli corrida = transferencia.Exporta(opciones + QStringList{QStringLiteral("--json")});
         QVERIFY2(corrida.codigo == 0, qPrintable(corrida.Errores()));
         const QJsonObject json = corrida.Json();
         QCOMPARE(Claves(json), (QStringList{QStringLiteral("archivo"), QStringLiteral("cambiados"), QStringLiteral("cambios"),
@@ -252,7 +252,7 @@ private Q_SLOTS:
         QCOMPARE(transferencia.Exporta().codigo, 0);
         const QMap<QString, qlonglong> antes = Cuentas(transferencia.destino);
 
-        const Corrida prueba = transferencia.Importa({QStringLiteral("--prueba"), QStringLiteral("--json")});
+        const CorridaCli prueba = transferencia.Importa({QStringLiteral("--prueba"), QStringLiteral("--json")});
         QVERIFY2(prueba.codigo == 0, qPrintable(prueba.Errores()));
         const QJsonObject json = prueba.Json();
         QCOMPARE(Claves(json), clavesImportar);
@@ -264,13 +264,13 @@ private Q_SLOTS:
         QCOMPARE(Cuentas(transferencia.destino), antes);
         QVERIFY(!QFile::exists(QDir(transferencia.matriz.CarpetaPrograma()).filePath(QStringLiteral("Temporal131008.txt"))));
 
-        const Corrida texto = transferencia.Importa({QStringLiteral("--prueba")});
+        const CorridaCli texto = transferencia.Importa({QStringLiteral("--prueba")});
         QCOMPARE(texto.codigo, 0);
         QVERIFY2(QString::fromUtf8(texto.salida).contains(QStringLiteral("se importarían: 4")), texto.salida.constData());
         QCOMPARE(Cuentas(transferencia.destino), antes);
 
         // After the dry run the real import still stores everything.
-        const Corrida real = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
+        const CorridaCli real = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
         QCOMPARE(real.codigo, 0);
         QCOMPARE(real.Json().value(QStringLiteral("importadas")).toInt(), 4);
     }
@@ -283,7 +283,7 @@ private Q_SLOTS:
         QVERIFY(transferencia.destino.Ejecuta(QStringLiteral("ALTER TABLE facturasdetalle MODIFY Articulo INT NULL")));
         QCOMPARE(transferencia.Exporta().codigo, 0);
 
-        const Corrida corrida = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
+        const CorridaCli corrida = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
         QVERIFY2(corrida.codigo == 0, qPrintable(corrida.Errores()));
         const QJsonObject json = corrida.Json();
         QCOMPARE(json.value(QStringLiteral("importadas")).toInt(), 1);
@@ -306,7 +306,7 @@ private Q_SLOTS:
         QCOMPARE(porColumna.value(QStringLiteral("facturasdetalle.Articulo ART1")).value(QStringLiteral("renglon")).toInt(), 1);
         QCOMPARE(transferencia.destino.Cuenta(QStringLiteral("facturasdetalle")), 2);
 
-        const Corrida texto = transferencia.Importa({QStringLiteral("--prueba")});
+        const CorridaCli texto = transferencia.Importa({QStringLiteral("--prueba")});
         QVERIFY2(QString::fromUtf8(texto.salida).contains(QStringLiteral("Omitido: Todas las ventas, facturas.Observaciones: ")),
                  texto.salida.constData());
     }
@@ -323,12 +323,12 @@ private Q_SLOTS:
         QCOMPARE(transferencia.Exporta().codigo, 0);
         const QMap<QString, qlonglong> antes = Cuentas(transferencia.destino);
 
-        const Corrida ensayo = transferencia.Importa({QStringLiteral("--prueba"), QStringLiteral("--json")});
+        const CorridaCli ensayo = transferencia.Importa({QStringLiteral("--prueba"), QStringLiteral("--json")});
         QCOMPARE(ensayo.codigo, 5);
         QCOMPARE(ensayo.Json().value(QStringLiteral("conError")).toInt(), 1);
         QCOMPARE(Cuentas(transferencia.destino), antes);
 
-        const Corrida corrida = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
+        const CorridaCli corrida = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
         QCOMPARE(corrida.codigo, 5);
         const QJsonObject json = corrida.Json();
         QCOMPARE(json.value(QStringLiteral("leidas")).toInt(), 5);
@@ -347,7 +347,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(QDir(transferencia.matriz.CarpetaPrograma()).filePath(QStringLiteral("Temporal131008.txt"))));
 
         // Again: the four are there already, the refused one is refused again.
-        const Corrida otra = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
+        const CorridaCli otra = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
         QCOMPARE(otra.codigo, 5);
         QStringList otros;
         for (const QJsonValue &venta : otra.Json().value(QStringLiteral("ventas")).toArray())
@@ -363,7 +363,7 @@ private Q_SLOTS:
         QLockFile otraCorrida(QDir(transferencia.matriz.CarpetaPrograma()).filePath(QStringLiteral("Temporal131008.txt.lock")));
         QVERIFY(otraCorrida.tryLock(0));
         const QMap<QString, qlonglong> antes = Cuentas(transferencia.destino);
-        const Corrida corrida = transferencia.Importa({QStringLiteral("--si")});
+        const CorridaCli corrida = transferencia.Importa({QStringLiteral("--si")});
         QCOMPARE(corrida.codigo, 1);
         QVERIFY2(corrida.Errores().contains(QStringLiteral("Otra importación")), qPrintable(corrida.Errores()));
         QCOMPARE(Cuentas(transferencia.destino), antes);
@@ -382,12 +382,9 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, contenido);
         Transferencia transferencia(QList<Venta>{});
-        QFile archivo(transferencia.archivo);
-        QVERIFY(archivo.open(QIODevice::WriteOnly));
-        archivo.write(contenido);
-        archivo.close();
+        QVERIFY(SoportePruebas::EscribeBytes(transferencia.archivo, contenido));
         const QMap<QString, qlonglong> antes = Cuentas(transferencia.destino);
-        const Corrida corrida = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
+        const CorridaCli corrida = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
         QCOMPARE(corrida.codigo, 3);
         QVERIFY2(corrida.Errores().contains(QStringLiteral("El archivo \"%1\" Es incorrecto")
                                                 .arg(QDir::toNativeSeparators(transferencia.archivo))),

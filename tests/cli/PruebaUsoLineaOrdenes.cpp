@@ -1,6 +1,6 @@
 // The command line without a database: usage, help, the marker check, the
 // question nobody can answer, and a wrong host folder.
-#include "InstalacionDePrueba.h"
+#include "InstalacionCli.h"
 #include "SoportePruebas.h"
 
 #include <QDir>
@@ -11,12 +11,6 @@ namespace {
 const QByteArray inicio("\xA0qRX\xA0\r\n");
 const QByteArray fin("\xA0Qrx\xA0\r\n");
 
-void Escribe(const QString &ruta, const QByteArray &bytes)
-{
-    QFile archivo(ruta);
-    QVERIFY(archivo.open(QIODevice::WriteOnly));
-    archivo.write(bytes);
-}
 } // namespace
 
 class PruebaUsoLineaOrdenes : public QObject
@@ -62,8 +56,8 @@ private Q_SLOTS:
         QFETCH(QStringList, argumentos);
         QFETCH(QString, motivo);
         QFETCH(QString, uso);
-        InstalacionDePrueba instalacion(QStringLiteral("sin_base"));
-        const Corrida corrida = instalacion.Ejecuta(argumentos);
+        InstalacionCli instalacion(QStringLiteral("sin_base"));
+        const CorridaCli corrida = instalacion.Ejecuta(argumentos);
         QCOMPARE(corrida.codigo, 2);
         QVERIFY2(corrida.Errores().contains(motivo), qPrintable(corrida.Errores()));
         QVERIFY2(corrida.Errores().contains(QStringLiteral("Uso: expimpventas-cli")), qPrintable(corrida.Errores()));
@@ -71,7 +65,7 @@ private Q_SLOTS:
         QVERIFY(corrida.salida.isEmpty());
         QVERIFY(!QFile::exists(instalacion.Ruta(QStringLiteral("a.qrx"))));
 
-        const Corrida conJson = instalacion.Ejecuta(QStringList{QStringLiteral("--json")} + argumentos);
+        const CorridaCli conJson = instalacion.Ejecuta(QStringList{QStringLiteral("--json")} + argumentos);
         QCOMPARE(conJson.codigo, 2);
         QVERIFY2(conJson.Json().value(QStringLiteral("error")).toString().contains(motivo), conJson.salida.constData());
     }
@@ -94,8 +88,8 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, argumentos);
         QFETCH(QString, linea);
-        InstalacionDePrueba instalacion(QStringLiteral("sin_base"));
-        const Corrida corrida = instalacion.Ejecuta(argumentos);
+        InstalacionCli instalacion(QStringLiteral("sin_base"));
+        const CorridaCli corrida = instalacion.Ejecuta(argumentos);
         QCOMPARE(corrida.codigo, 0);
         const QString salida = QString::fromUtf8(corrida.salida);
         QVERIFY2(salida.startsWith(QStringLiteral("Uso: expimpventas-cli [--ini RUTA] [--json] ") + linea),
@@ -121,10 +115,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, contenido);
         QFETCH(int, codigo);
         QFETCH(QString, texto);
-        InstalacionDePrueba instalacion(QStringLiteral("sin_base"));
+        InstalacionCli instalacion(QStringLiteral("sin_base"));
         const QString archivo = instalacion.Ruta(QStringLiteral("ventas.qrx"));
-        Escribe(archivo, contenido);
-        const Corrida corrida = instalacion.Ejecuta({QStringLiteral("revisar"), archivo});
+        QVERIFY(SoportePruebas::EscribeBytes(archivo, contenido));
+        const CorridaCli corrida = instalacion.Ejecuta({QStringLiteral("revisar"), archivo});
         QCOMPARE(corrida.codigo, codigo);
         const QString dicho = codigo == 0 ? QString::fromUtf8(corrida.salida) : corrida.Errores();
         QVERIFY2(dicho.contains(texto) && dicho.contains(QDir::toNativeSeparators(archivo)), qPrintable(dicho));
@@ -132,7 +126,7 @@ private Q_SLOTS:
             QVERIFY2(corrida.Errores().startsWith(QStringLiteral("El archivo \"%1\" Es incorrecto").arg(archivo)),
                      qPrintable(corrida.Errores()));
 
-        const Corrida conJson = instalacion.Ejecuta({QStringLiteral("revisar"), archivo, QStringLiteral("--json")});
+        const CorridaCli conJson = instalacion.Ejecuta({QStringLiteral("revisar"), archivo, QStringLiteral("--json")});
         QCOMPARE(conJson.codigo, codigo);
         const QJsonObject json = conJson.Json();
         if (codigo == 0)
@@ -143,9 +137,9 @@ private Q_SLOTS:
 
     void revisarArchivoQueNoExiste()
     {
-        InstalacionDePrueba instalacion(QStringLiteral("sin_base"));
+        InstalacionCli instalacion(QStringLiteral("sin_base"));
         const QString archivo = instalacion.Ruta(QStringLiteral("no_existe.qrx"));
-        const Corrida corrida = instalacion.Ejecuta({QStringLiteral("revisar"), archivo});
+        const CorridaCli corrida = instalacion.Ejecuta({QStringLiteral("revisar"), archivo});
         QCOMPARE(corrida.codigo, 1);
         QVERIFY2(corrida.Errores().contains(QStringLiteral("No se puede leer el archivo \"%1\"").arg(archivo)),
                  qPrintable(corrida.Errores()));
@@ -164,11 +158,11 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, argumentos);
         QFETCH(QString, pregunta);
-        InstalacionDePrueba instalacion(QStringLiteral("sin_base"));
+        InstalacionCli instalacion(QStringLiteral("sin_base"));
         const QString archivo = instalacion.Ruta(QStringLiteral("ventas.qrx"));
-        Escribe(archivo, inicio + fin);
+        QVERIFY(SoportePruebas::EscribeBytes(archivo, inicio + fin));
         argumentos[1] = archivo;
-        const Corrida corrida = instalacion.Ejecuta(argumentos, "s\n");
+        const CorridaCli corrida = instalacion.Ejecuta(argumentos, "s\n");
         QCOMPARE(corrida.codigo, 4);
         QVERIFY2(corrida.Errores().contains(pregunta) && corrida.Errores().contains(QStringLiteral("--si")),
                  qPrintable(corrida.Errores()));
@@ -189,19 +183,19 @@ private Q_SLOTS:
     void rutaIncorrecta()
     {
         QFETCH(bool, iniPropio);
-        InstalacionDePrueba instalacion(QStringLiteral("sin_base"));
+        InstalacionCli instalacion(QStringLiteral("sin_base"));
         QString ini = instalacion.Ini();
         QString ruta = QStringLiteral("C:\\nodrixcentral");
         QStringList argumentos{QStringLiteral("credenciales"), QStringLiteral("--usuario"), QStringLiteral("ana")};
         if (iniPropio) {
             ini = instalacion.Ruta(QStringLiteral("otro.ini"));
             ruta = instalacion.Ruta(QStringLiteral("no_hay_nodrix"));
-            Escribe(ini, QStringLiteral("[Configuración]\nRuta de Nodrix Central=%1\n").arg(ruta).toUtf8());
+            QVERIFY(SoportePruebas::EscribeBytes(ini, QStringLiteral("[Configuración]\nRuta de Nodrix Central=%1\n").arg(ruta).toUtf8()));
             argumentos = QStringList{QStringLiteral("--ini"), ini} + argumentos;
         } else {
             QFile::remove(ini);
         }
-        const Corrida corrida = instalacion.Ejecuta(argumentos, "secreta\n");
+        const CorridaCli corrida = instalacion.Ejecuta(argumentos, "secreta\n");
         QCOMPARE(corrida.codigo, 1);
         const QString esperado = QStringLiteral("Atención\nEn el archivo de configuración de este programa\n\n(%1)\n\n"
                                                 "debe indicarse la ruta correcta de Nodrix Central.\n"

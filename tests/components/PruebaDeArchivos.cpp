@@ -20,15 +20,7 @@ private Q_SLOTS:
     void CopiaSinOrigen();
 
 private:
-    static void Escribe(const QString &ruta, const QByteArray &bytes);
 };
-
-void PruebaDeArchivos::Escribe(const QString &ruta, const QByteArray &bytes)
-{
-    QFile archivo(ruta);
-    QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    archivo.write(bytes);
-}
 
 void PruebaDeArchivos::HayArchivo_data()
 {
@@ -46,8 +38,8 @@ void PruebaDeArchivos::HayArchivo()
     QFETCH(QString, nombre);
     QFETCH(bool, hay);
     QTemporaryDir raiz;
-    Escribe(raiz.filePath("ventas.qrx"), "x");
-    Escribe(raiz.filePath("vacío.qrx"), "");
+    QVERIFY(SoportePruebas::EscribeBytes(raiz.filePath("ventas.qrx"), "x"));
+    QVERIFY(SoportePruebas::EscribeBytes(raiz.filePath("vacío.qrx"), ""));
     QDir(raiz.path()).mkdir("carpeta");
     QCOMPARE(DeArchivos::HayArchivo(nombre.isEmpty() ? QString() : raiz.filePath(nombre)), hay);
 }
@@ -56,8 +48,8 @@ void PruebaDeArchivos::CopiaExactaQueReemplaza()
 {
     QTemporaryDir raiz;
     const QByteArray bytes = QByteArrayLiteral("M,\"Ferreter\xED" "a\",\r\n\x00\x93" "comillas\x94\n");
-    Escribe(raiz.filePath("ventas.qrx"), bytes);
-    Escribe(raiz.filePath("Temporal131008.txt"), QByteArray(4096, 'v'));
+    QVERIFY(SoportePruebas::EscribeBytes(raiz.filePath("ventas.qrx"), bytes));
+    QVERIFY(SoportePruebas::EscribeBytes(raiz.filePath("Temporal131008.txt"), QByteArray(4096, 'v')));
 
     DeArchivos archivos;
     QVERIFY2(archivos.Copia(raiz.filePath("ventas.qrx"), raiz.filePath("Temporal131008.txt")),
@@ -73,7 +65,7 @@ void PruebaDeArchivos::CopiaExactaQueReemplaza()
 void PruebaDeArchivos::CopiaSinOrigen()
 {
     QTemporaryDir raiz;
-    Escribe(raiz.filePath("destino.txt"), "se queda");
+    QVERIFY(SoportePruebas::EscribeBytes(raiz.filePath("destino.txt"), "se queda"));
     DeArchivos archivos;
     QVERIFY(!archivos.Copia(raiz.filePath("no existe.qrx"), raiz.filePath("destino.txt")));
     QVERIFY(archivos.Error().contains(raiz.filePath("no existe.qrx")));

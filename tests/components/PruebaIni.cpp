@@ -38,20 +38,12 @@ private Q_SLOTS:
 private:
     static QByteArray IniDeWindows();
     static QByteArray Contenido(const QString &ruta);
-    static void Escribe(const QString &ruta, const QByteArray &bytes);
 };
 
 QByteArray PruebaIni::Contenido(const QString &ruta)
 {
     QFile archivo(ruta);
     return archivo.open(QIODevice::ReadOnly) ? archivo.readAll() : QByteArray();
-}
-
-void PruebaIni::Escribe(const QString &ruta, const QByteArray &bytes)
-{
-    QFile archivo(ruta);
-    QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    archivo.write(bytes);
 }
 
 void PruebaIni::EscritoYLeidoComoUtf8_data()
@@ -124,7 +116,7 @@ void PruebaIni::LeeArchivosEscritosAMano()
 
     QTemporaryDir carpeta;
     const QString ini = carpeta.filePath("a mano.ini");
-    Escribe(ini, contenido);
+    QVERIFY(SoportePruebas::EscribeBytes(ini, contenido));
     QCOMPARE(libRQCM().LeeIni(seccion, clave, ini), esperado);
     QCOMPARE(libRQCM().LeeIni(seccion, clave, carpeta.filePath("no existe.ini")), QString());
 }
@@ -187,7 +179,7 @@ void PruebaIni::ConservaElRestoDelArchivo()
 
     QTemporaryDir carpeta;
     const QString ini = carpeta.filePath("expimpventas.ini");
-    Escribe(ini, antes);
+    QVERIFY(SoportePruebas::EscribeBytes(ini, antes));
     QVERIFY(libRQCM().EscribeIni(seccion, clave, valor, ini));
     QCOMPARE(Contenido(ini), despues);
     QCOMPARE(libRQCM().LeeIni(seccion, clave, ini), valor);
@@ -198,7 +190,7 @@ void PruebaIni::ValorDeVariasLineasNoSeEscribe()
     QTemporaryDir carpeta;
     const QString ini = carpeta.filePath("expimpventas.ini");
     const QByteArray antes("[Configuraci\xC3\xB3n]\nUltima opci\xC3\xB3n=0\n");
-    Escribe(ini, antes);
+    QVERIFY(SoportePruebas::EscribeBytes(ini, antes));
     QVERIFY(!libRQCM().EscribeIni("Configuración", "Ultima opción", "1\n[Inyectada]\nclave=x", ini));
     QCOMPARE(Contenido(ini), antes);
 }
@@ -247,7 +239,7 @@ void PruebaIni::Windows1252()
 
     QTemporaryDir carpeta;
     const QString ini = carpeta.filePath("expimpventas.ini");
-    Escribe(ini, IniDeWindows());
+    QVERIFY(SoportePruebas::EscribeBytes(ini, IniDeWindows()));
     const libRQCM lib;
     QCOMPARE(lib.LeeIni(seccion, clave, ini), leido);
     QVERIFY(lib.EscribeIni(seccion, clave, valor, ini));
@@ -260,7 +252,7 @@ void PruebaIni::ValorQueNoCabeEnLaCodificacion()
     QTemporaryDir carpeta;
     const QString ini = carpeta.filePath("expimpventas.ini");
     const QByteArray antes("[Configuraci\xF3n]\r\nRuta de Nodrix Central=C:\\nodrix\r\n");
-    Escribe(ini, antes);
+    QVERIFY(SoportePruebas::EscribeBytes(ini, antes));
     QVERIFY(!libRQCM().EscribeIni("Configuración", "Ruta de Nodrix Central", "C:\\\u6587\u4EF6", ini));
     QCOMPARE(Contenido(ini), antes);
 }
@@ -272,7 +264,7 @@ void PruebaIni::SeccionRepetida()
     const QString ini = carpeta.filePath("expimpventas.ini");
     const QByteArray antes("[Configuraci\xC3\xB3n]\nRuta de Nodrix Central=/srv/nodrix\n\n"
                            "[configuraci\xC3\xB3n]\nRuta de Nodrix Central=C:\\nodrixcentral\nUltima opci\xC3\xB3n=1\n");
-    Escribe(ini, antes);
+    QVERIFY(SoportePruebas::EscribeBytes(ini, antes));
     const libRQCM lib;
     QCOMPARE(lib.LeeIni("Configuración", "Ruta de Nodrix Central", ini), QStringLiteral("/srv/nodrix"));
     QCOMPARE(lib.LeeIni("Configuración", "Ultima opción", ini), QString());
@@ -288,7 +280,7 @@ void PruebaIni::EscritoEnSuSitio()
 {
     QTemporaryDir carpeta;
     const QString ini = carpeta.filePath("expimpventas.ini");
-    Escribe(ini, "[Configuraci\xC3\xB3n]\nUltima opci\xC3\xB3n=0\n");
+    QVERIFY(SoportePruebas::EscribeBytes(ini, "[Configuraci\xC3\xB3n]\nUltima opci\xC3\xB3n=0\n"));
     QFile abierto(ini);
     QVERIFY(abierto.open(QIODevice::ReadOnly));
     QVERIFY(libRQCM().EscribeIni("Configuración", "Ultima opción", "1", ini));
@@ -301,7 +293,7 @@ void PruebaIni::EscritoresALaVez()
 {
     QTemporaryDir carpeta;
     const QString ini = carpeta.filePath("nodrixcentral.ini");
-    Escribe(ini, "[Conexion]\r\nservidor=equipo1\r\n");
+    QVERIFY(SoportePruebas::EscribeBytes(ini, "[Conexion]\r\nservidor=equipo1\r\n"));
     constexpr int escritores = 6;
     constexpr int vueltas = 40;
     std::vector<std::unique_ptr<QThread>> hilos;
@@ -337,7 +329,7 @@ void PruebaIni::ArchivoQueNoSePuedeEscribir()
     QString ini = carpeta.filePath("expimpventas.ini");
     if (caso == QLatin1String("archivo")) {
         // A folder path that runs through a plain file cannot be created, not even by root.
-        Escribe(carpeta.filePath("archivo"), "x");
+        QVERIFY(SoportePruebas::EscribeBytes(carpeta.filePath("archivo"), "x"));
         ini = carpeta.filePath("archivo/expimpventas.ini");
     } else {
         QVERIFY(QDir().mkpath(ini));

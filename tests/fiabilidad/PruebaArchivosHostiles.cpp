@@ -99,7 +99,7 @@ void PruebaArchivosHostiles::initTestCase()
 
     // A destination that already holds sales, posted, so that every table has rows to compare.
     const QString previas = Ruta(QStringLiteral("previas.qrx"));
-    QVERIFY(ArchivoVentas::Guarda(previas, m_archivo->Escribe(ArchivoVentas::Ventas(6, 1))));
+    QVERIFY(SoportePruebas::EscribeBytes(previas, ArchivoVentas(*m_archivo).Ventas(ArchivoVentas::Numeradas(6, 1)).Bytes()));
     bool valido = false, hecha = false;
     QString mensaje;
     ResultadoImportacion resultado;
@@ -108,10 +108,8 @@ void PruebaArchivosHostiles::initTestCase()
     QCOMPARE(resultado.importadas, 6);
     QVERIFY(m_base->Cuenta(QStringLiteral("edoctacli")) > 0);
 
-    m_valido = m_archivo->Escribe(ArchivoVentas::Ventas(8, 100));
-    m_cli = std::make_unique<InstalacionCli>(Ruta(QStringLiteral("cli")), m_base->Nombre(), SoportePruebas::Puerto());
-    QString error;
-    QVERIFY2(m_cli->Prepara(&error), qPrintable(error));
+    m_valido = ArchivoVentas(*m_archivo).Ventas(ArchivoVentas::Numeradas(8, 100)).Bytes();
+    m_cli = std::make_unique<InstalacionCli>(m_base->Nombre(), SoportePruebas::Puerto(), Ruta(QStringLiteral("cli")));
 }
 
 void PruebaArchivosHostiles::Importa(const QString &archivo, bool *valido, bool *hecha, QString *mensaje,
@@ -255,7 +253,7 @@ void PruebaArchivosHostiles::archivoRoto()
     QFETCH(Desenlace, desenlace);
     QFETCH(QString, fragmento);
     const QString ruta = Ruta(QStringLiteral("roto.qrx"));
-    QVERIFY(ArchivoVentas::Guarda(ruta, datos));
+    QVERIFY(SoportePruebas::EscribeBytes(ruta, datos));
     CompruebaRechazo(ruta, desenlace, fragmento);
 }
 
@@ -265,11 +263,11 @@ void PruebaArchivosHostiles::lineaDeCincuentaMegas()
     // once inside a quoted header value: memory stays bounded and the run says why.
     const QByteArray enorme(50 * 1024 * 1024, 'A');
     const QString ruta = Ruta(QStringLiteral("enorme.qrx"));
-    QVERIFY(ArchivoVentas::Guarda(ruta, QByteArrayLiteral("\xA0qRX\xA0\r\n") + enorme + "\r\n" + marcaFin));
+    QVERIFY(SoportePruebas::EscribeBytes(ruta, QByteArrayLiteral("\xA0qRX\xA0\r\n") + enorme + "\r\n" + marcaFin));
     CompruebaRechazo(ruta, Desenlace::Falla, QStringLiteral("línea"));
 
     const qsizetype valor = Tras(m_valido, QByteArrayLiteral("\r\n\"M\",\""));
-    QVERIFY(ArchivoVentas::Guarda(ruta, m_valido.left(valor) + enorme + m_valido.mid(valor)));
+    QVERIFY(SoportePruebas::EscribeBytes(ruta, m_valido.left(valor) + enorme + m_valido.mid(valor)));
     CompruebaRechazo(ruta, Desenlace::Falla, QStringLiteral("línea"));
 }
 
@@ -285,7 +283,7 @@ void PruebaArchivosHostiles::carpetaComoArchivo()
 void PruebaArchivosHostiles::archivoSinPermisoDeLectura()
 {
     const QString ruta = Ruta(QStringLiteral("ilegible.qrx"));
-    QVERIFY(ArchivoVentas::Guarda(ruta, m_valido));
+    QVERIFY(SoportePruebas::EscribeBytes(ruta, m_valido));
     QVERIFY(QFile::setPermissions(ruta, QFileDevice::Permissions()));
     QFile prueba(ruta);
     if (prueba.open(QIODevice::ReadOnly))
@@ -313,15 +311,15 @@ void PruebaArchivosHostiles::nombresDeColumnaHostiles()
     static int numero = 500;
     ++numero;
     ArchivoVentas archivo(*m_archivo);
-    const qsizetype posicion = archivo.Lista(0).indexOf(QStringLiteral("Nombre"));
+    const qsizetype posicion = archivo.Campos(0).indexOf(QStringLiteral("Nombre"));
     QVERIFY(posicion > 0);
-    archivo.Lista(0)[posicion] = columna;
-    const qsizetype detalle = archivo.Lista(1).indexOf(QStringLiteral("Descripcion"));
-    archivo.Lista(1)[detalle] = columna;
+    archivo.Campos(0)[posicion] = columna;
+    const qsizetype detalle = archivo.Campos(1).indexOf(QStringLiteral("Descripcion"));
+    archivo.Campos(1)[detalle] = columna;
     VentaDePrueba venta;
     venta.numero = numero;
     const QString ruta = Ruta(QStringLiteral("columnas.qrx"));
-    QVERIFY(ArchivoVentas::Guarda(ruta, archivo.Escribe({venta})));
+    QVERIFY(SoportePruebas::EscribeBytes(ruta, archivo.Ventas({venta}).Bytes()));
 
     const HuellaBase esquemaAntes = HuellaBase::Toma(m_base->Conexion());
     bool valido = false, hecha = false;
@@ -374,7 +372,7 @@ void PruebaArchivosHostiles::valoresConSql()
     if (columna == QStringLiteral("Cliente"))
         venta.cliente = valor;
     const QString ruta = Ruta(QStringLiteral("valores.qrx"));
-    QVERIFY(ArchivoVentas::Guarda(ruta, m_archivo->Escribe({venta})));
+    QVERIFY(SoportePruebas::EscribeBytes(ruta, ArchivoVentas(*m_archivo).Ventas({venta}).Bytes()));
 
     const qlonglong facturas = m_base->Cuenta(QStringLiteral("facturas"));
     const QString esquema = HuellaBase::Toma(m_base->Conexion()).Esquema();

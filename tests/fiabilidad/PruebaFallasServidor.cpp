@@ -110,15 +110,13 @@ void PruebaFallasServidor::initTestCase()
 
     ArchivoVentas archivo(Destino());
     m_grande = Ruta(QStringLiteral("grande.qrx"));
-    QVERIFY(ArchivoVentas::Guarda(m_grande, archivo.Escribe(ArchivoVentas::Ventas(kVentasGrandes, 1))));
+    QVERIFY(SoportePruebas::EscribeBytes(m_grande, ArchivoVentas(archivo).Ventas(ArchivoVentas::Numeradas(kVentasGrandes, 1)).Bytes()));
 
-    m_cli = std::make_unique<InstalacionCli>(Ruta(QStringLiteral("cli")), base, m_servidor->Puerto());
-    QVERIFY2(m_cli->Prepara(&error), qPrintable(error));
-    m_cliOrigen = std::make_unique<InstalacionCli>(Ruta(QStringLiteral("cli-origen")), origen, m_servidor->Puerto());
-    QVERIFY2(m_cliOrigen->Prepara(&error), qPrintable(error));
+    m_cli = std::make_unique<InstalacionCli>(base, m_servidor->Puerto(), Ruta(QStringLiteral("cli")));
+    m_cliOrigen = std::make_unique<InstalacionCli>(origen, m_servidor->Puerto(), Ruta(QStringLiteral("cli-origen")));
     // The source holds a few sales, imported from a file, for the exports.
     const QString pocas = Ruta(QStringLiteral("pocas.qrx"));
-    QVERIFY(ArchivoVentas::Guarda(pocas, archivo.Escribe(ArchivoVentas::Ventas(40, 9001, QStringLiteral("X")))));
+    QVERIFY(SoportePruebas::EscribeBytes(pocas, ArchivoVentas(archivo).Ventas(ArchivoVentas::Numeradas(40, 9001, QStringLiteral("X"))).Bytes()));
     const CorridaCli carga = m_cliOrigen->Ejecuta({QStringLiteral("importar"), pocas, QStringLiteral("--si")});
     QVERIFY2(carga.codigo == 0, carga.errores.constData());
 }

@@ -134,12 +134,10 @@ void PruebaImportacionSimultanea::mismoArchivoDosVeces()
                                 .arg(vuelta)
                                 .arg(mismaCarpeta ? 'm' : 'd'));
     const QString archivo = m_carpeta->filePath(QStringLiteral("ventas.qrx"));
-    QVERIFY(ArchivoVentas::Guarda(archivo, ArchivoVentas(base.Conexion()).Escribe(ArchivoVentas::Ventas(kVentas, 1))));
+    QVERIFY(SoportePruebas::EscribeBytes(archivo, ArchivoVentas(base.Conexion()).Ventas(ArchivoVentas::Numeradas(kVentas, 1)).Bytes()));
 
-    QString error;
-    InstalacionCli a(m_carpeta->filePath(QStringLiteral("a")), base.Nombre(), SoportePruebas::Puerto());
-    InstalacionCli b(m_carpeta->filePath(QStringLiteral("b")), base.Nombre(), SoportePruebas::Puerto());
-    QVERIFY2(a.Prepara(&error) && b.Prepara(&error), qPrintable(error));
+    InstalacionCli a(base.Nombre(), SoportePruebas::Puerto(), m_carpeta->filePath(QStringLiteral("a")));
+    InstalacionCli b(base.Nombre(), SoportePruebas::Puerto(), m_carpeta->filePath(QStringLiteral("b")));
     const QList<Final> finales = Corre({&a, mismaCarpeta ? &a : &b}, {archivo, archivo});
 
     int ganadoras = 0;
@@ -171,13 +169,11 @@ void PruebaImportacionSimultanea::archivosDistintosConClientesNuevos()
     ArchivoVentas generador(base.Conexion());
     const QString uno = m_carpeta->filePath(QStringLiteral("uno.qrx"));
     const QString dos = m_carpeta->filePath(QStringLiteral("dos.qrx"));
-    QVERIFY(ArchivoVentas::Guarda(uno, generador.Escribe(ArchivoVentas::Ventas(kVentas / 2, 1, QStringLiteral("U")))));
-    QVERIFY(ArchivoVentas::Guarda(dos, generador.Escribe(ArchivoVentas::Ventas(kVentas / 2, 1, QStringLiteral("D")))));
+    QVERIFY(SoportePruebas::EscribeBytes(uno, ArchivoVentas(generador).Ventas(ArchivoVentas::Numeradas(kVentas / 2, 1, QStringLiteral("U"))).Bytes()));
+    QVERIFY(SoportePruebas::EscribeBytes(dos, ArchivoVentas(generador).Ventas(ArchivoVentas::Numeradas(kVentas / 2, 1, QStringLiteral("D"))).Bytes()));
 
-    QString error;
-    InstalacionCli a(m_carpeta->filePath(QStringLiteral("c")), base.Nombre(), SoportePruebas::Puerto());
-    InstalacionCli b(m_carpeta->filePath(QStringLiteral("d")), base.Nombre(), SoportePruebas::Puerto());
-    QVERIFY2(a.Prepara(&error) && b.Prepara(&error), qPrintable(error));
+    InstalacionCli a(base.Nombre(), SoportePruebas::Puerto(), m_carpeta->filePath(QStringLiteral("c")));
+    InstalacionCli b(base.Nombre(), SoportePruebas::Puerto(), m_carpeta->filePath(QStringLiteral("d")));
     const QList<Final> finales = Corre({&a, &b}, {uno, dos});
 
     qint64 importadas = 0;
@@ -209,9 +205,7 @@ void PruebaImportacionSimultanea::primeraCorridaDeVariosProgramas()
     const BaseDePrueba base(QStringLiteral("fiab_simultanea_%1_inicio").arg(QCoreApplication::applicationPid()));
     constexpr int kProgramas = 8;
     for (int vuelta = 1; vuelta <= 4; ++vuelta) {
-        QString error;
-        InstalacionCli instalacion(m_carpeta->filePath(QStringLiteral("inicio")), base.Nombre(), SoportePruebas::Puerto());
-        QVERIFY2(instalacion.Prepara(&error), qPrintable(error));
+        InstalacionCli instalacion(base.Nombre(), SoportePruebas::Puerto(), m_carpeta->filePath(QStringLiteral("inicio")));
         QList<std::shared_ptr<QProcess>> procesos;
         for (int i = 0; i < kProgramas; ++i) {
             auto proceso = std::make_shared<QProcess>();

@@ -51,10 +51,8 @@ void PruebaSecretos::initTestCase()
     QVERIFY(m_base->Ejecuta(QStringLiteral("GRANT ALL ON `%1`.* TO '%2'@'127.0.0.1'").arg(m_base->Nombre(), m_usuario)));
     m_carpeta = std::make_unique<QTemporaryDir>();
     QVERIFY(m_carpeta->isValid());
-    m_cli = std::make_unique<InstalacionCli>(m_carpeta->filePath(QStringLiteral("instalacion")), m_base->Nombre(),
-                                             SoportePruebas::Puerto());
-    QString error;
-    QVERIFY2(m_cli->Prepara(&error), qPrintable(error));
+    m_cli = std::make_unique<InstalacionCli>(m_base->Nombre(), SoportePruebas::Puerto(),
+                                             m_carpeta->filePath(QStringLiteral("instalacion")));
 }
 
 void PruebaSecretos::cleanupTestCase()
@@ -93,9 +91,9 @@ CorridaCli PruebaSecretos::Corre(const QStringList &argumentos, const QByteArray
 void PruebaSecretos::nadaEnClaroEnLoEscrito()
 {
     const QString archivo = m_carpeta->filePath(QStringLiteral("ventas.qrx"));
-    QVERIFY(ArchivoVentas::Guarda(archivo, ArchivoVentas(m_base->Conexion()).Escribe(ArchivoVentas::Ventas(6, 1))));
+    QVERIFY(SoportePruebas::EscribeBytes(archivo, ArchivoVentas(m_base->Conexion()).Ventas(ArchivoVentas::Numeradas(6, 1)).Bytes()));
     const QString roto = m_carpeta->filePath(QStringLiteral("roto.qrx"));
-    QVERIFY(ArchivoVentas::Guarda(roto, QByteArrayLiteral("\xA0qRX\xA0\r\n\"facturas\",-1\r\n\xA0Qrx\xA0\r\n")));
+    QVERIFY(SoportePruebas::EscribeBytes(roto, QByteArrayLiteral("\xA0qRX\xA0\r\n\"facturas\",-1\r\n\xA0Qrx\xA0\r\n")));
 
     // The host system's file: its other accounts keep reading it.
     const QFileDevice::Permissions permisos = QFileInfo(m_cli->Almacen()).permissions();
@@ -128,7 +126,7 @@ void PruebaSecretos::nadaEnClaroEnLoEscrito()
     almacen.close();
     const QByteArray puerto = "MySQLPuerto=" + QByteArray::number(SoportePruebas::Puerto());
     QVERIFY(texto.contains(puerto));
-    QVERIFY(ArchivoVentas::Guarda(m_cli->Almacen(), QByteArray(texto).replace(puerto, "MySQLPuerto=1")));
+    QVERIFY(SoportePruebas::EscribeBytes(m_cli->Almacen(), QByteArray(texto).replace(puerto, "MySQLPuerto=1")));
     c = Corre({QStringLiteral("importar"), archivo, QStringLiteral("--si"), QStringLiteral("--json")});
     QCOMPARE(c.codigo, 1);
     c = Corre({QStringLiteral("revisar"), archivo, QStringLiteral("--json")});

@@ -304,11 +304,7 @@ void PruebaCorridaImportacion::ArchivoRotoNoDejaNada()
     QFETCH(QString, fragmento);
     const QMap<QString, qlonglong> antes = Huella(*m_base);
     const QString ruta = Ruta(QStringLiteral("roto.qrx"));
-    {
-        QFile archivo(ruta);
-        QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        archivo.write(bytes);
-    }
+    QVERIFY(SoportePruebas::EscribeBytes(ruta, bytes));
     AvisosGuardados avisos;
     ResultadoImportacion resultado;
     CorridaImportacion corrida;

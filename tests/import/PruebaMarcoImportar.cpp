@@ -156,8 +156,7 @@ void PruebaMarcoImportar::cleanup()
 QString PruebaMarcoImportar::EscribeBytes(const QString &nombre, const QByteArray &bytes) const
 {
     const QString ruta = Ruta(nombre);
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate) || archivo.write(bytes) != bytes.size())
+    if (!SoportePruebas::EscribeBytes(ruta, bytes))
         qFatal("No se pudo escribir %s", qPrintable(ruta));
     return ruta;
 }

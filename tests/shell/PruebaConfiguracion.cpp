@@ -107,9 +107,7 @@ void PruebaConfiguracion::cleanup()
 void PruebaConfiguracion::Escribe(const QString &ruta, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(ruta).absolutePath());
-    QFile archivo(ruta);
-    QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    archivo.write(bytes);
+    QVERIFY(SoportePruebas::EscribeBytes(ruta, bytes));
 }
 
 void PruebaConfiguracion::PreparaInstalacion(const QByteArray &conexion)

@@ -26,6 +26,13 @@ int Puerto()
 
 QString Usuario() { return QStringLiteral("root"); }
 
+bool EscribeBytes(const QString &ruta, const QByteArray &bytes)
+{
+    QFile archivo(ruta);
+    return archivo.open(QIODevice::WriteOnly | QIODevice::Truncate) && archivo.write(bytes) == bytes.size()
+           && archivo.flush();
+}
+
 bool CargaScript(QSqlDatabase &db, const QString &ruta, QString *error)
 {
     QFile archivo(ruta);

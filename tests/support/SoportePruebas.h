@@ -1,6 +1,7 @@
 #pragma once
 // What every test shares: fixed regional settings and a private database on the
 // test server that scripts/pruebas.sh starts (port in EXPIMP_PRUEBAS_PUERTO).
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -15,6 +16,9 @@ void FijaRegion();
 QString Servidor();   // 127.0.0.1
 int Puerto();         // EXPIMP_PRUEBAS_PUERTO, else 33071
 QString Usuario();    // root (empty password on the private server only)
+
+// Writes the file anew with exactly these bytes.
+bool EscribeBytes(const QString &ruta, const QByteArray &bytes);
 
 // Runs every statement of a .sql file (statements end with ';' at a line end).
 bool CargaScript(QSqlDatabase &db, const QString &ruta, QString *error = nullptr);

@@ -1,5 +1,6 @@
 // Quote repair of an import copy, checked against the byte-by-byte scan it replaces.
 #include "ReparacionComillas.h"
+#include "SoportePruebas.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -20,12 +21,6 @@ QByteArray ReparaUnoPorUno(QByteArray bytes)
         }
     }
     return bytes;
-}
-
-bool Guarda(const QString &ruta, const QByteArray &bytes)
-{
-    QFile archivo(ruta);
-    return archivo.open(QIODevice::WriteOnly) && archivo.write(bytes) == bytes.size();
 }
 
 QByteArray Contenido(const QString &ruta)
@@ -75,7 +70,7 @@ void PruebaReparacionComillas::Casos()
     QFETCH(QByteArray, despues);
     QCOMPARE(ReparaUnoPorUno(antes), despues);
     for (qint64 bloque : {qint64(1), qint64(2), qint64(3), qint64(4), kBloqueReparacion}) {
-        QVERIFY(Guarda(m_ruta, antes));
+        QVERIFY(SoportePruebas::EscribeBytes(m_ruta, antes));
         QString error;
         QVERIFY2(ReparaComillas(m_ruta, &error, {}, bloque), qPrintable(error));
         QVERIFY2(Contenido(m_ruta) == despues, qPrintable(QStringLiteral("bloque %1").arg(bloque)));
@@ -94,7 +89,7 @@ void PruebaReparacionComillas::IgualQueUnoPorUnoAlAzar()
         for (char &b : bytes)
             b = alfabeto[azar.bounded(letras)];
         const qint64 bloque = bloques[azar.bounded(int(std::size(bloques)))];
-        QVERIFY(Guarda(m_ruta, bytes));
+        QVERIFY(SoportePruebas::EscribeBytes(m_ruta, bytes));
         QString error;
         QVERIFY2(ReparaComillas(m_ruta, &error, {}, bloque), qPrintable(error));
         QVERIFY2(Contenido(m_ruta) == ReparaUnoPorUno(bytes),
@@ -108,7 +103,7 @@ void PruebaReparacionComillas::SoloCambiaLaCopia()
     const QString original = m_dir.filePath("ventas.qrx");
     QByteArray bytes = "\xA0qRX\xA0\r\n\"M\",\"Tubo 2\"\" x\",\"\"|\"\r\n";
     bytes += QByteArray(3 * 1024 * 1024, 'x') + "\"\" \r\n\xA0Qrx\xA0\r\n";
-    QVERIFY(Guarda(original, bytes));
+    QVERIFY(SoportePruebas::EscribeBytes(original, bytes));
     QFile::remove(m_ruta);
     QVERIFY(QFile::copy(original, m_ruta));
 

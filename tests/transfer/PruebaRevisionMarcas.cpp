@@ -1,5 +1,6 @@
 // The marker check that decides whether a file can be imported at all.
 #include "RevisionMarcas.h"
+#include "SoportePruebas.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -60,11 +61,7 @@ void PruebaRevisionMarcas::Contenido()
     QFETCH(ResultadoMarcas, resultado);
     QVERIFY(m_dir.isValid());
     const QString ruta = m_dir.filePath(QStringLiteral("ventas.qrx"));
-    {
-        QFile archivo(ruta);
-        QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(archivo.write(bytes), bytes.size());
-    }
+    QVERIFY(SoportePruebas::EscribeBytes(ruta, bytes));
     QCOMPARE(RevisaMarcas(ruta), resultado);
     // Closed again: the file can be removed at once.
     QVERIFY(QFile::remove(ruta));

@@ -96,9 +96,7 @@ void ProgramaDePrueba::GuardaEnAlmacen(const QString &nombre, const QString &val
 
 void ProgramaDePrueba::EscribeDescripcion(const QString &texto) const
 {
-    QFile archivo(Txt());
-    QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    archivo.write(texto.toUtf8());
+    QVERIFY(SoportePruebas::EscribeBytes(Txt(), texto.toUtf8()));
 }
 
 bool ProgramaDePrueba::MuestraActiva(QWidget &ventana)
