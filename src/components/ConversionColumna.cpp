@@ -33,6 +33,9 @@ bool RangoEntero(const ColumnaTabla &columna, qlonglong *minimo, qulonglong *max
         {QStringLiteral("bigint"), {std::numeric_limits<qlonglong>::min(),
                                     qulonglong(std::numeric_limits<qlonglong>::max()),
                                     std::numeric_limits<qulonglong>::max()}},
+        // Never negative; the server checks the width of a BIT.
+        {QStringLiteral("bit"), {0, std::numeric_limits<qulonglong>::max(), std::numeric_limits<qulonglong>::max()}},
+        {QStringLiteral("year"), {0, 2155, 2155}},
     };
     const auto it = rangos.constFind(columna.tipo);
     if (it == rangos.constEnd())
@@ -175,7 +178,8 @@ ValorConvertido ConvierteFechaHora(const QVariant &valor)
     if (valor.typeId() == QMetaType::QDate)
         return Valido(QDateTime(valor.toDate(), QTime(0, 0)));
     const QString texto = valor.toString().trimmed();
-    QDateTime momento = FormasRegionales::LeeFechaHora(texto);
+    // The fields as written go to the column: no local time, which lacks the hour the clocks skip.
+    QDateTime momento = FormasRegionales::LeeFechaHora(texto, QLocale(), Qt::UTC);
     if (!momento.isValid())
         momento = QDateTime::fromString(texto, Qt::ISODate);
     if (!momento.isValid())

@@ -32,6 +32,7 @@ ClaseColumna ClaseDe(const QString &tipo)
         {QStringLiteral("tinyint"), ClaseColumna::Entero},   {QStringLiteral("smallint"), ClaseColumna::Entero},
         {QStringLiteral("mediumint"), ClaseColumna::Entero}, {QStringLiteral("int"), ClaseColumna::Entero},
         {QStringLiteral("bigint"), ClaseColumna::Entero},    {QStringLiteral("decimal"), ClaseColumna::Decimal},
+        {QStringLiteral("bit"), ClaseColumna::Entero},       {QStringLiteral("year"), ClaseColumna::Entero},
         {QStringLiteral("float"), ClaseColumna::Flotante},   {QStringLiteral("double"), ClaseColumna::Flotante},
         {QStringLiteral("date"), ClaseColumna::Fecha},       {QStringLiteral("datetime"), ClaseColumna::FechaHora},
         {QStringLiteral("timestamp"), ClaseColumna::FechaHora}, {QStringLiteral("time"), ClaseColumna::Hora},

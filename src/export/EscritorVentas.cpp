@@ -2,6 +2,7 @@
 
 #include "BasesDD.h"
 #include "EscritorTransferencia.h"
+#include "EsquemaTabla.h"
 #include "FormasRegionales.h"
 #include "LecturaParalela.h"
 #include "ListaColumnas.h"
@@ -61,10 +62,19 @@ bool Exportacion::EscribeListas()
             m_error = QStringLiteral("No se pudieron leer las columnas de «%1».\r\n%2").arg(tabla, bases.Error());
             return false;
         }
-        ListaColumnas lista{tabla, rs.NombreColumna(0), {}};
+        ListaColumnas lista{tabla, rs.NombreColumna(0), {}, {}};
         for (int i = 1; i < rs.CuentaColumnas(); ++i)
             lista.nombres << rs.NombreColumna(i);
         BasesDD::CierraTabla(rs);
+        QString error;
+        const auto esquema = EsquemaTabla::De(m_cnn, tabla, &error);
+        if (!esquema) {
+            m_error = QStringLiteral("No se pudieron leer las columnas de «%1».\r\n%2").arg(tabla, error);
+            return false;
+        }
+        // "CBB" of the headers is never carried.
+        const bool encabezado = tabla == Transferencia::TablaFacturas() || tabla == Transferencia::TablaRemisiones();
+        lista.formas = ColumnasExportacion::Formas(*esquema, lista.nombres, encabezado ? QStringLiteral("CBB") : QString());
         if (!m_escritor.EscribeEncabezadoLista(tabla, int(lista.nombres.size())))
             return false;
         for (qsizetype i = 0; i < lista.nombres.size(); ++i) {
@@ -123,6 +133,10 @@ bool Exportacion::EscribeVentas(const QList<ClaveVenta> &ventas, AvisosExportaci
             m_error = QStringLiteral("No se pudo escribir el archivo «%1».\r\nNo se pudo escribir en el archivo: %2")
                           .arg(m_archivo, m_salida.errorString());
             return false;
+        }
+        for (CambioExportacion cambio : escrito.cambios) {
+            cambio.renglon += resultado->escritas;
+            resultado->Cambia(cambio);
         }
         resultado->ventas << escrito.escritas;
         resultado->escritas += escrito.escritas.size();

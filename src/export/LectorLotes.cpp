@@ -3,31 +3,23 @@
 #include "EscritorTransferencia.h"
 #include "EsquemaTabla.h"
 #include "MarcasTransferencia.h"
-#include "ValorTexto.h"
 
 #include <QBuffer>
 
 namespace {
 
-QString ColumnaVaciada() { return QStringLiteral("CBB"); }
+// What the list of changes shows of a long value.
+constexpr qsizetype kValorMostrado = 200;
 
-// What EscribeRegistro gives back when the record went in whole.
-constexpr qsizetype kRegistroEscrito = -1;
-// ... and when the writer failed without a character to blame.
-constexpr qsizetype kFallaEscritor = -2;
-
-QString BinarioEnEncabezado(const QString &venta, const QString &columna, const QString &tabla)
+// A copy: the texts of a batch point into its block, which the next batch reuses.
+QString Copia(const QString &texto, qsizetype largo)
 {
-    return QStringLiteral("La %1 no se puede exportar.\r\nLa columna «%2» de «%3» guarda datos binarios, "
-                          "que el archivo de ventas no puede llevar.")
-        .arg(venta, columna, tabla);
+    return QString(texto.constData(), qMin(texto.size(), largo));
 }
 
-QString BinarioEnPartida(const QString &venta, const QString &columna, const QString &partida, const QString &tabla)
+QString ValorMostrado(const QString &texto)
 {
-    return QStringLiteral("La %1 no se puede exportar.\r\nLa columna «%2» de la partida %3 en «%4» guarda "
-                          "datos binarios, que el archivo de ventas no puede llevar.")
-        .arg(venta, columna, partida, tabla);
+    return texto.size() <= kValorMostrado ? Copia(texto, kValorMostrado) : Copia(texto, kValorMostrado) + QChar(0x2026);
 }
 
 } // namespace
@@ -36,12 +28,19 @@ void LectorLotes::Textos::Limpia()
 {
     m_caracteres.resize(0);   // the room stays for the next batch
     m_finales.resize(0);
+    m_motivos.clear();
 }
 
 void LectorLotes::Textos::Guarda()
 {
     m_caracteres += m_nuevo;
     m_finales << m_caracteres.size();
+}
+
+void LectorLotes::Textos::GuardaCambiado(const QString &motivo)
+{
+    m_motivos.insert(m_finales.size(), motivo);
+    Guarda();
 }
 
 QString LectorLotes::Textos::Texto(qsizetype i) const
@@ -66,13 +65,6 @@ const ListaColumnas &LectorLotes::Lista(const QString &tabla) const
     Q_UNREACHABLE();
 }
 
-// "factura A 1523 (Id 57)"; worked out only for a message.
-QString LectorLotes::NombreVenta(TipoVenta tipo, qint32 id, const EncabezadoLeido &venta)
-{
-    const QString documento = QStringLiteral("%1 %2").arg(venta.serie.toString(), venta.numero.toString()).trimmed();
-    return QStringLiteral("%1 %2 (Id %3)").arg(NombreDeVenta(tipo), documento).arg(id).simplified();
-}
-
 LoteEscrito LectorLotes::Lee(const LoteVentas &lote, const QList<ClaveVenta> &ventas)
 {
     LoteEscrito escrito;
@@ -90,47 +82,49 @@ LoteEscrito LectorLotes::Lee(const LoteVentas &lote, const QList<ClaveVenta> &ve
     QBuffer buffer(&escrito.bytes);
     buffer.open(QIODevice::WriteOnly);
     EscritorTransferencia escritor(&buffer);
-    if (Escribe(lote, ventas, escritor, &escrito) && !escritor.Termina())
+    if (!Escribe(lote, ventas, escritor, &escrito) || !escritor.Termina())
         escrito.error = escritor.Error();
     buffer.close();
-    if (!escrito.error.isEmpty())
+    if (!escrito.error.isEmpty()) {
         escrito.bytes.clear();
+        escrito.cambios.clear();
+    }
     return escrito;
+}
+
+void LectorLotes::LeeValores(const ConjuntoDatos &rs, const ListaColumnas &lista, Textos &textos) const
+{
+    QString motivo;
+    for (int i = 1; i < rs.CuentaColumnas(); ++i) {
+        if (ColumnasExportacion::Texto(rs.Valor(i), rs.TipoColumna(i), lista.formas.at(i - 1), &textos.Nuevo(), &motivo,
+                                       m_region))
+            textos.Guarda();
+        else
+            textos.GuardaCambiado(motivo);
+    }
 }
 
 bool LectorLotes::LeeEncabezados(TipoVenta tipo, const QVariantList &ids, QString *error)
 {
     const ListaColumnas &lista = Lista(TablaDeVenta(tipo));
-    // "CBB" is never carried: not even read (it holds pictures).
-    QStringList columnas{EsquemaTabla::Cita(lista.enlace)};
-    for (const QString &nombre : lista.nombres)
-        columnas << (nombre == ColumnaVaciada() ? QStringLiteral("NULL AS ") + EsquemaTabla::Cita(nombre) : EsquemaTabla::Cita(nombre));
     ConjuntoDatos &rs = m_encabezados;
     const QString fuente = QStringLiteral("%1 where %2 in (%3)").arg(lista.tabla, EsquemaTabla::Cita(lista.enlace), EsquemaTabla::Marcas(ids.size()));
-    m_bases.AbrirTabla(rs, m_cnn, fuente, ids, columnas.join(QLatin1Char(',')));
+    m_bases.AbrirTabla(rs, m_cnn, fuente, ids, ColumnasExportacion::Seleccion(lista.enlace, lista.nombres, lista.formas));
     if (!rs.Abierto()) {
         *error = QStringLiteral("No se pudieron leer las ventas de «%1».\r\n%2").arg(lista.tabla, m_bases.Error());
         return false;
     }
     const int serie = rs.IndiceColumna(QStringLiteral("Serie"));
     const int numero = rs.IndiceColumna(QStringLiteral("Factura"));
-    const int columnasFila = rs.CuentaColumnas();
     for (; !rs.FinDeFilas(); rs.Siguiente()) {
-        const qint32 id = rs.Valor(0).toInt();
         EncabezadoLeido venta;
-        if (serie >= 0)
-            venta.serie = rs.Valor(serie);
-        if (numero >= 0)
-            venta.numero = rs.Valor(numero);
         venta.encabezado = m_textosEncabezados.Cuenta();
-        for (int i = 1; i < columnasFila; ++i) {
-            if (!TextoDeValor(rs.Valor(i), rs.TipoColumna(i), &m_textosEncabezados.Nuevo(), m_region)) {
-                *error = BinarioEnEncabezado(NombreVenta(tipo, id, venta), lista.nombres.at(i - 1), lista.tabla);
-                return false;
-            }
-            m_textosEncabezados.Guarda();
-        }
-        m_leidas.insert(id, venta);
+        LeeValores(rs, lista, m_textosEncabezados);
+        if (serie >= 0)
+            venta.serie = Copia(m_textosEncabezados.Texto(venta.encabezado + serie - 1), kValorMostrado);
+        if (numero >= 0)
+            venta.numero = Copia(m_textosEncabezados.Texto(venta.encabezado + numero - 1), kValorMostrado);
+        m_leidas.insert(rs.Valor(0).toInt(), venta);
     }
     if (!rs.Error().isEmpty()) {
         *error = QStringLiteral("Se interrumpió la lectura de las ventas de «%1».\r\n%2").arg(lista.tabla, rs.Error());
@@ -146,36 +140,23 @@ bool LectorLotes::LeeDetalles(TipoVenta tipo, const QVariantList &ids, QString *
     ConjuntoDatos &rs = m_detalles;
     const QString fuente = QStringLiteral("%1 where %2 in (%3) order by %2,%4")
                                .arg(lista.tabla, enlace, EsquemaTabla::Marcas(ids.size()), EsquemaTabla::Cita(QStringLiteral("Partida")));
-    m_bases.AbrirTabla(rs, m_cnn, fuente, ids);
+    m_bases.AbrirTabla(rs, m_cnn, fuente, ids, ColumnasExportacion::Seleccion(lista.enlace, lista.nombres, lista.formas));
     if (!rs.Abierto()) {
         *error = QStringLiteral("No se pudieron leer las partidas de «%1».\r\n%2").arg(lista.tabla, m_bases.Error());
         return false;
     }
-    const int partida = rs.IndiceColumna(QStringLiteral("Partida"));
-    const int columnasFila = rs.CuentaColumnas();
-    QString sinVenta;   // the texts of a line whose sale is gone are checked, not kept
     qsizetype guardadas = 0;   // rows
     for (; !rs.FinDeFilas(); rs.Siguiente()) {
-        const qint32 id = rs.Valor(0).toInt();
-        // The lines come by sale: a sale's lines are one run of rows.
-        const auto venta = m_leidas.find(id);
-        if (venta != m_leidas.end()) {
-            if (venta->partidas == 0)
-                venta->primeraPartida = guardadas;
-            ++venta->partidas;
-            ++guardadas;
-        }
-        for (int i = 1; i < columnasFila; ++i) {
-            QString &texto = venta != m_leidas.end() ? m_textosPartidas.Nuevo() : sinVenta;
-            if (!TextoDeValor(rs.Valor(i), rs.TipoColumna(i), &texto, m_region)) {
-                const QString nombre = venta != m_leidas.end() ? NombreVenta(tipo, id, *venta)
-                                                               : QStringLiteral("%1 (Id %2)").arg(NombreDeVenta(tipo)).arg(id);
-                *error = BinarioEnPartida(nombre, lista.nombres.at(i - 1), rs.Valor(partida).toString(), lista.tabla);
-                return false;
-            }
-            if (venta != m_leidas.end())
-                m_textosPartidas.Guarda();
-        }
+        // The lines come by sale: a sale's lines are one run of rows. Those of a
+        // sale deleted meanwhile are not written.
+        const auto venta = m_leidas.find(rs.Valor(0).toInt());
+        if (venta == m_leidas.end())
+            continue;
+        if (venta->partidas == 0)
+            venta->primeraPartida = guardadas;
+        ++venta->partidas;
+        ++guardadas;
+        LeeValores(rs, lista, m_textosPartidas);
     }
     if (!rs.Error().isEmpty()) {
         *error = QStringLiteral("Se interrumpió la lectura de las partidas de «%1».\r\n%2").arg(lista.tabla, rs.Error());
@@ -184,19 +165,34 @@ bool LectorLotes::LeeDetalles(TipoVenta tipo, const QVariantList &ids, QString *
     return true;
 }
 
-// kRegistroEscrito, kFallaEscritor, or the position of the value the file cannot carry.
-qsizetype LectorLotes::EscribeRegistro(EscritorTransferencia &escritor, const QString &etiqueta, const Textos &textos,
-                                       qsizetype desde, qsizetype cuenta)
+// Each value that the file carries otherwise than stored goes into *cambios, in
+// the order written. False only when the writer failed.
+bool LectorLotes::EscribeRegistro(EscritorTransferencia &escritor, const QString &etiqueta, const Registro &registro,
+                                  QList<CambioExportacion> *cambios)
 {
+    const qsizetype cuenta = registro.lista.nombres.size();
     if (!(cuenta == 0 ? escritor.EscribeTextoFinal(etiqueta) : escritor.EscribeTexto(etiqueta)))
-        return kFallaEscritor;
+        return false;
     for (qsizetype i = 0; i < cuenta; ++i) {
-        const QString texto = textos.Texto(desde + i);
-        if (i + 1 == cuenta ? escritor.EscribeTextoFinal(texto) : escritor.EscribeTexto(texto))
+        const QString texto = registro.textos.Texto(registro.desde + i);
+        if (!escritor.EscribeValor(texto, i + 1 == cuenta))
+            return false;
+        QString motivo = registro.textos.Motivo(registro.desde + i);
+        QString valor = texto;
+        if (!escritor.Sustituidos().isEmpty()) {
+            for (const QString &caracter : escritor.Sustituidos())
+                valor.replace(caracter, QStringLiteral("?"));
+            motivo = EscritorTransferencia::MotivoSustitucion(escritor.Sustituidos());
+        }
+        if (motivo.isEmpty())
             continue;
-        return escritor.CaracterInvalido().isEmpty() ? kFallaEscritor : i;
+        CambioExportacion cambio = registro.cambio;
+        cambio.columna = registro.lista.nombres.at(i);
+        cambio.valor = ValorMostrado(valor);
+        cambio.motivo = motivo;
+        *cambios << cambio;
     }
-    return kRegistroEscrito;
+    return true;
 }
 
 bool LectorLotes::Escribe(const LoteVentas &lote, const QList<ClaveVenta> &ventas, EscritorTransferencia &escritor,
@@ -205,45 +201,33 @@ bool LectorLotes::Escribe(const LoteVentas &lote, const QList<ClaveVenta> &venta
     const QString tabla = TablaDeVenta(lote.tipo);
     const ListaColumnas &listaEncabezado = Lista(tabla);
     const ListaColumnas &listaDetalle = Lista(Transferencia::TablaDetalle(tabla));
-    const qsizetype anchoEncabezado = listaEncabezado.nombres.size();
-    const qsizetype anchoPartida = m_detalles.CuentaColumnas() - 1;
-    // The writer holds the reason; the sale, the column and where it is are told here.
-    const auto rechazo = [&](qint32 id, const EncabezadoLeido &venta, const QString &columna, const QString &donde) {
-        QString motivo = escritor.Error();
-        motivo[0] = motivo.at(0).toLower();
-        escrito->error = QStringLiteral("La %1 no se puede exportar.\r\nLa columna «%2» %3: %4")
-                             .arg(NombreVenta(lote.tipo, id, venta), columna, donde, motivo);
+    const qsizetype anchoPartida = listaDetalle.nombres.size();
+    if (lote.seccion && !escritor.EscribeSeccion(tabla))
         return false;
-    };
-    if (lote.seccion && !escritor.EscribeSeccion(tabla)) {
-        escrito->error = escritor.Error();
-        return false;
-    }
     escrito->escritas.reserve(lote.fin - lote.inicio);
     for (qsizetype k = lote.inicio; k < lote.fin; ++k) {
         escrito->avisadas = k - lote.inicio + 1;
-        const qint32 id = ventas.at(k).id;
+        const ClaveVenta &clave = ventas.at(k);
         // Deleted since the search: skipped, not counted.
-        const auto venta = m_leidas.constFind(id);
+        const auto venta = m_leidas.constFind(clave.id);
         if (venta == m_leidas.cend())
             continue;
-        qsizetype falla = EscribeRegistro(escritor, Transferencia::EtiquetaEncabezado(), m_textosEncabezados,
-                                          venta->encabezado, anchoEncabezado);
-        if (falla >= 0)
-            return rechazo(id, *venta, listaEncabezado.nombres.at(falla), QStringLiteral("de «%1»").arg(tabla));
-        for (qsizetype p = 0; falla == kRegistroEscrito && p < venta->partidas; ++p) {
-            const qsizetype desde = (venta->primeraPartida + p) * anchoPartida;
-            falla = EscribeRegistro(escritor, Transferencia::EtiquetaDetalle(), m_textosPartidas, desde, anchoPartida);
-            if (falla >= 0)
-                return rechazo(id, *venta, listaDetalle.nombres.at(falla),
-                               QStringLiteral("de la partida %1 en «%2»")
-                                   .arg(m_textosPartidas.Texto(desde), listaDetalle.tabla));
-        }
-        if (falla == kFallaEscritor) {
-            escrito->error = escritor.Error();
+        CambioExportacion cambio;
+        cambio.renglon = escrito->escritas.size() + 1;
+        cambio.venta = clave;
+        cambio.serie = venta->serie;
+        cambio.numero = venta->numero;
+        cambio.tabla = tabla;
+        if (!EscribeRegistro(escritor, Transferencia::EtiquetaEncabezado(),
+                             Registro{listaEncabezado, m_textosEncabezados, venta->encabezado, cambio}, &escrito->cambios))
             return false;
+        cambio.tabla = listaDetalle.tabla;
+        for (qsizetype p = 0; p < venta->partidas; ++p) {
+            const Registro partida{listaDetalle, m_textosPartidas, (venta->primeraPartida + p) * anchoPartida, cambio};
+            if (!EscribeRegistro(escritor, Transferencia::EtiquetaDetalle(), partida, &escrito->cambios))
+                return false;
         }
-        escrito->escritas << ventas.at(k);
+        escrito->escritas << clave;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 //
 // A connection belongs to the thread that opened it: so does its reader.
 #include "BasesDD.h"
+#include "CambioExportacion.h"
 #include "ListaColumnas.h"
 #include "LoteVentas.h"
 
@@ -12,6 +13,7 @@
 #include <QList>
 #include <QLocale>
 #include <QSqlDatabase>
+#include <QString>
 #include <QVariant>
 
 class EscritorTransferencia;
@@ -26,11 +28,11 @@ public:
     LoteEscrito Lee(const LoteVentas &lote, const QList<ClaveVenta> &ventas);
 
 private:
-    // A header row read: where its texts are and what names it in messages.
+    // A header row read: where its texts are and what names it in the list of changes.
     struct EncabezadoLeido
     {
-        QVariant serie;
-        QVariant numero;
+        QString serie;
+        QString numero;
         qsizetype encabezado = 0;   // first of its texts in m_textosEncabezados
         // Its lines: rows of m_textosPartidas.
         qsizetype primeraPartida = 0;
@@ -39,30 +41,45 @@ private:
 
     // The texts of many rows in one block of characters, one value after the other:
     // a batch's values are not held as tens of thousands of strings of their own.
+    // A value carried otherwise than stored keeps why, by its place in the block.
     class Textos
     {
     public:
         void Limpia();
         QString &Nuevo() { return m_nuevo; }   // filled by the caller, then Guarda()
         void Guarda();
+        void GuardaCambiado(const QString &motivo);
         qsizetype Cuenta() const { return m_finales.size(); }
         // Valid while the block is unchanged.
         QString Texto(qsizetype i) const;
+        // Empty when value i is the value as stored.
+        QString Motivo(qsizetype i) const { return m_motivos.isEmpty() ? QString() : m_motivos.value(i); }
 
     private:
         QString m_caracteres;
         QList<qsizetype> m_finales;
+        QHash<qsizetype, QString> m_motivos;
         QString m_nuevo;
+    };
+
+    // Where a record goes and what names it, for the list of changes.
+    struct Registro
+    {
+        const ListaColumnas &lista;
+        const Textos &textos;
+        qsizetype desde;
+        CambioExportacion cambio;   // the sale and table filled in; column, value and reason per value
     };
 
     const ListaColumnas &Lista(const QString &tabla) const;
     bool LeeEncabezados(TipoVenta tipo, const QVariantList &ids, QString *error);
     bool LeeDetalles(TipoVenta tipo, const QVariantList &ids, QString *error);
+    // The row's values after the link column, into `textos`.
+    void LeeValores(const ConjuntoDatos &rs, const ListaColumnas &lista, Textos &textos) const;
     bool Escribe(const LoteVentas &lote, const QList<ClaveVenta> &ventas, EscritorTransferencia &escritor,
                  LoteEscrito *escrito);
-    static qsizetype EscribeRegistro(EscritorTransferencia &escritor, const QString &etiqueta, const Textos &textos,
-                                     qsizetype desde, qsizetype cuenta);
-    static QString NombreVenta(TipoVenta tipo, qint32 id, const EncabezadoLeido &venta);
+    static bool EscribeRegistro(EscritorTransferencia &escritor, const QString &etiqueta, const Registro &registro,
+                                QList<CambioExportacion> *cambios);
 
     QSqlDatabase m_cnn;
     QList<ListaColumnas> m_listas;

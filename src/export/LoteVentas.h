@@ -1,6 +1,7 @@
 #pragma once
 // A batch of an export: consecutive sales of one kind, read with one query per
 // table, and what it turns into, ready for the file.
+#include "CambioExportacion.h"
 #include "TipoVenta.h"
 
 #include <QByteArray>
@@ -19,6 +20,7 @@ struct LoteEscrito
 {
     QByteArray bytes;            // its lines as the file carries them
     QList<ClaveVenta> escritas;  // in file order; a sale deleted meanwhile is not
+    QList<CambioExportacion> cambios;   // in file order; renglon counts from 1 within the batch
     qsizetype avisadas = 0;      // sales reached: all, or up to the one that failed
     QString error;               // Spanish, naming the sale; empty when complete
 };

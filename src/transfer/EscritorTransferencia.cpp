@@ -76,6 +76,24 @@ bool EscritorTransferencia::EscribeEncabezadoLista(const QString &tabla, int n)
     return Vacia();
 }
 
+bool EscritorTransferencia::EscribeValor(const QString &texto, bool final)
+{
+    m_sustituidos.clear();
+    return AgregaTexto(texto, final ? kCR : kComa, Faltantes::Sustituye);
+}
+
+QString EscritorTransferencia::MotivoSustitucion(const QStringList &caracteres)
+{
+    QStringList descritos;
+    for (const QString &caracter : caracteres)
+        descritos << DescribeCaracter(caracter);
+    if (descritos.size() == 1)
+        return QStringLiteral("el carácter %1 no existe en Windows-1252: se escribió «?»").arg(descritos.first());
+    const QString ultimo = descritos.takeLast();
+    return QStringLiteral("los caracteres %1 y %2 no existen en Windows-1252: se escribió «?» por cada uno")
+        .arg(descritos.join(QStringLiteral(", ")), ultimo);
+}
+
 bool EscritorTransferencia::Termina()
 {
     if (!Descarga())
@@ -88,11 +106,11 @@ bool EscritorTransferencia::Termina()
     return true;
 }
 
-bool EscritorTransferencia::AgregaTexto(const QString &texto, char terminacion)
+bool EscritorTransferencia::AgregaTexto(const QString &texto, char terminacion, Faltantes faltantes)
 {
     const qsizetype inicio = m_pendiente.size();
     m_pendiente.append(kComillas);
-    if (!Agrega(texto, Comillas::ComoAcento)) {
+    if (!Agrega(texto, Comillas::ComoAcento, faltantes)) {
         m_pendiente.truncate(inicio);
         return false;
     }
@@ -104,32 +122,43 @@ bool EscritorTransferencia::AgregaTexto(const QString &texto, char terminacion)
     return Vacia();
 }
 
-// Encodes onto the pending bytes; on a missing character nothing of the text stays.
-bool EscritorTransferencia::Agrega(const QString &texto, Comillas comillas)
+// Encodes onto the pending bytes. A missing character is refused (nothing of the
+// text stays) or written "?" (a surrogate pair as one).
+bool EscritorTransferencia::Agrega(const QString &texto, Comillas comillas, Faltantes faltantes)
 {
     if (!m_error.isEmpty())
         return false;
     const qsizetype inicio = m_pendiente.size();
     m_pendiente.resize(inicio + texto.size());
     char *destino = m_pendiente.data() + inicio;
+    qsizetype escritos = 0;
     const QChar *origen = texto.constData();
     for (qsizetype i = 0; i < texto.size(); ++i) {
         const char16_t c = origen[i].unicode();
         if (c == u'"' && comillas == Comillas::ComoAcento) {
-            destino[i] = kAcento;
+            destino[escritos++] = kAcento;
             continue;
         }
         const int b = Cp1252::Byte(c);
-        if (b < 0) {
+        if (b >= 0) {
+            destino[escritos++] = char(b);
+            continue;
+        }
+        const bool par = origen[i].isHighSurrogate() && i + 1 < texto.size() && origen[i + 1].isLowSurrogate();
+        const QString caracter = texto.mid(i, par ? 2 : 1);
+        if (faltantes == Faltantes::Rechaza) {
             m_pendiente.truncate(inicio);
-            const bool par = origen[i].isHighSurrogate() && i + 1 < texto.size() && origen[i + 1].isLowSurrogate();
-            m_caracterInvalido = texto.mid(i, par ? 2 : 1);
+            m_caracterInvalido = caracter;
             m_error = QStringLiteral("El carácter %1 no existe en Windows-1252 y no se puede llevar en el archivo de ventas.")
                           .arg(DescribeCaracter(m_caracterInvalido));
             return false;
         }
-        destino[i] = char(b);
+        if (!m_sustituidos.contains(caracter))
+            m_sustituidos << caracter;
+        destino[escritos++] = '?';
+        i += par ? 1 : 0;
     }
+    m_pendiente.truncate(inicio + escritos);
     return true;
 }
 

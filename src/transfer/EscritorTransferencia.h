@@ -3,12 +3,13 @@
 // per character, every line ending with CR LF, no byte-order mark.
 //
 // Every call returns false once something went wrong; Error() then says what.
-// A character that Windows-1252 lacks refuses the whole item (nothing of it is
-// written) and CaracterInvalido() holds it, so the caller can name the sale
-// and column. Output is buffered: Termina() writes the rest and must be
-// called (and checked) before the device is closed.
+// In a name or a fixed text, a character that Windows-1252 lacks refuses the
+// whole item (nothing of it is written) and CaracterInvalido() holds it; in a
+// value it is written "?". Output is buffered: Termina() writes the rest and
+// must be called (and checked) before the device is closed.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QIODevice;
 
@@ -30,6 +31,14 @@ public:
     bool EscribeTextoFinal(const QString &texto);
     // The table name as a text item, a comma, n as a number item, CR LF.
     bool EscribeEncabezadoLista(const QString &tabla, int n);
+    // A value as a text item that continues the line or, when `final`, ends it. A
+    // character that Windows-1252 lacks is written "?", as a Windows program writing
+    // its ANSI code page does, and Sustituidos() names it.
+    bool EscribeValor(const QString &texto, bool final);
+    // The characters that the last value written took as "?", each once, in order.
+    const QStringList &Sustituidos() const { return m_sustituidos; }
+    // Why a value holds "?": its characters and their codes.
+    static QString MotivoSustitucion(const QStringList &caracteres);
 
     // Writes what is still buffered and flushes the device.
     bool Termina();
@@ -40,8 +49,9 @@ public:
 
 private:
     enum class Comillas { Tal, ComoAcento };
-    bool Agrega(const QString &texto, Comillas comillas);
-    bool AgregaTexto(const QString &texto, char terminacion);
+    enum class Faltantes { Rechaza, Sustituye };
+    bool Agrega(const QString &texto, Comillas comillas, Faltantes faltantes = Faltantes::Rechaza);
+    bool AgregaTexto(const QString &texto, char terminacion, Faltantes faltantes = Faltantes::Rechaza);
     bool Vacia();
     bool Descarga();
 
@@ -49,4 +59,5 @@ private:
     QByteArray m_pendiente;
     QString m_error;
     QString m_caracterInvalido;
+    QStringList m_sustituidos;
 };

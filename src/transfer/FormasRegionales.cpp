@@ -153,13 +153,21 @@ QString TextoFechaHora(const QDateTime &momento, const QLocale &region)
 {
     if (!momento.isValid())
         return QString();
-    if (momento.time() == QTime(0, 0))
-        return TextoFecha(momento.date(), region);
+    return TextoFechaHora(momento.date(), momento.time(), region);
+}
+
+QString TextoFechaHora(const QDate &fecha, const QTime &hora, const QLocale &region)
+{
+    if (!fecha.isValid() || !hora.isValid())
+        return QString();
+    if (hora == QTime(0, 0))
+        return TextoFecha(fecha, region);
     QString texto;
     const FormaNumerica &forma = Formas(region).fechaHora;
-    if (forma.Rapida() && forma.Escribe(momento.date(), momento.time(), &texto))
+    if (forma.Rapida() && forma.Escribe(fecha, hora, &texto))
         return texto;
-    return region.toString(momento, FormatoFechaHora(region));
+    // In UTC the fields are formatted as they are, whatever the local clock skips.
+    return region.toString(QDateTime(fecha, hora, Qt::UTC), FormatoFechaHora(region));
 }
 
 QDate LeeFecha(const QString &texto, const QLocale &region)
@@ -189,7 +197,7 @@ QTime LeeHora(const QString &texto, const QLocale &region)
     return hora;
 }
 
-QDateTime LeeFechaHora(const QString &texto, const QLocale &region)
+QDateTime LeeFechaHora(const QString &texto, const QLocale &region, Qt::TimeSpec zona)
 {
     const QString limpio = texto.trimmed();
     const FormaNumerica &forma = Formas(region).fechaHora;
@@ -198,16 +206,16 @@ QDateTime LeeFechaHora(const QString &texto, const QLocale &region)
         const QDate fecha = FechaDe(c);
         const QTime hora = HoraDe(c);
         if (fecha.isValid() && hora.isValid())
-            return QDateTime(fecha, hora);
+            return QDateTime(fecha, hora, zona);
     }
     if (const QDate fecha = FechaFija(limpio, region); fecha.isValid())
-        return QDateTime(fecha, QTime(0, 0));
+        return QDateTime(fecha, QTime(0, 0), zona);
     QDateTime momento = region.toDateTime(limpio, FormatoFechaHora(region));
     if (momento.isValid())
-        return momento;
+        return QDateTime(momento.date(), momento.time(), zona);
     const QDate fecha = LeeFecha(limpio, region);
     if (fecha.isValid())
-        return QDateTime(fecha, QTime(0, 0));
+        return QDateTime(fecha, QTime(0, 0), zona);
     return QDateTime();
 }
 

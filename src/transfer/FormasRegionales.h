@@ -24,11 +24,14 @@ QString TextoFecha(const QDate &fecha, const QLocale &region = QLocale());
 QString TextoHora(const QTime &hora, const QLocale &region = QLocale());
 // Midnight gives the date alone (as the file format writes it).
 QString TextoFechaHora(const QDateTime &momento, const QLocale &region = QLocale());
+// The same from the fields themselves: no time zone takes part.
+QString TextoFechaHora(const QDate &fecha, const QTime &hora, const QLocale &region = QLocale());
 
 // Reading back: the forms above, plus the locale's own short forms. Invalid on failure.
 QDate LeeFecha(const QString &texto, const QLocale &region = QLocale());
 QTime LeeHora(const QString &texto, const QLocale &region = QLocale());
-// A date alone reads as that date at midnight.
-QDateTime LeeFechaHora(const QString &texto, const QLocale &region = QLocale());
+// A date alone reads as that date at midnight. Under Qt::UTC the fields are kept
+// as written, also in an hour that the local clocks skip.
+QDateTime LeeFechaHora(const QString &texto, const QLocale &region = QLocale(), Qt::TimeSpec zona = Qt::LocalTime);
 
 } // namespace FormasRegionales

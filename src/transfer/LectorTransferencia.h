@@ -11,6 +11,8 @@
 //
 // Both reads return false at the end of the file and on errors; Error() is
 // empty in the first case and says what went wrong, and where, in the second.
+#include "MarcasTransferencia.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,7 +21,7 @@ class QIODevice;
 class LectorTransferencia
 {
 public:
-    static constexpr qsizetype kLargoMaximo = 16 * 1024 * 1024;
+    static constexpr qsizetype kLargoMaximo = Transferencia::kLargoMaximoItem;
 
     explicit LectorTransferencia(QIODevice *dispositivo, qsizetype largoMaximo = kLargoMaximo);
 

@@ -11,6 +11,9 @@ namespace Transferencia {
 inline constexpr QChar kSeparadorMarca = QChar(0x00A0);
 // What a double quote inside a value travels as (byte 0xB4, "´").
 inline constexpr QChar kAcentoComillas = QChar(0x00B4);
+// The longest item (characters between its quotes) that the reader takes and the
+// writer writes: one limit for both sides, so no file is written that fails its import.
+inline constexpr qsizetype kLargoMaximoItem = 16 * 1024 * 1024;
 
 inline QString MarcaInicio() { return QStringLiteral("\u00A0qRX\u00A0"); }
 inline QString MarcaFin() { return QStringLiteral("\u00A0Qrx\u00A0"); }

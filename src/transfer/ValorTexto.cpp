@@ -84,7 +84,68 @@ QString RealRegional(Real valor, const QLocale &region)
     return DecimalRegional(QString::fromLatin1(digitos, fin - digitos), region);
 }
 
+// The digits of texto[desde, desde + largo) as a number; -1 when something else is there.
+int Cifras(QStringView texto, qsizetype desde, qsizetype largo)
+{
+    if (desde + largo > texto.size())
+        return -1;
+    int numero = 0;
+    for (qsizetype i = desde; i < desde + largo; ++i) {
+        const char16_t c = texto[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        numero = numero * 10 + (c - u'0');
+    }
+    return numero;
+}
+
+// "YYYY-MM-DD"; invalid for a zero or impossible date.
+QDate FechaGuardada(QStringView texto)
+{
+    if (texto.size() != 10 || texto[4] != u'-' || texto[7] != u'-')
+        return QDate();
+    const int anio = Cifras(texto, 0, 4);
+    const int mes = Cifras(texto, 5, 2);
+    const int dia = Cifras(texto, 8, 2);
+    return anio > 0 && QDate::isValid(anio, mes, dia) ? QDate(anio, mes, dia) : QDate();
+}
+
+// "HH:MM:SS" with an optional fraction; invalid outside a day (the server's times
+// run from -838 to 838 hours).
+QTime HoraGuardada(QStringView texto)
+{
+    const qsizetype punto = texto.indexOf(u'.');
+    if (punto >= 0) {
+        const qsizetype cifras = texto.size() - punto - 1;
+        if (cifras < 1 || cifras > 6 || Cifras(texto, punto + 1, cifras) < 0)
+            return QTime();
+        texto = texto.first(punto);
+    }
+    if (texto.size() != 8 || texto[2] != u':' || texto[5] != u':')
+        return QTime();
+    const int hora = Cifras(texto, 0, 2);
+    const int minuto = Cifras(texto, 3, 2);
+    const int segundo = Cifras(texto, 6, 2);
+    return QTime::isValid(hora, minuto, segundo) ? QTime(hora, minuto, segundo) : QTime();
+}
+
 } // namespace
+
+bool TextoDeMomentoGuardado(QStringView guardado, QString *texto, const QLocale &region)
+{
+    texto->clear();
+    if (guardado.size() >= 10 && guardado[4] == u'-') {
+        const QDate fecha = FechaGuardada(guardado.first(10));
+        if (guardado.size() == 10) {
+            *texto = FormasRegionales::TextoFecha(fecha, region);
+        } else if (guardado[10] == u' ') {
+            *texto = FormasRegionales::TextoFechaHora(fecha, HoraGuardada(guardado.sliced(11)), region);
+        }
+    } else {
+        *texto = FormasRegionales::TextoHora(HoraGuardada(guardado), region);
+    }
+    return !texto->isEmpty();
+}
 
 bool TextoDeValor(const QVariant &valor, QMetaType tipoColumna, QString *texto, const QLocale &region)
 {

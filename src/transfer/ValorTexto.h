@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QMetaType>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
 // tipoColumna is the column's type as the driver reports it: decimal columns
@@ -11,3 +12,10 @@
 // number it is. False when the value has no text form (raw bytes such as
 // pictures); *texto is then empty and the caller reports the column.
 bool TextoDeValor(const QVariant &valor, QMetaType tipoColumna, QString *texto, const QLocale &region = QLocale());
+
+// A date, a date and time or a time of day as the server writes it ("2013-04-07",
+// "2013-04-07 02:30:00", "09:05:07"; fractions of a second are not carried), in
+// the regional forms, field by field: no time zone takes part, so an hour that
+// the clocks skip is written as stored. False for what is no date or no time of
+// day ("0000-00-00", "2013-02-30", "100:00:00"); *texto is then empty.
+bool TextoDeMomentoGuardado(QStringView guardado, QString *texto, const QLocale &region = QLocale());

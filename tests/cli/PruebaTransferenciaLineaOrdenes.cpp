@@ -311,6 +311,31 @@ private Q_SLOTS:
                  texto.salida.constData());
     }
 
+    // A value the file cannot carry as stored does not stop a nightly export: it goes
+    // otherwise, counted on standard error and listed in the JSON.
+    void cambiosEnJson()
+    {
+        Transferencia transferencia;
+        QVERIFY(transferencia.origen.Ejecuta(QStringLiteral("UPDATE facturas SET Nombre = 'Medida ≥ 5' WHERE Factura = 102")));
+        const Corrida corrida = transferencia.Exporta({QStringLiteral("--json")});
+        QVERIFY2(corrida.codigo == 0, qPrintable(corrida.Errores()));
+        QVERIFY2(corrida.Errores().contains(QStringLiteral("1 valores se escribieron cambiados")), qPrintable(corrida.Errores()));
+        const QJsonObject json = corrida.Json();
+        QCOMPARE(json.value(QStringLiteral("exportadas")).toInt(), 4);
+        QCOMPARE(json.value(QStringLiteral("cambiados")).toInt(), 1);
+        const QJsonArray cambios = json.value(QStringLiteral("cambios")).toArray();
+        QCOMPARE(cambios.size(), 1);
+        const QJsonObject cambio = cambios.first().toObject();
+        QCOMPARE(Claves(cambio), (QStringList{QStringLiteral("columna"), QStringLiteral("motivo"), QStringLiteral("renglon"),
+                                              QStringLiteral("tabla"), QStringLiteral("valor")}));
+        QCOMPARE(cambio.value(QStringLiteral("renglon")).toInt(), 2);
+        QCOMPARE(cambio.value(QStringLiteral("tabla")).toString(), QStringLiteral("facturas"));
+        QCOMPARE(cambio.value(QStringLiteral("columna")).toString(), QStringLiteral("Nombre"));
+        QCOMPARE(cambio.value(QStringLiteral("valor")).toString(), QStringLiteral("Medida ? 5"));
+        QVERIFY(cambio.value(QStringLiteral("motivo")).toString().contains(QStringLiteral("«≥» (U+2265)")));
+        QVERIFY(Contenido(transferencia.archivo).contains("\"Medida ? 5\""));
+    }
+
     // A credit sale in 0 instalments cannot be posted: it alone is refused, the rest
     // is imported, and the exit code says so, in a trial run too.
     void ventaRechazadaSola()

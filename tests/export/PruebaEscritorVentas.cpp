@@ -1,6 +1,6 @@
 // The writing of a transfer file from the real server: lines and items of the
-// produced file, section lines, deleted sales, refused values and failures that
-// leave the target as it was.
+// produced file, section lines, deleted sales, values written otherwise than
+// stored, and failures that leave the target as it was.
 #include "EscritorVentas.h"
 #include "MarcasTransferencia.h"
 #include "SoportePruebas.h"
@@ -142,10 +142,9 @@ private Q_SLOTS:
     void AvisaCadaVenta();
     void VariosLotes();
     void MismoArchivoConUnaSolaConexion();
-    void FallaEnUnLotePosterior_data();
-    void FallaEnUnLotePosterior();
-    void ExportacionQueSeDetiene_data();
-    void ExportacionQueSeDetiene();
+    void CambiosDeLotesPosteriores_data();
+    void CambiosDeLotesPosteriores();
+    void TablaQueFaltaDetieneLaExportacion();
     void DestinoQueNoSePuedeCrear_data();
     void DestinoQueNoSePuedeCrear();
 
@@ -386,30 +385,29 @@ void PruebaEscritorVentas::MismoArchivoConUnaSolaConexion()
     QCOMPARE(lineas.count(Transferencia::LineaSeccion(QStringLiteral("remisiones"))), 1);
 }
 
-void PruebaEscritorVentas::FallaEnUnLotePosterior_data()
+void PruebaEscritorVentas::CambiosDeLotesPosteriores_data()
 {
     QTest::addColumn<QStringList>("preparacion");
-    QTest::addColumn<QStringList>("mencionados");
-    QTest::addColumn<QString>("ultimoAviso");
+    QTest::addColumn<QStringList>("cambios");
 
     // Sale 1500 is in the second batch, 2600 in the third, which is read at the same time.
     const QString foto = QStringLiteral("ALTER TABLE facturas ADD COLUMN Foto BLOB NULL");
     QTest::newRow("carácter en el segundo lote, bytes en el tercero")
         << QStringList{"UPDATE facturasdetalle SET Descripcion = 'Flecha →' WHERE ID = 1500 AND Partida = 1", foto,
                        "UPDATE facturas SET Foto = x'89504E47' WHERE Id = 2600"}
-        << QStringList{"factura A 1500 (Id 1500)", "Descripcion", "partida 1", "→"} << "1500/3000 facturas 1500";
+        << QStringList{"1500 factura A 1500 facturasdetalle.Descripcion = Flecha ?", "2600 factura A 2600 facturas.Foto = "};
     QTest::newRow("bytes en el segundo lote, carácter en el tercero")
         << QStringList{foto, "UPDATE facturas SET Foto = x'89504E47' WHERE Id = 1500",
                        "UPDATE facturas SET Nombre = 'Copo ☃' WHERE Id = 2600"}
-        << QStringList{"factura A 1500 (Id 1500)", "Foto"} << "1000/3000 facturas 1000";
+        << QStringList{"1500 factura A 1500 facturas.Foto = ", "2600 factura A 2600 facturas.Nombre = Copo ?"};
 }
 
-// The first batch in file order that fails tells why, whichever thread finds out first.
-void PruebaEscritorVentas::FallaEnUnLotePosterior()
+// What the threads change comes out in file order, each sale numbered by its place
+// in the file; the export goes on to its end.
+void PruebaEscritorVentas::CambiosDeLotesPosteriores()
 {
     QFETCH(QStringList, preparacion);
-    QFETCH(QStringList, mencionados);
-    QFETCH(QString, ultimoAviso);
+    QFETCH(QStringList, cambios);
 
     BaseDePrueba base(QStringLiteral("prueba_escritor_ventas_posterior"));
     LlenaVentas(base, QStringLiteral("facturas"), 3000);
@@ -417,57 +415,24 @@ void PruebaEscritorVentas::FallaEnUnLotePosterior()
     for (const QString &sql : preparacion)
         QVERIFY(base.Ejecuta(sql));
 
-    QTemporaryDir carpeta;
-    const QString ruta = QDir(carpeta.path()).filePath(QStringLiteral("ventas.qrx"));
-    Guarda(ruta, "archivo anterior");
-    Avisos avisos;
     EscritorVentas escritor;
     ResultadoExportacion resultado;
-    QVERIFY(!escritor.Escribe(ruta, base.Conexion(), Ventas(TipoVenta::Factura, 1, 3000), &avisos, &resultado));
-    for (const QString &texto : mencionados)
-        QVERIFY2(escritor.Error().contains(texto), qPrintable(escritor.Error()));
-    QVERIFY2(!escritor.Error().contains(QLatin1String("2600")), qPrintable(escritor.Error()));
-    QCOMPARE(avisos.vistos.value(avisos.vistos.size() - 1), ultimoAviso);
-    QCOMPARE(resultado.escritas, 0);
-    QVERIFY(resultado.ventas.isEmpty());
-    QCOMPARE(Contenido(ruta), QByteArray("archivo anterior"));
-    QCOMPARE(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ventas.qrx")});
+    const QString ruta = Archivo(QStringLiteral("posterior.qrx"));
+    QVERIFY2(escritor.Escribe(ruta, base.Conexion(), Ventas(TipoVenta::Factura, 1, 3000), nullptr, &resultado),
+             qPrintable(escritor.Error()));
+    QCOMPARE(resultado.escritas, 3000);
+    QStringList vistos;
+    for (const CambioExportacion &cambio : resultado.cambios)
+        vistos << QStringLiteral("%1 %2 %3.%4 = %5").arg(cambio.renglon).arg(cambio.Venta(), cambio.tabla, cambio.columna, cambio.valor);
+    QCOMPARE(vistos, cambios);
+    QCOMPARE(Lineas(ruta).last(), Transferencia::MarcaFin());
 }
 
-void PruebaEscritorVentas::ExportacionQueSeDetiene_data()
+void PruebaEscritorVentas::TablaQueFaltaDetieneLaExportacion()
 {
-    QTest::addColumn<QStringList>("preparacion");
-    QTest::addColumn<QVariant>("valor");
-    QTest::addColumn<QStringList>("mencionados");
-
-    QTest::newRow("carácter en el encabezado")
-        << QStringList{"UPDATE facturas SET Nombre = ?"} << QVariant(QStringLiteral("Copo ☃"))
-        << QStringList{"factura A 1600", "Nombre", "☃"};
-    QTest::newRow("carácter de dos unidades")
-        << QStringList{"UPDATE facturas SET Observaciones = ?"} << QVariant(QStringLiteral("Gracias 😀"))
-        << QStringList{"factura A 1600", "Observaciones", "😀"};
-    QTest::newRow("carácter en una partida")
-        << QStringList{"UPDATE facturasdetalle SET Descripcion = ? WHERE Partida = 2"} << QVariant(QStringLiteral("Flecha →"))
-        << QStringList{"factura A 1600", "Descripcion", "partida 2", "→"};
-    QTest::newRow("columna de bytes")
-        << QStringList{"ALTER TABLE facturas ADD COLUMN Foto BLOB NULL", "UPDATE facturas SET Foto = ?"}
-        << QVariant(QByteArray("\x89PNG", 4)) << QStringList{"factura A 1600", "Foto"};
-    QTest::newRow("tabla de partidas que falta")
-        << QStringList{"DROP TABLE facturasdetalle"} << QVariant() << QStringList{"facturasdetalle", "exist"};
-}
-
-void PruebaEscritorVentas::ExportacionQueSeDetiene()
-{
-    QFETCH(QStringList, preparacion);
-    QFETCH(QVariant, valor);
-    QFETCH(QStringList, mencionados);
-
     BaseDePrueba base(QStringLiteral("prueba_escritor_ventas_rechazo"));
     const qint32 id = InsertaVenta(base, QStringLiteral("facturas"), {{QStringLiteral("Factura"), 1600}});
-    for (int partida : {1, 2})
-        InsertaPartida(base, QStringLiteral("facturasdetalle"), id, partida);
-    for (const QString &sql : preparacion)
-        QVERIFY(base.Ejecuta(sql, sql.contains(QLatin1Char('?')) ? QVariantList{valor} : QVariantList{}));
+    QVERIFY(base.Ejecuta(QStringLiteral("DROP TABLE facturasdetalle")));
 
     QTemporaryDir carpeta;
     const QString ruta = QDir(carpeta.path()).filePath(QStringLiteral("ventas.qrx"));
@@ -475,8 +440,8 @@ void PruebaEscritorVentas::ExportacionQueSeDetiene()
     EscritorVentas escritor;
     ResultadoExportacion resultado;
     QVERIFY(!escritor.Escribe(ruta, base.Conexion(), {{TipoVenta::Factura, id}}, nullptr, &resultado));
-    for (const QString &texto : mencionados)
-        QVERIFY2(escritor.Error().contains(texto, Qt::CaseInsensitive), qPrintable(escritor.Error()));
+    for (const char *texto : {"facturasdetalle", "exist"})
+        QVERIFY2(escritor.Error().contains(QLatin1String(texto), Qt::CaseInsensitive), qPrintable(escritor.Error()));
     QCOMPARE(resultado.escritas, 0);
     QVERIFY(resultado.ventas.isEmpty());
     // Nothing was put in place and nothing was left beside it.

@@ -10,9 +10,11 @@
 #include "RejaFlex.h"
 #include "Twips.h"
 #include "clsExportar.h"
+#include "frmCambios.h"
 #include "frmInicial.h"
 #include "libRQCM.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -38,6 +41,15 @@ struct Mensaje
     QString titulo;
     int botones;
 };
+
+QList<frmCambios *> VentanasDeCambios()
+{
+    QList<frmCambios *> ventanas;
+    for (QWidget *ventana : QApplication::topLevelWidgets())
+        if (auto *cambios = qobject_cast<frmCambios *>(ventana); cambios && cambios->isVisible())
+            ventanas << cambios;
+    return ventanas;
+}
 
 QList<Mensaje> Mensajes()
 {
@@ -73,6 +85,7 @@ private Q_SLOTS:
     void Exporta_data();
     void Exporta();
     void VentaBorradaDespuesDeBuscar();
+    void ListaLosValoresCambiados();
     void DialogoCancelado();
     void ConfirmacionRechazada();
     void NoSeGenera_data();
@@ -405,6 +418,7 @@ void PruebaMarcoExportar::Exporta()
     QCOMPARE(mensajes.at(1).botones, 0);
 
     QCOMPARE(m_ventana->lblCiclo->text(), QStringLiteral("%1 ventas exportadas").arg(marcadas.size()));
+    QVERIFY(VentanasDeCambios().isEmpty());
     QVERIFY(!m_ventana->barCiclo->isVisible());
     QCOMPARE(m_ventana->barCiclo->value(), m_ventana->barCiclo->maximum());
 
@@ -443,6 +457,34 @@ void PruebaMarcoExportar::VentaBorradaDespuesDeBuscar()
     QCOMPARE(contenido.at(10), Transferencia::LineaSeccion(QStringLiteral("remisiones")));
 }
 
+// The file is written; what it carries otherwise than stored is listed after the count.
+void PruebaMarcoExportar::ListaLosValoresCambiados()
+{
+    const qint32 id = InsertaVenta(*m_base, QStringLiteral("facturas"),
+                                   {{QStringLiteral("Factura"), 9200}, {QStringLiteral("Cliente"), QStringLiteral("CAMBIO")},
+                                    {QStringLiteral("Fecha"), QDate(2016, 1, 1)},
+                                    {QStringLiteral("Nombre"), QStringLiteral("Medida ≥ 5")}});
+    Busca(true, true, QString(), QString(), QStringLiteral("CAMBIO"));
+    const QString ruta = Ruta(QStringLiteral("cambios.qrx"));
+    DialogoArchivo::ProximoNombre(ruta);
+    const bool exportado = clsExportar(*m_ventana).EligeArchivo();
+    m_base->Ejecuta(QStringLiteral("DELETE FROM facturas WHERE Id = ?"), {id});
+    QVERIFY(exportado);
+    QCOMPARE(m_ventana->lblCiclo->text(), QStringLiteral("1 ventas exportadas"));
+    QCOMPARE(Mensajes().last().titulo, QStringLiteral("Listo"));
+
+    const QList<frmCambios *> ventanas = VentanasDeCambios();
+    QCOMPARE(ventanas.size(), 1);
+    const QTableWidget *tabla = ventanas.first()->mfgCambios;
+    QCOMPARE(tabla->rowCount(), 1);
+    QStringList celdas;
+    for (int c = 0; c < tabla->columnCount(); ++c)
+        celdas << tabla->item(0, c)->text();
+    QCOMPARE(celdas.mid(0, 4), (QStringList{"1: factura A 9200", "facturas", "Nombre", "Medida ? 5"}));
+    QVERIFY2(celdas.at(4).contains(QLatin1String("U+2265")), qPrintable(celdas.at(4)));
+    QVERIFY(Lineas(ruta).at(10).contains(QLatin1String("\"Medida ? 5\"")));
+}
+
 void PruebaMarcoExportar::DialogoCancelado()
 {
     Busca(true, true, kMes, kFinMes, QString());
@@ -470,30 +512,23 @@ void PruebaMarcoExportar::ConfirmacionRechazada()
 void PruebaMarcoExportar::NoSeGenera_data()
 {
     QTest::addColumn<QString>("nombre");
-    QTest::addColumn<QString>("nombreCliente");   // set on invoice 1 before exporting
     QTest::addColumn<QStringList>("mencionados");
 
     QTest::newRow("carpeta en la que no se puede escribir")
-        << QStringLiteral("no/existe/ventas.qrx") << QString() << QStringList{"no/existe/ventas.qrx"};
-    QTest::newRow("carácter fuera de Windows-1252")
-        << QStringLiteral("ventas.qrx") << QStringLiteral("Copo ☃") << QStringList{"factura A 1", "Nombre", "☃"};
+        << QStringLiteral("no/existe/ventas.qrx") << QStringList{"no/existe/ventas.qrx"};
 }
 
 void PruebaMarcoExportar::NoSeGenera()
 {
     QFETCH(QString, nombre);
-    QFETCH(QString, nombreCliente);
     QFETCH(QStringList, mencionados);
 
     Busca(true, true, kMes, kFinMes, QString());
     m_ventana->mfgVentas->SetTextMatrix(4, 7, QStringLiteral("No"));
     const QStringList marcas = Renglones(9);
-    if (!nombreCliente.isEmpty())
-        QVERIFY(m_base->Ejecuta(QStringLiteral("UPDATE facturas SET Nombre = ? WHERE Factura = 1"), {nombreCliente}));
     const QString ruta = Ruta(nombre);
     DialogoArchivo::ProximoNombre(ruta);
     const bool exportado = clsExportar(*m_ventana).EligeArchivo();
-    m_base->Ejecuta(QStringLiteral("UPDATE facturas SET Nombre = NULL WHERE Factura = 1"));
 
     QVERIFY(!exportado);
     QVERIFY(m_ventana->isEnabled());

@@ -86,6 +86,8 @@ private Q_SLOTS:
     void ValoresDificiles();
     void RechazaCaracterFueraDeWindows1252_data();
     void RechazaCaracterFueraDeWindows1252();
+    void ValorConCaracterFueraDeWindows1252_data();
+    void ValorConCaracterFueraDeWindows1252();
     void LineaDeSeccion();
     void ErrorDelDispositivo();
 };
@@ -238,6 +240,43 @@ void PruebaArchivoTransferencia::RechazaCaracterFueraDeWindows1252()
     QVERIFY(!escritor.EscribeMarcaFin());
     QVERIFY(!escritor.Termina());
     QVERIFY(!bytes.contains("Qrx"));
+}
+
+void PruebaArchivoTransferencia::ValorConCaracterFueraDeWindows1252_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QByteArray>("escrito");
+    QTest::addColumn<QStringList>("sustituidos");
+    QTest::addColumn<QStringList>("codigos");
+    QTest::newRow("uno") << QString("Medida ≥ 5") << QByteArray("Medida ? 5") << QStringList{"≥"} << QStringList{"U+2265"};
+    QTest::newRow("fuera del plano básico, un solo «?»") << QString("Pago 😀 listo") << QByteArray("Pago ? listo")
+                                                          << QStringList{"😀"} << QStringList{"U+1F600"};
+    QTest::newRow("varios, cada uno una vez") << QString("≥ Ω ≥ ñ \"") << QByteArray("? ? ? \xF1 \xB4")
+                                              << QStringList{"≥", "Ω"} << QStringList{"U+2265", "U+03A9"};
+    QTest::newRow("ninguno") << QString("Peña") << QByteArray("Pe\xF1" "a") << QStringList{} << QStringList{};
+}
+
+// A value is never refused for a character: it goes as "?", and the writer says which.
+void PruebaArchivoTransferencia::ValorConCaracterFueraDeWindows1252()
+{
+    QFETCH(QString, texto);
+    QFETCH(QByteArray, escrito);
+    QFETCH(QStringList, sustituidos);
+    QFETCH(QStringList, codigos);
+
+    QStringList vistos;
+    const QByteArray bytes = Escribe([&](EscritorTransferencia &e) {
+        const bool bien = e.EscribeValor(texto, false);
+        vistos = e.Sustituidos();
+        return bien && e.EscribeValor(QStringLiteral("después"), true) && e.Sustituidos().isEmpty();
+    });
+    QCOMPARE(bytes, '"' + escrito + "\",\"despu\xE9s\"\r\n");
+    QCOMPARE(vistos, sustituidos);
+    const QString motivo = sustituidos.isEmpty() ? QString() : EscritorTransferencia::MotivoSustitucion(sustituidos);
+    for (qsizetype i = 0; i < codigos.size(); ++i) {
+        QVERIFY2(motivo.contains(codigos.at(i)), qPrintable(motivo));
+        QVERIFY2(motivo.contains(sustituidos.at(i)), qPrintable(motivo));
+    }
 }
 
 void PruebaArchivoTransferencia::LineaDeSeccion()

@@ -23,6 +23,9 @@ private Q_SLOTS:
     void FechasVuelvenAlMismoValor();
     void SeparadorDecimalRegional();
     void BytesSinFormaDeTexto();
+    void MomentoGuardado_data();
+    void MomentoGuardado();
+    void HoraConLaFormaDeLaFechaYHora();
 };
 
 void PruebaValorTexto::Texto_data()
@@ -128,6 +131,49 @@ void PruebaValorTexto::BytesSinFormaDeTexto()
     // A null picture loses nothing: it travels as the empty text.
     QVERIFY(TextoDeValor(QVariant(bytes), bytes, &texto));
     QVERIFY(texto.isEmpty());
+}
+
+void PruebaValorTexto::MomentoGuardado_data()
+{
+    QTest::addColumn<QString>("guardado");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("fecha") << "2013-04-07" << "07/04/2013";
+    QTest::newRow("medianoche") << "2013-04-07 00:00:00" << "07/04/2013";
+    QTest::newRow("fecha y hora") << "2013-04-07 02:30:00" << "07/04/2013 02:30:00";
+    QTest::newRow("fracción de segundo") << "2013-04-07 14:05:09.250000" << "07/04/2013 14:05:09";
+    QTest::newRow("hora") << "09:05:07" << "09:05:07";
+    QTest::newRow("fecha cero") << "0000-00-00" << "";
+    QTest::newRow("fecha y hora cero") << "0000-00-00 00:00:00" << "";
+    QTest::newRow("mes cero") << "2013-00-10" << "";
+    QTest::newRow("31 de febrero") << "2013-02-31" << "";
+    QTest::newRow("hora 24") << "2013-02-28 24:00:00" << "";
+    QTest::newRow("más de un día") << "100:00:00" << "";
+    QTest::newRow("hora negativa") << "-01:00:00" << "";
+    QTest::newRow("fracción que no es de cifras") << "09:05:07.x" << "";
+    QTest::newRow("vacío") << "" << "";
+}
+
+// As stored, field by field: whatever the local clock does at that hour.
+void PruebaValorTexto::MomentoGuardado()
+{
+    QFETCH(QString, guardado);
+    QFETCH(QString, texto);
+    QString escrito = "basura";
+    QCOMPARE(TextoDeMomentoGuardado(guardado, &escrito), !texto.isEmpty());
+    QCOMPARE(escrito, texto);
+}
+
+// Under a 12-hour region, a time column and the time part of a date and time in one form.
+void PruebaValorTexto::HoraConLaFormaDeLaFechaYHora()
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    QString fechaHora;
+    QString hora;
+    QVERIFY(TextoDeMomentoGuardado(u"2013-04-07 14:05:09", &fechaHora, us));
+    QVERIFY(TextoDeMomentoGuardado(u"14:05:09", &hora, us));
+    QVERIFY2(hora.contains(QLatin1String("PM")), qPrintable(hora));
+    QCOMPARE(fechaHora, FormasRegionales::TextoFecha(QDate(2013, 4, 7), us) + QLatin1Char(' ') + hora);
+    QCOMPARE(FormasRegionales::LeeHora(hora, us), QTime(14, 5, 9));
 }
 
 QTEST_GUILESS_MAIN(PruebaValorTexto)

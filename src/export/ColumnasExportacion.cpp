@@ -1,0 +1,133 @@
+#include "ColumnasExportacion.h"
+
+#include "MarcasTransferencia.h"
+#include "ValorTexto.h"
+
+namespace ColumnasExportacion {
+
+namespace {
+
+FormaColumna FormaDe(const ColumnaTabla &columna)
+{
+    // Whole numbers to the import, but the driver hands them over as bytes.
+    if (columna.tipo == QLatin1String("bit") || columna.tipo == QLatin1String("year"))
+        return FormaColumna::Digitos;
+    switch (columna.clase) {
+    case ClaseColumna::Texto:
+        return FormaColumna::Texto;
+    case ClaseColumna::Fecha:
+    case ClaseColumna::FechaHora:
+    case ClaseColumna::Hora:
+        return FormaColumna::Momento;
+    case ClaseColumna::Bytes:
+        return FormaColumna::Bytes;
+    default:
+        break;
+    }
+    if (columna.tipo == QLatin1String("json") || columna.tipo == QLatin1String("enum")
+        || columna.tipo == QLatin1String("set"))
+        return FormaColumna::Texto;
+    return FormaColumna::Tal;
+}
+
+QString Expresion(const QString &nombre, FormaColumna forma)
+{
+    const QString citado = EsquemaTabla::Cita(nombre);
+    switch (forma) {
+    case FormaColumna::Momento:
+        return QStringLiteral("CAST(%1 AS CHAR) AS %1").arg(citado);
+    case FormaColumna::Digitos:
+        return QStringLiteral("CAST(%1 AS UNSIGNED) AS %1").arg(citado);
+    case FormaColumna::Bytes:
+        return QStringLiteral("OCTET_LENGTH(%1) AS %1").arg(citado);
+    case FormaColumna::Vaciada:
+        return QStringLiteral("NULL AS ") + citado;
+    case FormaColumna::Tal:
+    case FormaColumna::Texto:
+        break;
+    }
+    return citado;
+}
+
+bool MomentoGuardado(const QString &guardado, QString *texto, QString *motivo, const QLocale &region)
+{
+    if (TextoDeMomentoGuardado(guardado, texto, region))
+        return true;
+    *motivo = guardado.startsWith(QLatin1String("0000-00-00"))
+                  ? QStringLiteral("«%1» es una fecha cero, que no es una fecha: se escribió vacía").arg(guardado)
+                  : QStringLiteral("«%1» no es una fecha ni una hora del día válida: se escribió vacía").arg(guardado);
+    return false;
+}
+
+bool TextoSegunForma(const QVariant &valor, QMetaType tipo, FormaColumna forma, QString *texto, QString *motivo,
+                     const QLocale &region)
+{
+    switch (forma) {
+    case FormaColumna::Texto:
+        if (valor.typeId() == QMetaType::QByteArray) {
+            *texto = QString::fromUtf8(valor.toByteArray());
+            return true;
+        }
+        break;
+    case FormaColumna::Momento:
+        return MomentoGuardado(valor.toString(), texto, motivo, region);
+    case FormaColumna::Bytes:
+        if (valor.toLongLong() == 0)
+            return true;
+        *motivo = QStringLiteral("guarda %1 bytes de datos binarios, que el archivo de ventas no puede llevar: "
+                                 "se escribió vacío")
+                      .arg(valor.toLongLong());
+        return false;
+    case FormaColumna::Tal:
+    case FormaColumna::Digitos:
+    case FormaColumna::Vaciada:
+        break;
+    }
+    if (TextoDeValor(valor, tipo, texto, region))
+        return true;
+    *motivo = QStringLiteral("guarda datos binarios, que el archivo de ventas no puede llevar: se escribió vacío");
+    return false;
+}
+
+} // namespace
+
+QList<FormaColumna> Formas(const EsquemaTabla &esquema, const QStringList &nombres, const QString &vaciada)
+{
+    QList<FormaColumna> formas;
+    formas.reserve(nombres.size());
+    for (const QString &nombre : nombres) {
+        const ColumnaTabla *columna = esquema.Busca(nombre);
+        formas << (nombre == vaciada ? FormaColumna::Vaciada : columna ? FormaDe(*columna) : FormaColumna::Tal);
+    }
+    return formas;
+}
+
+QString Seleccion(const QString &enlace, const QStringList &nombres, const QList<FormaColumna> &formas)
+{
+    QStringList columnas{EsquemaTabla::Cita(enlace)};
+    for (qsizetype i = 0; i < nombres.size(); ++i)
+        columnas << Expresion(nombres.at(i), formas.at(i));
+    return columnas.join(QLatin1Char(','));
+}
+
+bool Texto(const QVariant &valor, QMetaType tipo, FormaColumna forma, QString *texto, QString *motivo,
+           const QLocale &region)
+{
+    texto->clear();
+    if (valor.isNull())
+        return true;
+    if (!TextoSegunForma(valor, tipo, forma, texto, motivo, region)) {
+        texto->clear();
+        return false;
+    }
+    if (texto->size() <= Transferencia::kLargoMaximoItem)
+        return true;
+    *motivo = QStringLiteral("tiene %1 caracteres, más de los %2 que el archivo de ventas lleva en un dato: "
+                             "se escribió vacío")
+                  .arg(texto->size())
+                  .arg(Transferencia::kLargoMaximoItem);
+    texto->clear();
+    return false;
+}
+
+} // namespace ColumnasExportacion
