@@ -45,8 +45,8 @@ public:
     bool Escribe(const QString &archivo, const QSqlDatabase &cnn, const QList<ClaveVenta> &ventas,
                  AvisosExportacion *avisos, ResultadoExportacion *resultado, const QLocale &region = QLocale());
 
-    // Spanish: what failed and where (the sale, column and character of a value
-    // the file cannot carry; the table and the server's reason; the file's error).
+    // Spanish: what failed and where (the table and the server's reason; the file's
+    // error). A value the file cannot carry as stored is no failure: see cambios.
     QString Error() const { return m_error; }
 
 private:

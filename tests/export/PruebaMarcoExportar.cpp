@@ -42,15 +42,6 @@ struct Mensaje
     int botones;
 };
 
-QList<frmCambios *> VentanasDeCambios()
-{
-    QList<frmCambios *> ventanas;
-    for (QWidget *ventana : QApplication::topLevelWidgets())
-        if (auto *cambios = qobject_cast<frmCambios *>(ventana); cambios && cambios->isVisible())
-            ventanas << cambios;
-    return ventanas;
-}
-
 QList<Mensaje> Mensajes()
 {
     QList<Mensaje> mensajes;
@@ -418,7 +409,7 @@ void PruebaMarcoExportar::Exporta()
     QCOMPARE(mensajes.at(1).botones, 0);
 
     QCOMPARE(m_ventana->lblCiclo->text(), QStringLiteral("%1 ventas exportadas").arg(marcadas.size()));
-    QVERIFY(VentanasDeCambios().isEmpty());
+    QVERIFY(VentanasVisibles<frmCambios>().isEmpty());
     QVERIFY(!m_ventana->barCiclo->isVisible());
     QCOMPARE(m_ventana->barCiclo->value(), m_ventana->barCiclo->maximum());
 
@@ -473,7 +464,7 @@ void PruebaMarcoExportar::ListaLosValoresCambiados()
     QCOMPARE(m_ventana->lblCiclo->text(), QStringLiteral("1 ventas exportadas"));
     QCOMPARE(Mensajes().last().titulo, QStringLiteral("Listo"));
 
-    const QList<frmCambios *> ventanas = VentanasDeCambios();
+    const QList<frmCambios *> ventanas = VentanasVisibles<frmCambios>();
     QCOMPARE(ventanas.size(), 1);
     const QTableWidget *tabla = ventanas.first()->mfgCambios;
     QCOMPARE(tabla->rowCount(), 1);

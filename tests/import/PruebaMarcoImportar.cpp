@@ -61,14 +61,6 @@ VentaLeida Venta(TipoVenta tipo, const QString &serie, const QString &numero, qi
     return venta;
 }
 
-QList<frmOmitidos *> VentanasDeOmitidos()
-{
-    QList<frmOmitidos *> ventanas;
-    for (QWidget *ventana : QApplication::topLevelWidgets())
-        if (auto *omitidos = qobject_cast<frmOmitidos *>(ventana); omitidos && omitidos->isVisible())
-            ventanas << omitidos;
-    return ventanas;
-}
 } // namespace
 
 class PruebaMarcoImportar : public QObject
@@ -145,7 +137,7 @@ void PruebaMarcoImportar::init()
 
 void PruebaMarcoImportar::cleanup()
 {
-    for (frmOmitidos *omitidos : VentanasDeOmitidos())
+    for (frmOmitidos *omitidos : VentanasVisibles<frmOmitidos>())
         omitidos->close();
     m_ventana.reset();
     m_carpeta.reset();
@@ -368,7 +360,7 @@ void PruebaMarcoImportar::ImportaDesdeElDialogo()
     for (const QString &id : Columna(8))
         QVERIFY(id.toInt() > 0);
     QCOMPARE(m_ventana->mfgLista->Row(), 1);
-    QVERIFY(VentanasDeOmitidos().isEmpty());
+    QVERIFY(VentanasVisibles<frmOmitidos>().isEmpty());
 }
 
 void PruebaMarcoImportar::ImportaLoSoltado()
@@ -427,7 +419,7 @@ void PruebaMarcoImportar::ListaLoQueNoSeGuardo()
     QVERIFY(clsImportar(*m_ventana).ValidaArchivo(EscribeBytes(QStringLiteral("omisiones.qrx"), archivo.Bytes())));
     QCOMPARE(Mensajes().at(1).mensaje, Importadas(1, 1, 0, 0));
 
-    const QList<frmOmitidos *> ventanas = VentanasDeOmitidos();
+    const QList<frmOmitidos *> ventanas = VentanasVisibles<frmOmitidos>();
     QCOMPARE(ventanas.size(), 1);
     const QTableWidget *tabla = ventanas.at(0)->mfgOmitidos;
     QCOMPARE(tabla->rowCount(), 2);

@@ -1,13 +1,26 @@
 #pragma once
 // A program folder of its own for each test: the INI and description files, a host
 // folder with its settings store pointing at the test server, and a private key.
+#include <QApplication>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <memory>
 
-class QWidget;
 class frmInicial;
+
+// The windows of class T on screen (the lists shown after an export or an import).
+template<typename T>
+QList<T *> VentanasVisibles()
+{
+    QList<T *> ventanas;
+    for (QWidget *ventana : QApplication::topLevelWidgets())
+        if (auto *buscada = qobject_cast<T *>(ventana); buscada && buscada->isVisible())
+            ventanas << buscada;
+    return ventanas;
+}
 
 class ProgramaDePrueba
 {
