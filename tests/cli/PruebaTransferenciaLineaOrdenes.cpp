@@ -317,7 +317,7 @@ private Q_SLOTS:
     {
         Transferencia transferencia;
         QVERIFY(transferencia.origen.Ejecuta(QStringLiteral("UPDATE facturas SET Nombre = 'Medida ≥ 5' WHERE Factura = 102")));
-        const Corrida corrida = transferencia.Exporta({QStringLiteral("--json")});
+        const CorridaCli corrida = transferencia.Exporta({QStringLiteral("--json")});
         QVERIFY2(corrida.codigo == 0, qPrintable(corrida.Errores()));
         QVERIFY2(corrida.Errores().contains(QStringLiteral("1 valores se escribieron cambiados")), qPrintable(corrida.Errores()));
         const QJsonObject json = corrida.Json();
