@@ -1,5 +1,6 @@
 #include "Ordenes.h"
 
+#include "Configuracion.h"
 #include "EntornoOrden.h"
 #include "Terminal.h"
 
@@ -35,21 +36,6 @@ std::optional<QString> LeeContrasena(const QString &usuario, QString *error)
     return primera;
 }
 
-bool GuardaCifrado(EntornoOrden &entorno, const QString &nombre, const QString &valor, QString *error)
-{
-    const std::optional<QString> cifrado = entorno.Utilerias.Encripta(valor);
-    if (!cifrado) {
-        *error = QStringLiteral("No se pudo cifrar \"%1\": %2").arg(nombre, entorno.Utilerias.Error());
-        return false;
-    }
-    if (!entorno.DelRegistro.GuardaDatosK4T(nombre, *cifrado)) {
-        *error = QStringLiteral("No se pudo guardar \"%1\" en %2: el archivo no se puede escribir.")
-                     .arg(nombre, entorno.DelRegistro.Archivo());
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int OrdenCredenciales(const Peticion &peticion, const Informe &informe)
@@ -68,8 +54,7 @@ int OrdenCredenciales(const Peticion &peticion, const Informe &informe)
     std::optional<QString> contrasena = LeeContrasena(usuario, &error);
     if (!contrasena)
         return informe.Falla(CodigoSalida::Fallo, error);
-    const bool guardado = GuardaCifrado(entorno, QStringLiteral("MySQLUsuario"), usuario, &error)
-                          && GuardaCifrado(entorno, QStringLiteral("MySQLPassword"), *contrasena, &error);
+    const bool guardado = GuardaCredenciales(entorno.DelRegistro, entorno.Utilerias, usuario, *contrasena, &error);
     contrasena->fill(QLatin1Char('\0'));
     entorno.BasesDD.cPassword.fill(QLatin1Char('\0'));
     if (!guardado)

@@ -90,6 +90,7 @@ QString ListaSeleccion(const EsquemaTabla &esquema, const QString &columnas, QLi
 bool BasesDD::AbrirBdD(QSqlDatabase &cnn, const QString &base)
 {
     m_error.clear();
+    m_accesoDenegado = false;
     CierraBdD(cnn);
     const QString nombre = QStringLiteral("cnnBdD_") + QUuid::createUuid().toString(QUuid::Id128);
     QSqlDatabase nueva = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nombre);
@@ -102,6 +103,11 @@ bool BasesDD::AbrirBdD(QSqlDatabase &cnn, const QString &base)
     nueva.setDatabaseName(base);
     nueva.setConnectOptions(QStringLiteral("MYSQL_OPT_RECONNECT=0;MYSQL_OPT_CONNECT_TIMEOUT=10"));
     if (!nueva.open()) {
+        // The server's codes for a refused login: user or password wrong (1045), no
+        // password where one is needed (1698), or no right to the database (1044).
+        const QString codigo = nueva.lastError().nativeErrorCode();
+        m_accesoDenegado = codigo == QLatin1String("1045") || codigo == QLatin1String("1698")
+                           || codigo == QLatin1String("1044");
         m_error = QStringLiteral("No se pudo abrir la base de datos.\r\nServidor: %1\r\nPuerto: %2\r\n"
                                  "Usuario: %3\r\nBase de datos: %4\r\nMotivo: %5")
                       .arg(cRuta, cPuerto, cUsuario, base, nueva.lastError().text());

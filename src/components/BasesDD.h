@@ -19,6 +19,9 @@ public:
     // is left closed and Error() names server, port, user and database with the
     // server's reason (never the password).
     bool AbrirBdD(QSqlDatabase &cnn, const QString &base);
+    // After a failed AbrirBdD: the server refused the user, the password or the
+    // database for that user (not a server that could not be reached).
+    bool AccesoDenegado() const { return m_accesoDenegado; }
     static void CierraBdD(QSqlDatabase &cnn);
 
     // Selects `columnas` (all when empty) from `fuente`: a table name followed by the
@@ -40,4 +43,5 @@ public:
 
 private:
     QString m_error;
+    bool m_accesoDenegado = false;
 };

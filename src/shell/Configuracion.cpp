@@ -10,32 +10,45 @@
 #include <QFileInfo>
 
 namespace {
-QString DescifraValor(Utilerias &oUtilerias, const DelRegistro &oRegistro, const QString &nombre, QString *error)
-{
-    const std::optional<QString> claro = oUtilerias.DesEncripta(oRegistro.DatosK4T(nombre));
-    if (claro)
-        return *claro;
-    if (error && error->isEmpty())
-        *error = QStringLiteral("No se pudo leer el valor \"%1\" del archivo de configuración de Nodrix Central\r\n(%2):\r\n%3.\r\n"
-                                "Guarde de nuevo el usuario y la contraseña del servidor.")
-                     .arg(nombre, oRegistro.Archivo(), oUtilerias.Error());
-    return QString();
-}
-
 bool GuardaCifrado(Utilerias &oUtilerias, DelRegistro &oRegistro, const QString &nombre, const QString &valor,
                    QString *error)
 {
     const std::optional<QString> cifrado = oUtilerias.Encripta(valor);
     if (!cifrado || !oRegistro.GuardaDatosK4T(nombre, *cifrado)) {
         if (error && error->isEmpty())
-            *error = QStringLiteral("No se pudo guardar el valor \"%1\" en %2: %3")
+            *error = QStringLiteral("No se pudo guardar el valor \"%1\" en %2.\r\n%3")
                          .arg(nombre, oRegistro.Archivo(),
-                              cifrado ? QStringLiteral("el archivo no se puede escribir") : oUtilerias.Error());
+                              cifrado ? QStringLiteral("El archivo no se puede escribir.") : oUtilerias.Error());
         return false;
     }
     return true;
 }
+
+QString DescifraValor(Utilerias &oUtilerias, DelRegistro &oRegistro, const QString &nombre, QString *error)
+{
+    const std::optional<QString> claro = oUtilerias.DesEncripta(oRegistro.DatosK4T(nombre));
+    if (claro) {
+        // Stored under the account's earlier key: from now on under the installation's,
+        // so that the other accounts read it too. A failure here leaves the old value.
+        if (oUtilerias.DeLlaveAnterior())
+            GuardaCifrado(oUtilerias, oRegistro, nombre, *claro, nullptr);
+        return *claro;
+    }
+    if (error && error->isEmpty())
+        *error = QStringLiteral("No se pudo leer el valor \"%1\" del archivo de configuración de Nodrix Central\r\n"
+                                "(%2):\r\n%3\r\nGuarde de nuevo el usuario y la contraseña del servidor: en la "
+                                "ventana del programa, que los pide, o con \"expimpventas-cli credenciales\".")
+                     .arg(nombre, oRegistro.Archivo(), oUtilerias.Error());
+    return QString();
+}
 } // namespace
+
+bool GuardaCredenciales(DelRegistro &oRegistro, Utilerias &oUtilerias, const QString &stUsuario,
+                        const QString &stPassword, QString *error)
+{
+    return GuardaCifrado(oUtilerias, oRegistro, QStringLiteral("MySQLUsuario"), stUsuario, error)
+           && GuardaCifrado(oUtilerias, oRegistro, QStringLiteral("MySQLPassword"), stPassword, error);
+}
 
 QString LeeValorIni(const QString &stSeccion, const QString &stClave, const QString &stDefecto,
                     const libRQCM &oLib, const QString &stIni)
@@ -76,6 +89,7 @@ bool CargaConfiguracion(const libRQCM &oLib, DelRegistro &oRegistro, BasesDD &oB
             avisos.MuestraRutaIncorrecta(TextoSinProgramaIni(stIni));
         return false;
     }
+    oUtilerias.FijaCarpetaLlave(QFileInfo(oRegistro.Archivo()).absolutePath());
 
     oBases.cPuerto = QStringLiteral("3306");
     oBases.cPassword.clear();

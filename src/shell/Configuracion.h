@@ -32,9 +32,17 @@ QString TextoSinProgramaIni(const QString &stIni);
 QString TextoRutaIncorrecta(const QString &stIni, const QString &stRuta);
 
 // Loads server, port, user, password and (bConBase) database into oBases, writing the
-// missing defaults to the host's store. False when the host folder is wrong (the user
-// has been told through `avisos`). Credentials that cannot be decrypted leave
-// *errorCredenciales with a message naming the store; the connection must not be tried.
+// missing defaults to the host's store; oUtilerias then encrypts under the key of the
+// installation. False when the host folder is wrong (the user has been told through
+// `avisos`). Credentials that cannot be decrypted leave *errorCredenciales with a
+// message naming the store and how to store them again; the connection must not be
+// tried. Values stored under the account's earlier key are stored again under the
+// installation's.
 bool CargaConfiguracion(const libRQCM &oLib, DelRegistro &oRegistro, BasesDD &oBases, Utilerias &oUtilerias,
                         const QString &stIni, bool bConBase, AvisosConfiguracion &avisos,
                         QString *errorCredenciales);
+
+// The server's user and password, encrypted into the host's store (after CargaConfiguracion).
+// False with *error naming the file.
+bool GuardaCredenciales(DelRegistro &oRegistro, Utilerias &oUtilerias, const QString &stUsuario,
+                        const QString &stPassword, QString *error);

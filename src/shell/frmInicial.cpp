@@ -11,6 +11,7 @@
 #include "Modulo.h"
 #include "MsgBoxSkn.h"
 #include "OrigenInforme.h"
+#include "PeticionCredenciales.h"
 #include "RejaFlex.h"
 #include "Twips.h"
 #include "clsExportar.h"
@@ -340,11 +341,17 @@ void frmInicial::PrimeraActivacion()
 
     Modulo::Componentes &objetos = Modulo::Objetos();
     QString error = m_errorCredenciales;
-    if (error.isEmpty() && !objetos.BasesDD.AbrirBdD(cnnBdD, objetos.BasesDD.cMiBase))
+    bool pedir = !error.isEmpty();
+    if (!pedir && !objetos.BasesDD.AbrirBdD(cnnBdD, objetos.BasesDD.cMiBase)) {
         error = objetos.BasesDD.Error();
+        pedir = objetos.BasesDD.AccesoDenegado();
+    }
     if (!error.isEmpty()) {
-        // Told once the window is on screen; the program stays open without a connection.
-        QTimer::singleShot(0, this, [error] {
+        // Asked or told once the window is on screen; without a connection (also when the
+        // user cancels the question) the program stays open.
+        QTimer::singleShot(0, this, [this, error, pedir]() mutable {
+            if (pedir && (ConectaPidiendoCredenciales(this, Modulo::Objetos(), cnnBdD, &error) || error.isEmpty()))
+                return;
             Modulo::MuestraMensaje(error + QStringLiteral("\r\rEl programa sigue abierto, pero sin conexión no puede "
                                                           "buscar ni importar ventas."),
                                    16, QStringLiteral("Error de conexión"));

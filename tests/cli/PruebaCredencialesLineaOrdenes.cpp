@@ -3,7 +3,9 @@
 #include "InstalacionCli.h"
 #include "SoportePruebas.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTest>
 #include <QUuid>
@@ -109,8 +111,8 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(instalacion.Ruta(QStringLiteral("v.qrx"))));
     }
 
-    // Stored under a key this user no longer has: no connection is tried with garbage,
-    // and `credenciales` mends it once it is told the user.
+    // Stored under a key the installation no longer has: no connection is tried with
+    // garbage, and `credenciales` mends it once it is told the user.
     void llavePerdida()
     {
         BaseDePrueba base(QStringLiteral("prueba_cli_credenciales_llave"));
@@ -122,11 +124,13 @@ private Q_SLOTS:
                                      "Correcta1\n")
                      .codigo,
                  0);
-        QVERIFY(QFile::remove(instalacion.Ruta(QStringLiteral("config/expimpventas/clave.bin"))));
+        QVERIFY(QFile::remove(instalacion.Llave()));
 
         const CorridaCli sinLlave = instalacion.Ejecuta(exportar);
         QCOMPARE(sinLlave.codigo, 1);
         QVERIFY2(sinLlave.Errores().contains(instalacion.Almacen()), qPrintable(sinLlave.Errores()));
+        QVERIFY(sinLlave.Errores().contains(instalacion.Llave()));
+        QVERIFY(sinLlave.Errores().contains(QStringLiteral("expimpventas-cli credenciales")));
         QVERIFY(!sinLlave.Errores().contains(QStringLiteral("No se pudo abrir la base de datos")));
 
         const CorridaCli sinUsuario = instalacion.Ejecuta({QStringLiteral("credenciales")}, "Correcta1\n");
@@ -139,6 +143,73 @@ private Q_SLOTS:
                  0);
         const CorridaCli arreglada = instalacion.Ejecuta(exportar);
         QVERIFY2(arreglada.codigo == 0, qPrintable(arreglada.Errores()));
+    }
+
+    // Two accounts, two home folders, one host folder: what either stores, both use.
+    void dosCuentasUnaInstalacion()
+    {
+        BaseDePrueba base(QStringLiteral("prueba_cli_dos_cuentas"));
+        CuentaDePrueba servidor(base, QStringLiteral("Primera1"));
+        InstalacionCli instalacion(base.Nombre());
+        const QStringList exportar{QStringLiteral("exportar"), instalacion.Ruta(QStringLiteral("v.qrx")),
+                                   QStringLiteral("--si")};
+
+        instalacion.CambiaCuenta(QStringLiteral("ana"));
+        QCOMPARE(instalacion.Ejecuta({QStringLiteral("credenciales"), QStringLiteral("--usuario"), servidor.Usuario()},
+                                     "Primera1\n")
+                     .codigo,
+                 0);
+        instalacion.CambiaCuenta(QStringLiteral("beto"));
+        CorridaCli corrida = instalacion.Ejecuta(exportar);
+        QVERIFY2(corrida.codigo == 0, qPrintable(corrida.Errores()));
+
+        // The password changes on the server; the other account stores it.
+        base.Ejecuta(QStringLiteral("ALTER USER '%1'@'%' IDENTIFIED BY 'Segunda2'").arg(servidor.Usuario()));
+        QCOMPARE(instalacion.Ejecuta({QStringLiteral("credenciales")}, "Segunda2\n").codigo, 0);
+        instalacion.CambiaCuenta(QStringLiteral("ana"));
+        corrida = instalacion.Ejecuta(exportar);
+        QVERIFY2(corrida.codigo == 0, qPrintable(corrida.Errores()));
+
+        // The key is the installation's, beside the host's file; no account keeps one.
+        QVERIFY(QFileInfo(instalacion.Llave()).isFile());
+        for (const QString &cuenta : {QStringLiteral("ana"), QStringLiteral("beto")})
+            QVERIFY(!QFileInfo::exists(instalacion.Ruta(cuenta + QStringLiteral("/config/expimpventas"))));
+    }
+
+    // Values an account stored under its own key before: the other account cannot read
+    // them and is told how to mend it; once the first account has run, both can.
+    void llaveAnteriorDeUnaCuenta()
+    {
+        BaseDePrueba base(QStringLiteral("prueba_cli_llave_anterior"));
+        CuentaDePrueba servidor(base, QStringLiteral("Primera1"));
+        InstalacionCli instalacion(base.Nombre());
+        const QStringList exportar{QStringLiteral("exportar"), instalacion.Ruta(QStringLiteral("v.qrx")),
+                                   QStringLiteral("--si")};
+        instalacion.CambiaCuenta(QStringLiteral("ana"));
+        QCOMPARE(instalacion.Ejecuta({QStringLiteral("credenciales"), QStringLiteral("--usuario"), servidor.Usuario()},
+                                     "Primera1\n")
+                     .codigo,
+                 0);
+        // As the earlier version left them: the key in ana's own folder.
+        const QString llaveDeAna = instalacion.CarpetaConfiguracion() + QStringLiteral("/expimpventas/clave.bin");
+        QVERIFY(QDir().mkpath(QFileInfo(llaveDeAna).absolutePath()));
+        QVERIFY(QFile::rename(instalacion.Llave(), llaveDeAna));
+        const QByteArray antes = Contenido(instalacion.Almacen());
+
+        instalacion.CambiaCuenta(QStringLiteral("beto"));
+        CorridaCli corrida = instalacion.Ejecuta(exportar);
+        QCOMPARE(corrida.codigo, 1);
+        QVERIFY2(corrida.Errores().contains(instalacion.Almacen()), qPrintable(corrida.Errores()));
+        QVERIFY(corrida.Errores().contains(QStringLiteral("expimpventas-cli credenciales")));
+        QCOMPARE(Contenido(instalacion.Almacen()), antes);
+
+        instalacion.CambiaCuenta(QStringLiteral("ana"));
+        corrida = instalacion.Ejecuta(exportar);
+        QVERIFY2(corrida.codigo == 0, qPrintable(corrida.Errores()));
+        QVERIFY(Contenido(instalacion.Almacen()) != antes);
+        instalacion.CambiaCuenta(QStringLiteral("beto"));
+        corrida = instalacion.Ejecuta(exportar);
+        QVERIFY2(corrida.codigo == 0, qPrintable(corrida.Errores()));
     }
 
     // Nothing on standard input: nothing stored, the user stays the default one.

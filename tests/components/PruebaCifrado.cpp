@@ -1,13 +1,17 @@
-// Stored credentials: authenticated encryption under the user's own key file.
+// Stored credentials: authenticated encryption under the installation's key file, and
+// values stored under an account's earlier key.
 #include "SoportePruebas.h"
 #include "Utilerias.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
+#include <vector>
 
 class PruebaCifrado : public QObject
 {
@@ -16,27 +20,47 @@ class PruebaCifrado : public QObject
 private Q_SLOTS:
     void initTestCase() { SoportePruebas::FijaRegion(); }
     void init();
-    void cleanup() { Utilerias::FijaRutaClave(QString()); }
+    void cleanup() { Utilerias::FijaRutaLlaveCuenta(QString()); }
     void IdaYVuelta_data();
     void IdaYVuelta();
     void CadaCifradoEsDistinto();
     void AlteradoEsError_data();
     void AlteradoEsError();
-    void OtraLlaveEsError();
-    void LlaveSoloDelDueno();
+    void OtraInstalacionEsError();
+    void LlaveDeLaInstalacion();
     void LlaveDanadaEsError();
+    void LlaveAnteriorDeLaCuenta();
+    void PrimerasVecesALaVez();
     void CambXXX_data();
     void CambXXX();
 
 private:
+    // Encryption for the installation whose host folder is `carpeta` (inside the test's own).
+    Utilerias De(const QString &carpeta = QStringLiteral("nodrix")) const;
+    QString Llave(const QString &carpeta = QStringLiteral("nodrix")) const;
+
     std::unique_ptr<QTemporaryDir> m_carpeta;
 };
 
 void PruebaCifrado::init()
 {
     m_carpeta = std::make_unique<QTemporaryDir>();
-    // A folder that does not exist yet: the first use makes it.
-    Utilerias::FijaRutaClave(m_carpeta->filePath("config/expimpventas/clave.bin"));
+    QDir(m_carpeta->path()).mkpath("nodrix");
+    QDir(m_carpeta->path()).mkpath("otra");
+    // The account's earlier key would be here; a folder that does not exist yet.
+    Utilerias::FijaRutaLlaveCuenta(m_carpeta->filePath("cuenta/expimpventas/clave.bin"));
+}
+
+Utilerias PruebaCifrado::De(const QString &carpeta) const
+{
+    Utilerias utilerias;
+    utilerias.FijaCarpetaLlave(m_carpeta->filePath(carpeta));
+    return utilerias;
+}
+
+QString PruebaCifrado::Llave(const QString &carpeta) const
+{
+    return m_carpeta->filePath(carpeta + QStringLiteral("/expimpventas.llave"));
 }
 
 void PruebaCifrado::IdaYVuelta_data()
@@ -52,20 +76,22 @@ void PruebaCifrado::IdaYVuelta_data()
 void PruebaCifrado::IdaYVuelta()
 {
     QFETCH(QString, claro);
-    Utilerias utilerias;
+    Utilerias utilerias = De();
     const std::optional<QString> cifrado = utilerias.Encripta(claro);
     QVERIFY2(cifrado.has_value(), qPrintable(utilerias.Error()));
     QVERIFY(cifrado->startsWith(QStringLiteral("v1:")));
     if (!claro.isEmpty())
         QVERIFY(!cifrado->contains(claro));
-    const std::optional<QString> descifrado = Utilerias().DesEncripta(*cifrado);
+    Utilerias otra = De();
+    const std::optional<QString> descifrado = otra.DesEncripta(*cifrado);
     QVERIFY(descifrado.has_value());
     QCOMPARE(*descifrado, claro);
+    QVERIFY(!otra.DeLlaveAnterior());
 }
 
 void PruebaCifrado::CadaCifradoEsDistinto()
 {
-    Utilerias utilerias;
+    Utilerias utilerias = De();
     const QString a = *utilerias.Encripta("root");
     const QString b = *utilerias.Encripta("root");
     QVERIFY(a != b);
@@ -94,7 +120,7 @@ void PruebaCifrado::AlteradoEsError()
 {
     QFETCH(int, posicion);
     QFETCH(QString, texto);
-    Utilerias utilerias;
+    Utilerias utilerias = De();
     if (posicion >= 0) {
         QByteArray caja = QByteArray::fromBase64(utilerias.Encripta("secreto")->mid(3).toLatin1());
         const int i = qMin(posicion, int(caja.size()) - 1);
@@ -104,51 +130,102 @@ void PruebaCifrado::AlteradoEsError()
     const std::optional<QString> descifrado = utilerias.DesEncripta(texto);
     QVERIFY(!descifrado.has_value());
     QVERIFY(!utilerias.Error().isEmpty());
+    if (posicion >= 0)
+        QVERIFY2(utilerias.Error().contains(Llave()), qPrintable(utilerias.Error()));
 }
 
-void PruebaCifrado::OtraLlaveEsError()
+void PruebaCifrado::OtraInstalacionEsError()
 {
-    const QString cifrado = *Utilerias().Encripta("root");
-    Utilerias::FijaRutaClave(m_carpeta->filePath("otro usuario/clave.bin"));
-    Utilerias utilerias;
-    QVERIFY(!utilerias.DesEncripta(cifrado).has_value());
-    QVERIFY(utilerias.Error().contains(QStringLiteral("llave")));
+    const QString cifrado = *De().Encripta("root");
+    Utilerias otra = De(QStringLiteral("otra"));
+    QVERIFY(!otra.DesEncripta(cifrado).has_value());
+    QVERIFY2(otra.Error().contains(Llave(QStringLiteral("otra"))), qPrintable(otra.Error()));
+    QVERIFY(otra.Error().contains(QStringLiteral("falta")));
+    // Decrypting makes no key: only storing a value does.
+    QVERIFY(!QFileInfo::exists(Llave(QStringLiteral("otra"))));
+    QVERIFY(otra.Encripta("x").has_value());
+    QVERIFY(!otra.DesEncripta(cifrado).has_value());
+    QVERIFY(otra.Error().contains(QStringLiteral("otra llave")));
 }
 
-void PruebaCifrado::LlaveSoloDelDueno()
+// Made once, in the host folder, as any file made there: every account that may use
+// the installation reads it. Nothing is made in the account's own folders.
+void PruebaCifrado::LlaveDeLaInstalacion()
 {
-    QVERIFY(!QFileInfo::exists(Utilerias::RutaClave()));
-    QVERIFY(Utilerias().Encripta("root").has_value());
-    const QFileInfo llave(Utilerias::RutaClave());
+    QVERIFY(!QFileInfo::exists(Llave()));
+    QVERIFY(De().Encripta("root").has_value());
+    const QFileInfo llave(Llave());
     QVERIFY(llave.isFile());
     QCOMPARE(llave.size(), qint64(32));
-    const QFileDevice::Permissions ajenos = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                            | QFileDevice::ReadOther | QFileDevice::WriteOther
-                                            | QFileDevice::ExeOther | QFileDevice::ExeOwner;
-    QCOMPARE(llave.permissions() & ajenos, QFileDevice::Permissions());
-    QVERIFY(llave.permissions().testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QFile comun(m_carpeta->filePath("nodrix/otro archivo"));
+    QVERIFY(comun.open(QIODevice::WriteOnly));
+    comun.close();
+    QCOMPARE(llave.permissions(), QFileInfo(comun).permissions());
+    QVERIFY(!QFileInfo::exists(Utilerias::RutaLlaveCuenta()));
+    QVERIFY(!QFileInfo::exists(m_carpeta->filePath("cuenta")));
 
-    // The key is made once and then reused.
     QFile archivo(llave.filePath());
     QVERIFY(archivo.open(QIODevice::ReadOnly));
     const QByteArray primera = archivo.readAll();
     archivo.close();
-    QVERIFY(Utilerias().Encripta("otra vez").has_value());
+    QVERIFY(De().Encripta("otra vez").has_value());
     QVERIFY(archivo.open(QIODevice::ReadOnly));
     QCOMPARE(archivo.readAll(), primera);
 }
 
 void PruebaCifrado::LlaveDanadaEsError()
 {
-    const QString cifrado = *Utilerias().Encripta("root");
-    QFile llave(Utilerias::RutaClave());
+    const QString cifrado = *De().Encripta("root");
+    QFile llave(Llave());
     QVERIFY(llave.open(QIODevice::WriteOnly | QIODevice::Truncate));
     llave.write("corta");
     llave.close();
-    Utilerias utilerias;
+    Utilerias utilerias = De();
     QVERIFY(!utilerias.DesEncripta(cifrado).has_value());
-    QVERIFY(utilerias.Error().contains(Utilerias::RutaClave()));
+    QVERIFY(utilerias.Error().contains(Llave()));
+    QVERIFY(utilerias.Error().contains(QStringLiteral("dañada")));
     QVERIFY(!utilerias.Encripta("root").has_value());
+}
+
+// Values stored when each account had its own key open with that key while it is there.
+void PruebaCifrado::LlaveAnteriorDeLaCuenta()
+{
+    // A value under a key that then becomes the account's, as the earlier version kept it.
+    const QString anterior = *De(QStringLiteral("otra")).Encripta("Contraseña vieja");
+    QVERIFY(QDir().mkpath(QFileInfo(Utilerias::RutaLlaveCuenta()).absolutePath()));
+    QVERIFY(QFile::rename(Llave(QStringLiteral("otra")), Utilerias::RutaLlaveCuenta()));
+
+    Utilerias utilerias = De();
+    QCOMPARE(utilerias.DesEncripta(anterior).value_or(QString()), QStringLiteral("Contraseña vieja"));
+    QVERIFY(utilerias.DeLlaveAnterior());
+    const QString nuevo = *utilerias.Encripta("Contraseña vieja");
+    QCOMPARE(*utilerias.DesEncripta(nuevo), QStringLiteral("Contraseña vieja"));
+    QVERIFY(!utilerias.DeLlaveAnterior());
+
+    // Without the account's key the old value no longer opens; the new one still does.
+    QVERIFY(QFile::remove(Utilerias::RutaLlaveCuenta()));
+    QVERIFY(!utilerias.DesEncripta(anterior).has_value());
+    QCOMPARE(*utilerias.DesEncripta(nuevo), QStringLiteral("Contraseña vieja"));
+}
+
+// Several programs store their first value at the same moment: one key, every value readable.
+void PruebaCifrado::PrimerasVecesALaVez()
+{
+    constexpr int cuantos = 8;
+    QString cifrados[cuantos];
+    std::vector<std::unique_ptr<QThread>> hilos;
+    for (int i = 0; i < cuantos; ++i) {
+        hilos.emplace_back(QThread::create([this, i, &cifrados] {
+            cifrados[i] = De().Encripta(QString::number(i)).value_or(QString());
+        }));
+    }
+    for (auto &hilo : hilos)
+        hilo->start();
+    for (auto &hilo : hilos)
+        QVERIFY(hilo->wait(30000));
+    Utilerias utilerias = De();
+    for (int i = 0; i < cuantos; ++i)
+        QCOMPARE(utilerias.DesEncripta(cifrados[i]).value_or(QStringLiteral("ilegible")), QString::number(i));
 }
 
 void PruebaCifrado::CambXXX_data()

@@ -7,12 +7,14 @@
 #include "Modulo.h"
 #include "MsgBoxSkn.h"
 #include "SoportePruebas.h"
+#include "frmCredenciales.h"
 #include "frmInicial.h"
 #include "libRQCM.h"
 
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 class PruebaArranque : public QObject
@@ -95,17 +97,20 @@ private Q_SLOTS:
     void falloDeConexion_data()
     {
         QTest::addColumn<QString>("base");
-        QTest::addColumn<QString>("contrasena");
-        QTest::newRow("base inexistente") << "prueba_arranque_no_existe" << "";
-        QTest::newRow("contraseña equivocada") << "mysql" << "Secreto-123";
+        QTest::addColumn<int>("puerto");   // 0: the test server's
+        QTest::newRow("base inexistente") << "prueba_arranque_no_existe" << 0;
+        QTest::newRow("sin servidor") << "mysql" << 1;
     }
 
+    // Not a refused login: told, not asked.
     void falloDeConexion()
     {
         QFETCH(QString, base);
-        QFETCH(QString, contrasena);
+        QFETCH(int, puerto);
         ProgramaDePrueba programa(base);
-        programa.GuardaEnAlmacen(QStringLiteral("MySQLPassword"), contrasena, true);
+        if (puerto != 0)
+            programa.GuardaEnAlmacen(QStringLiteral("MySQLPuerto"), QString::number(puerto), false);
+        const QString puertoUsado = QString::number(puerto != 0 ? puerto : SoportePruebas::Puerto());
         frmInicial ventana;
         QVERIFY(ventana.Cargado());
         QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
@@ -113,11 +118,9 @@ private Q_SLOTS:
         QTRY_COMPARE(MsgBoxSkn::Registrados().size(), 1);
         const MsgBoxSkn::Registro caja = MsgBoxSkn::Registrados().first();
         QCOMPARE(caja.botones, 16);
-        for (const QString &dato : {SoportePruebas::Servidor(), QString::number(SoportePruebas::Puerto()),
-                                    SoportePruebas::Usuario(), base})
+        for (const QString &dato : {SoportePruebas::Servidor(), puertoUsado, SoportePruebas::Usuario(), base})
             QVERIFY2(caja.mensaje.contains(dato), qPrintable(dato + QStringLiteral(" en ") + caja.mensaje));
-        if (!contrasena.isEmpty())
-            QVERIFY(!caja.mensaje.contains(contrasena));
+        QVERIFY(frmCredenciales::Registrados().isEmpty());
         QVERIFY(!ventana.cnnBdD.isOpen());
         // The program stays open, and says so when asked for data.
         QVERIFY(ventana.isVisible());
@@ -130,20 +133,86 @@ private Q_SLOTS:
         QCOMPARE(MsgBoxSkn::Registrados().at(2).mensaje, BasesDD::SinConexion());
     }
 
-    void credencialesIlegibles()
+    // Credentials that cannot be read, or that the server refuses: the window asks for
+    // them, stores them and connects; cancelling leaves it open without a connection.
+    void pideCredenciales_data()
     {
+        QTest::addColumn<QString>("caso");             // what is wrong with the stored ones
+        QTest::addColumn<QStringList>("contrasenas");  // typed into each dialog; "-" cancels
+        QTest::addColumn<bool>("conectada");
+        QTest::newRow("usuario ilegible, contraseña buena") << "ilegible" << QStringList{""} << true;
+        QTest::newRow("contraseña negada, contraseña buena") << "negada" << QStringList{""} << true;
+        QTest::newRow("negada dos veces, luego buena") << "negada" << QStringList{"Otra-1", "Otra-2", ""} << true;
+        QTest::newRow("ilegible, cancelado") << "ilegible" << QStringList{"-"} << false;
+        QTest::newRow("negada, otra negada y cancelado") << "negada" << QStringList{"Otra-1", "-"} << false;
+    }
+
+    void pideCredenciales()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QStringList, contrasenas);
+        QFETCH(bool, conectada);
         BaseDePrueba base(QStringLiteral("prueba_arranque_credenciales"));
         ProgramaDePrueba programa(base.Nombre());
-        programa.GuardaEnAlmacen(QStringLiteral("MySQLUsuario"), QStringLiteral("v1:no-es-de-esta-llave"), false);
+        if (caso == QLatin1String("ilegible"))
+            programa.GuardaEnAlmacen(QStringLiteral("MySQLUsuario"), QStringLiteral("v1:no-es-de-esta-llave"), false);
+        else
+            programa.GuardaEnAlmacen(QStringLiteral("MySQLPassword"), QStringLiteral("Secreto-123"), true);
+        QList<frmCredenciales::Respuesta> respuestas;
+        for (const QString &contrasena : contrasenas)
+            respuestas.append({SoportePruebas::Usuario(), contrasena, contrasena != QLatin1String("-")});
+        frmCredenciales::PreparaRespuestas(respuestas);
+
         frmInicial ventana;
         QVERIFY(ventana.Cargado());
         QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+        QTRY_COMPARE(frmCredenciales::Registrados().size(), contrasenas.size());
+        QTRY_COMPARE(ventana.cnnBdD.isOpen(), conectada);
+        QTest::qWait(50);
 
-        QTRY_COMPARE(MsgBoxSkn::Registrados().size(), 1);
-        const QString mensaje = MsgBoxSkn::Registrados().first().mensaje;
-        QVERIFY2(mensaje.contains(programa.Almacen()), qPrintable(mensaje));
-        QVERIFY(mensaje.contains(QStringLiteral("MySQLUsuario")));
-        QVERIFY(!ventana.cnnBdD.isValid());
+        const QList<frmCredenciales::Registro> dialogos = frmCredenciales::Registrados();
+        QCOMPARE(dialogos.size(), contrasenas.size());
+        const QString primero = dialogos.first().motivo;
+        if (caso == QLatin1String("ilegible")) {
+            QVERIFY2(primero.contains(programa.Almacen()), qPrintable(primero));
+            QVERIFY(primero.contains(QStringLiteral("MySQLUsuario")));
+        } else {
+            QVERIFY2(primero.contains(SoportePruebas::Usuario()) && primero.contains(base.Nombre()), qPrintable(primero));
+            QVERIFY(!primero.contains(QStringLiteral("Secreto-123")));
+            QCOMPARE(dialogos.first().usuario, SoportePruebas::Usuario());
+        }
+        for (const frmCredenciales::Registro &dialogo : dialogos)
+            QVERIFY(dialogo.passwordOculta);
+        // A refusal after the dialog is asked again, never told in a box; so is cancelling.
+        QVERIFY(MsgBoxSkn::Registrados().isEmpty());
+        QVERIFY(ventana.isVisible());
+        if (!conectada)
+            return;
+        QCOMPARE(ventana.cnnBdD.databaseName(), base.Nombre());
+        // Stored, encrypted, for the next start.
+        frmCredenciales::Limpia();
+        frmCredenciales::PreparaRespuestas({});
+        frmInicial siguiente;
+        QVERIFY(siguiente.Cargado());
+        QVERIFY(ProgramaDePrueba::MuestraActiva(siguiente));
+        QVERIFY(siguiente.cnnBdD.isOpen());
+        QVERIFY(frmCredenciales::Registrados().isEmpty());
+    }
+
+    // The dialog itself, on screen: the password hidden, no user no answer.
+    void dialogoDeCredenciales()
+    {
+        frmCredenciales dialogo(nullptr, QStringLiteral("Motivo\rsegunda línea"), QStringLiteral("ventas"));
+        dialogo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialogo));
+        QCOMPARE(dialogo.lblMotivo->text(), QStringLiteral("Motivo\nsegunda línea"));
+        QCOMPARE(dialogo.txtPassword->echoMode(), QLineEdit::Password);
+        QVERIFY(dialogo.txtPassword->hasFocus());
+        QVERIFY(dialogo.cmdAceptar->isEnabled());
+        dialogo.txtUsuario->setText(QStringLiteral("  "));
+        QVERIFY(!dialogo.cmdAceptar->isEnabled());
+        QTest::keyClicks(dialogo.txtUsuario, QStringLiteral("ana"));
+        QVERIFY(dialogo.cmdAceptar->isEnabled());
     }
 
     void confirma_data()

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void CredencialesGuardadas();
     void CredencialesQueNoSeDescifran_data();
     void CredencialesQueNoSeDescifran();
+    void LlaveAnteriorDeLaCuenta();
     void BaseDeDatos_data();
     void BaseDeDatos();
     void ConfiguracionAbreLaBase();
@@ -66,6 +67,9 @@ private:
     QString Ini() const { return m_carpeta->filePath(QStringLiteral("programa ñ/expimpventas.ini")); }
     QString Nodrix() const { return m_carpeta->filePath(QStringLiteral("Nodrix Central")); }
     QString Almacen() const { return Nodrix() + QStringLiteral("/nodrixcentral.ini"); }
+    QString Llave() const { return Nodrix() + QStringLiteral("/expimpventas.llave"); }
+    // Encryption under the key of the test's installation.
+    Utilerias Cifrador() const;
     static void Escribe(const QString &ruta, const QByteArray &bytes);
     // A host installation whose store holds `conexion` under [Conexion].
     void PreparaInstalacion(const QByteArray &conexion);
@@ -94,13 +98,14 @@ void PruebaConfiguracion::init()
 {
     m_carpeta = std::make_unique<QTemporaryDir>();
     QDir(m_carpeta->path()).mkpath(QStringLiteral("programa ñ"));
-    Utilerias::FijaRutaClave(m_carpeta->filePath(QStringLiteral("llave/clave.bin")));
+    QDir().mkpath(Nodrix());
+    Utilerias::FijaRutaLlaveCuenta(m_carpeta->filePath(QStringLiteral("cuenta/clave.bin")));
     QFile::remove(m_abridor.filePath(QStringLiteral("abiertos.txt")));
 }
 
 void PruebaConfiguracion::cleanup()
 {
-    Utilerias::FijaRutaClave(QString());
+    Utilerias::FijaRutaLlaveCuenta(QString());
     m_carpeta.reset();
 }
 
@@ -125,6 +130,13 @@ bool PruebaConfiguracion::Carga(BasesDD &bases, QString *error, bool conBase)
     if (!avisos.mensajes.isEmpty())
         qWarning("%s", qPrintable(avisos.mensajes.first()));
     return completa;
+}
+
+Utilerias PruebaConfiguracion::Cifrador() const
+{
+    Utilerias utilerias;
+    utilerias.FijaCarpetaLlave(Nodrix());
+    return utilerias;
 }
 
 QString PruebaConfiguracion::Almacenado(const QString &nombre) const
@@ -239,7 +251,8 @@ void PruebaConfiguracion::CarpetaIncorrecta()
     // Nothing loaded, nothing written to any store, no key made.
     QVERIFY(bases.cRuta.isEmpty() && bases.cUsuario.isEmpty() && bases.cMiBase.isEmpty());
     QVERIFY(!QFileInfo::exists(Almacen()));
-    QVERIFY(!QFileInfo::exists(Utilerias::RutaClave()));
+    QVERIFY(!QFileInfo::exists(Llave()));
+    QVERIFY(!QFileInfo::exists(Utilerias::RutaLlaveCuenta()));
 
     if (editar) {
         QTRY_COMPARE(Abiertos(), QUrl::fromLocalFile(Ini()).toString());
@@ -310,9 +323,10 @@ void PruebaConfiguracion::CredencialesPorDefecto()
     QVERIFY(usuario.startsWith(QStringLiteral("v1:")));
     QVERIFY(contrasena.startsWith(QStringLiteral("v1:")));
     QVERIFY(!usuario.contains(QStringLiteral("root")));
-    QCOMPARE(*Utilerias().DesEncripta(usuario), QStringLiteral("root"));
-    QCOMPARE(*Utilerias().DesEncripta(contrasena), QString());
-    QVERIFY(QFileInfo::exists(Utilerias::RutaClave()));
+    QCOMPARE(*Cifrador().DesEncripta(usuario), QStringLiteral("root"));
+    QCOMPARE(*Cifrador().DesEncripta(contrasena), QString());
+    QVERIFY(QFileInfo::exists(Llave()));
+    QVERIFY(!QFileInfo::exists(Utilerias::RutaLlaveCuenta()));
 
     // A second start finds them and leaves them as they are.
     BasesDD otra;
@@ -324,7 +338,7 @@ void PruebaConfiguracion::CredencialesPorDefecto()
 
 void PruebaConfiguracion::CredencialesGuardadas()
 {
-    Utilerias utilerias;
+    Utilerias utilerias = Cifrador();
     PreparaInstalacion("MySQLServer=127.0.0.1\nMySQLPuerto=3307\nMySQLUsuario=" + utilerias.Encripta("ventas")->toLatin1()
                        + "\nMySQLPassword=" + utilerias.Encripta("Contraseña 'ñ'")->toLatin1() + "\n");
     BasesDD bases;
@@ -343,9 +357,9 @@ void PruebaConfiguracion::CredencialesQueNoSeDescifran_data()
     QTest::addColumn<QString>("forma");
     QTest::newRow("contraseña en claro") << "MySQLPassword" << "claro";
     QTest::newRow("contraseña alterada") << "MySQLPassword" << "alterada";
-    QTest::newRow("contraseña de otra llave") << "MySQLPassword" << "otra llave";
+    QTest::newRow("contraseña de otra instalación") << "MySQLPassword" << "otra llave";
     QTest::newRow("usuario en claro") << "MySQLUsuario" << "claro";
-    QTest::newRow("usuario de otra llave") << "MySQLUsuario" << "otra llave";
+    QTest::newRow("usuario de otra instalación") << "MySQLUsuario" << "otra llave";
 }
 
 void PruebaConfiguracion::CredencialesQueNoSeDescifran()
@@ -357,13 +371,15 @@ void PruebaConfiguracion::CredencialesQueNoSeDescifran()
     if (forma == QLatin1String("claro")) {
         guardado = secreto;
     } else if (forma == QLatin1String("alterada")) {
-        guardado = *Utilerias().Encripta(secreto);
+        guardado = *Cifrador().Encripta(secreto);
         const qsizetype medio = guardado.size() / 2;
         guardado[medio] = guardado.at(medio) == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     } else {
-        Utilerias::FijaRutaClave(m_carpeta->filePath(QStringLiteral("otro usuario/clave.bin")));
-        guardado = *Utilerias().Encripta(secreto);
-        Utilerias::FijaRutaClave(m_carpeta->filePath(QStringLiteral("llave/clave.bin")));
+        Utilerias otra;
+        otra.FijaCarpetaLlave(m_carpeta->filePath(QStringLiteral("otra instalación")));
+        QVERIFY(QDir().mkpath(m_carpeta->filePath(QStringLiteral("otra instalación"))));
+        guardado = *otra.Encripta(secreto);
+        QVERIFY(Cifrador().Encripta(QStringLiteral("la llave de esta instalación")).has_value());
     }
     const QString otro = nombre == QLatin1String("MySQLPassword") ? QStringLiteral("MySQLUsuario")
                                                                    : QStringLiteral("MySQLPassword");
@@ -374,6 +390,10 @@ void PruebaConfiguracion::CredencialesQueNoSeDescifran()
     QVERIFY(Carga(bases, &error));
     QVERIFY2(error.contains(Almacen()), qPrintable(error));
     QVERIFY2(error.contains(nombre), qPrintable(error));
+    // Says how to store them again.
+    QVERIFY2(error.contains(QStringLiteral("expimpventas-cli credenciales")), qPrintable(error));
+    if (forma != QLatin1String("claro"))
+        QVERIFY2(error.contains(Llave()), qPrintable(error));
     QVERIFY(!error.contains(secreto));
     // Never garbage credentials: what could not be read stays empty.
     if (nombre == QLatin1String("MySQLPassword"))
@@ -382,6 +402,50 @@ void PruebaConfiguracion::CredencialesQueNoSeDescifran()
         QCOMPARE(bases.cUsuario, QString());
     // The unreadable value is left for the user to replace; it is not overwritten.
     QCOMPARE(Almacenado(nombre), guardado);
+}
+
+// What an account stored under its own key before is read, stored again under the
+// installation's key, and from then on read without the account's key.
+void PruebaConfiguracion::LlaveAnteriorDeLaCuenta()
+{
+    Utilerias anterior;
+    anterior.FijaCarpetaLlave(m_carpeta->path());
+    const QString usuario = *anterior.Encripta(QStringLiteral("ventas"));
+    const QString contrasena = *anterior.Encripta(QStringLiteral("Contraseña 'ñ'"));
+    QVERIFY(QDir().mkpath(QFileInfo(Utilerias::RutaLlaveCuenta()).absolutePath()));
+    QVERIFY(QFile::rename(anterior.RutaLlave(), Utilerias::RutaLlaveCuenta()));
+    PreparaInstalacion(("MySQLServer=127.0.0.1\r\nMySQLUsuario=" + usuario + "\r\nMySQLPassword=" + contrasena
+                        + "\r\nservidor=equipo1\r\n")
+                           .toUtf8());
+    QFile::setPermissions(Almacen(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                         | QFileDevice::WriteGroup | QFileDevice::ReadOther);
+    const QFileDevice::Permissions permisos = QFileInfo(Almacen()).permissions();
+
+    BasesDD bases;
+    QString error;
+    QVERIFY(Carga(bases, &error));
+    QCOMPARE(error, QString());
+    QCOMPARE(bases.cUsuario, QStringLiteral("ventas"));
+    QCOMPARE(bases.cPassword, QStringLiteral("Contraseña 'ñ'"));
+    for (const QString &nombre : {QStringLiteral("MySQLUsuario"), QStringLiteral("MySQLPassword")}) {
+        QVERIFY(Almacenado(nombre) != usuario && Almacenado(nombre) != contrasena);
+        Utilerias instalacion = Cifrador();
+        QVERIFY(instalacion.DesEncripta(Almacenado(nombre)).has_value());
+        QVERIFY(!instalacion.DeLlaveAnterior());
+    }
+    QCOMPARE(QFileInfo(Almacen()).permissions(), permisos);
+    QFile almacen(Almacen());
+    QVERIFY(almacen.open(QIODevice::ReadOnly));
+    QVERIFY(almacen.readAll().contains("\r\nservidor=equipo1\r\nMySQLPuerto=3306\n"));
+    almacen.close();
+
+    // Another account, without that key, reads them now.
+    Utilerias::FijaRutaLlaveCuenta(m_carpeta->filePath(QStringLiteral("otra cuenta/clave.bin")));
+    BasesDD otra;
+    QVERIFY(Carga(otra, &error));
+    QCOMPARE(error, QString());
+    QCOMPARE(otra.cUsuario, QStringLiteral("ventas"));
+    QCOMPARE(otra.cPassword, QStringLiteral("Contraseña 'ñ'"));
 }
 
 void PruebaConfiguracion::BaseDeDatos_data()

@@ -23,10 +23,7 @@ InstalacionCli::InstalacionCli(const QString &base, int puerto, const QString &c
         m_carpeta = QDir(carpeta).absolutePath();
         QDir(m_carpeta).removeRecursively();
     }
-    for (const QString &subcarpeta : {CarpetaPrograma(), CarpetaHost(), CarpetaConfiguracion(), CarpetaCasa()}) {
-        if (!QDir().mkpath(subcarpeta))
-            qFatal("No se puede crear %s", qPrintable(subcarpeta));
-    }
+    CreaCarpetas({CarpetaPrograma(), CarpetaHost(), CarpetaConfiguracion(), CarpetaCasa()});
     if (!QFile::copy(QStringLiteral(EXPIMP_CLI), Programa()))
         qFatal("No se puede copiar %s", EXPIMP_CLI);
     // The host's files as Windows installations keep them: CR LF line ends.
@@ -37,6 +34,20 @@ InstalacionCli::InstalacionCli(const QString &base, int puerto, const QString &c
                                 .arg(puerto);
     if (!SoportePruebas::EscribeBytes(Ini(), ini.toUtf8()) || !SoportePruebas::EscribeBytes(Almacen(), almacen.toUtf8()))
         qFatal("No se puede escribir la configuración bajo %s", qPrintable(m_carpeta));
+}
+
+void InstalacionCli::CreaCarpetas(const QStringList &carpetas) const
+{
+    for (const QString &carpeta : carpetas) {
+        if (!QDir().mkpath(carpeta))
+            qFatal("No se puede crear %s", qPrintable(carpeta));
+    }
+}
+
+void InstalacionCli::CambiaCuenta(const QString &cuenta)
+{
+    m_cuenta = cuenta + QLatin1Char('/');
+    CreaCarpetas({CarpetaConfiguracion(), CarpetaCasa()});
 }
 
 QString InstalacionCli::Programa() const

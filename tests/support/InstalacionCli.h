@@ -2,7 +2,7 @@
 // A private installation of the command line for one test, run as a user would:
 // its own program folder (a copy of the program, so the working copy of an import,
 // its lock and the default INI beside the program are its own), a host folder with
-// the settings store, its own encryption key and per-user folders.
+// the settings store and the encryption key, and per-user folders.
 #include "SoportePruebas.h"
 
 #include <QByteArray>
@@ -45,13 +45,21 @@ public:
     QString Ini() const { return CarpetaPrograma() + QStringLiteral("/expimpventas.ini"); }
     QString CarpetaHost() const { return Ruta(QStringLiteral("nodrix")); }
     QString Almacen() const { return CarpetaHost() + QStringLiteral("/nodrixcentral.ini"); }
-    QString CarpetaConfiguracion() const { return Ruta(QStringLiteral("config")); }
+    // The installation's encryption key, beside the host's store.
+    QString Llave() const { return CarpetaHost() + QStringLiteral("/expimpventas.llave"); }
+    QString CarpetaConfiguracion() const { return Ruta(m_cuenta + QStringLiteral("config")); }
     // HOME, TMPDIR and the other per-user folders of the program.
-    QString CarpetaCasa() const { return Ruta(QStringLiteral("casa")); }
+    QString CarpetaCasa() const { return Ruta(m_cuenta + QStringLiteral("casa")); }
+    // The runs from here on are another account's, with per-user folders of its own
+    // under `cuenta` in the scratch folder.
+    void CambiaCuenta(const QString &cuenta);
     // Regional settings es_MX, the private key folder and the per-user folders.
     QProcessEnvironment Entorno() const;
 
 private:
+    void CreaCarpetas(const QStringList &carpetas) const;
+
     std::optional<QTemporaryDir> m_temporal;
     QString m_carpeta;
+    QString m_cuenta;   // empty, or the other account's folder with a final separator
 };

@@ -6,6 +6,7 @@
 #include "MsgBoxSkn.h"
 #include "SoportePruebas.h"
 #include "Utilerias.h"
+#include "frmCredenciales.h"
 #include "frmInicial.h"
 #include "libRQCM.h"
 
@@ -20,7 +21,7 @@ ProgramaDePrueba::ProgramaDePrueba(const QString &base, const QString &ultimaOpc
 {
     QVERIFY2(m_carpeta.isValid(), "sin carpeta temporal");
     QDir(Carpeta()).mkpath(QStringLiteral("nodrixcentral"));
-    Utilerias::FijaRutaClave(QDir(Carpeta()).filePath(QStringLiteral("clave.bin")));
+    Utilerias::FijaRutaLlaveCuenta(QDir(Carpeta()).filePath(QStringLiteral("cuenta/clave.bin")));
     QFile almacen(Almacen());
     QVERIFY(almacen.open(QIODevice::WriteOnly));
     almacen.close();
@@ -52,6 +53,8 @@ ProgramaDePrueba::ProgramaDePrueba(const QString &base, const QString &ultimaOpc
     Modulo::stArchivoTxt() = Txt();
     MsgBoxSkn::Limpia();
     MsgBoxSkn::PreparaRespuestas({});
+    frmCredenciales::Limpia();
+    frmCredenciales::PreparaRespuestas({});
     DialogoArchivo::Limpia();
 }
 
@@ -59,7 +62,9 @@ ProgramaDePrueba::~ProgramaDePrueba()
 {
     if (HayAbridorDePrueba())
         qputenv("PATH", m_pathOriginal);
+    Utilerias::FijaRutaLlaveCuenta(QString());
     MsgBoxSkn::Limpia();
+    frmCredenciales::Limpia();
     DialogoArchivo::Limpia();
     Modulo::stArchivoIni().clear();
     Modulo::stArchivoTxt().clear();
@@ -87,7 +92,9 @@ void ProgramaDePrueba::GuardaEnAlmacen(const QString &nombre, const QString &val
     QVERIFY(!registro.BuscarRegistroK4T(carpeta).isEmpty());
     QString guardado = valor;
     if (cifrado) {
-        const std::optional<QString> texto = Utilerias().Encripta(valor);
+        Utilerias utilerias;
+        utilerias.FijaCarpetaLlave(CarpetaHost());
+        const std::optional<QString> texto = utilerias.Encripta(valor);
         QVERIFY(texto.has_value());
         guardado = *texto;
     }

@@ -9,12 +9,11 @@ EtiquetaTexto::EtiquetaTexto(QWidget *parent)
     setTextFormat(Qt::PlainText);
 }
 
-QString EtiquetaTexto::TextoVisible() const
+QString EtiquetaTexto::LineasVisibles(QString texto)
 {
-    QString visible = text();
-    visible.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    visible.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return visible;
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return texto;
 }
 
 QSize EtiquetaTexto::sizeHint() const

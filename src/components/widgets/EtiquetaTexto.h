@@ -9,6 +9,9 @@ class EtiquetaTexto : public QLabel
 public:
     explicit EtiquetaTexto(QWidget *parent = nullptr);
 
+    // The text with every carriage return as a line feed, as Qt's widgets break lines.
+    static QString LineasVisibles(QString texto);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -16,5 +19,5 @@ protected:
     void paintEvent(QPaintEvent *evento) override;
 
 private:
-    QString TextoVisible() const;
+    QString TextoVisible() const { return LineasVisibles(text()); }
 };

@@ -1,19 +1,16 @@
 #include "MsgBoxSkn.h"
 
-#include "Apariencia.h"
+#include "DialogoSkn.h"
+#include "EtiquetaTexto.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace {
 
@@ -64,13 +61,6 @@ QStyle::StandardPixmap IconoDe(int codigo)
     }
 }
 
-QString SaltosDeLinea(QString texto)
-{
-    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return texto;
-}
-
 QWidget *Dueno(QWidget *dueno)
 {
     return dueno ? dueno->window() : QApplication::activeWindow();
@@ -101,20 +91,14 @@ int RespuestaDePrueba(const QString &mensaje, int botones, const QString &titulo
 }
 
 // The skinned box: the title strip and border of the main window, the program's buttons.
-class CajaSkn : public QDialog
+class CajaSkn : public DialogoSkn
 {
 public:
     CajaSkn(QWidget *dueno, const QString &mensaje, int botones, const QString &titulo)
-        : QDialog(dueno, Qt::Dialog | Qt::FramelessWindowHint)
-        , m_titulo(titulo)
+        : DialogoSkn(dueno, titulo)
         , m_botones(BotonesDe(botones))
     {
         setObjectName(QStringLiteral("MsgBoxSkn"));
-        setWindowTitle(titulo);
-        setFont(Apariencia::Fuente(9.75));
-        setStyleSheet(Apariencia::HojaEstilo());
-        setModal(true);
-
         auto *principal = new QVBoxLayout(this);
         principal->setContentsMargins(18, AltoTitulo() + 14, 18, 14);
         principal->setSpacing(14);
@@ -129,7 +113,7 @@ public:
             imagen->setAlignment(Qt::AlignTop);
             cuerpo->addWidget(imagen, 0, Qt::AlignTop);
         }
-        auto *texto = new QLabel(SaltosDeLinea(mensaje), this);
+        auto *texto = new QLabel(EtiquetaTexto::LineasVisibles(mensaje), this);
         texto->setObjectName(QStringLiteral("mensaje"));
         texto->setTextFormat(Qt::PlainText);
         texto->setWordWrap(true);
@@ -168,53 +152,11 @@ protected:
         Enfoca();
     }
 
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter pintor(this);
-        pintor.setRenderHint(QPainter::Antialiasing);
-        const QRect todo = rect();
-        pintor.fillRect(todo, Apariencia::Fondo());
-        QLinearGradient degradado(0, 0, 0, AltoTitulo());
-        degradado.setColorAt(0, Apariencia::TituloArriba());
-        degradado.setColorAt(1, Apariencia::TituloAbajo());
-        pintor.fillRect(QRect(0, 0, width(), AltoTitulo()), degradado);
-        QFont negrita = font();
-        negrita.setBold(true);
-        pintor.setFont(negrita);
-        pintor.setPen(Apariencia::TextoTitulo());
-        pintor.drawText(QRect(12, 0, width() - 24, AltoTitulo()), Qt::AlignVCenter | Qt::AlignLeft,
-                        pintor.fontMetrics().elidedText(m_titulo, Qt::ElideRight, width() - 24));
-        pintor.setPen(QPen(Apariencia::Borde(), 2));
-        pintor.setBrush(Qt::NoBrush);
-        pintor.drawRect(todo.adjusted(1, 1, -1, -1));
-    }
-
-    void mousePressEvent(QMouseEvent *evento) override
-    {
-        if (evento->button() == Qt::LeftButton && evento->position().y() < AltoTitulo()) {
-            m_ancla = evento->globalPosition().toPoint() - frameGeometry().topLeft();
-            if (windowHandle() && windowHandle()->startSystemMove())
-                m_ancla = QPoint(-1, -1);
-        }
-        QDialog::mousePressEvent(evento);
-    }
-
-    void mouseMoveEvent(QMouseEvent *evento) override
-    {
-        if ((evento->buttons() & Qt::LeftButton) && m_ancla != QPoint(-1, -1))
-            move(evento->globalPosition().toPoint() - m_ancla);
-        QDialog::mouseMoveEvent(evento);
-    }
-
     void reject() override { done(RespuestaAlCerrar(m_botones)); }
 
 private:
-    int AltoTitulo() const { return fontMetrics().height() + 14; }
-
-    QString m_titulo;
     QList<Boton> m_botones;
     QPushButton *m_porDefecto = nullptr;
-    QPoint m_ancla = QPoint(-1, -1);
 };
 
 QMessageBox::Icon IconoSistema(int codigo)
@@ -234,7 +176,7 @@ int MsgBoxSkn::Muestra(QWidget *dueno, const QString &mensaje, int botones, cons
 {
     if (EnPrueba())
         return RespuestaDePrueba(mensaje, botones, titulo, false, opcion);
-    CajaSkn caja(Dueno(dueno), mensaje, botones, titulo);
+    CajaSkn caja(dueno, mensaje, botones, titulo);
     return caja.exec();
 }
 
@@ -242,7 +184,7 @@ int MsgBoxSkn::MuestraSistema(QWidget *dueno, const QString &mensaje, int botone
 {
     if (EnPrueba())
         return RespuestaDePrueba(mensaje, botones, titulo, true, 0);
-    QMessageBox caja(IconoSistema(botones), titulo, SaltosDeLinea(mensaje), QMessageBox::NoButton, Dueno(dueno));
+    QMessageBox caja(IconoSistema(botones), titulo, EtiquetaTexto::LineasVisibles(mensaje), QMessageBox::NoButton, Dueno(dueno));
     caja.setTextFormat(Qt::PlainText);
     const QList<Boton> lista = BotonesDe(botones);
     QList<QPushButton *> creados;
