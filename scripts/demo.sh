@@ -44,14 +44,11 @@ done
 echo "Bases de datos datos1, datos2 y datos3 listas."
 
 # The host installation: its settings store names the private server. User and password
-# are left blank: the program stores root and the empty password, encrypted, on its first start.
+# are left blank: the program stores root and the empty password, encrypted under the
+# installation's key (made beside the store), on its first start.
 mkdir -p "$anfitrion"
-(
-  umask 077
-  printf '[Conexion]\nservidor=127.0.0.1\nMySQLServer=127.0.0.1\nMySQLPuerto=%s\nMySQLUsuario=\nMySQLPassword=\n' \
-    "$puerto" >"$anfitrion/nodrixcentral.ini"
-)
-chmod 600 "$anfitrion/nodrixcentral.ini"
+printf '[Conexion]\nservidor=127.0.0.1\nMySQLServer=127.0.0.1\nMySQLPuerto=%s\nMySQLUsuario=\nMySQLPassword=\n' \
+  "$puerto" >"$anfitrion/nodrixcentral.ini"
 
 # The program's INI, beside the program (UTF-8).
 escribe_ini() {

@@ -32,6 +32,19 @@ private:
     QString m_usuario;
 };
 
+// `credenciales --usuario` with the password on standard input: its exit code.
+int GuardaCredenciales(const InstalacionCli &instalacion, const QString &usuario, const QByteArray &contrasena)
+{
+    return instalacion.Ejecuta({QStringLiteral("credenciales"), QStringLiteral("--usuario"), usuario}, contrasena + '\n')
+        .codigo;
+}
+
+// An export that needs the connection and nothing else.
+QStringList Exportar(const InstalacionCli &instalacion)
+{
+    return {QStringLiteral("exportar"), instalacion.Ruta(QStringLiteral("v.qrx")), QStringLiteral("--si")};
+}
+
 QByteArray Contenido(const QString &ruta)
 {
     QFile archivo(ruta);
@@ -94,10 +107,7 @@ private Q_SLOTS:
         BaseDePrueba base(QStringLiteral("prueba_cli_credenciales_mal"));
         CuentaDePrueba cuenta(base, QStringLiteral("Correcta1"));
         InstalacionCli instalacion(base.Nombre());
-        QCOMPARE(instalacion.Ejecuta({QStringLiteral("credenciales"), QStringLiteral("--usuario"), cuenta.Usuario()},
-                                     "Correcta1\n")
-                     .codigo,
-                 0);
+        QCOMPARE(GuardaCredenciales(instalacion, cuenta.Usuario(), "Correcta1"), 0);
         const CorridaCli cambio = instalacion.Ejecuta({QStringLiteral("credenciales")}, "Equivocada7\n");
         QVERIFY2(cambio.codigo == 0, qPrintable(cambio.Errores()));
 
@@ -118,12 +128,8 @@ private Q_SLOTS:
         BaseDePrueba base(QStringLiteral("prueba_cli_credenciales_llave"));
         CuentaDePrueba cuenta(base, QStringLiteral("Correcta1"));
         InstalacionCli instalacion(base.Nombre());
-        const QStringList exportar{QStringLiteral("exportar"), instalacion.Ruta(QStringLiteral("v.qrx")),
-                                   QStringLiteral("--si")};
-        QCOMPARE(instalacion.Ejecuta({QStringLiteral("credenciales"), QStringLiteral("--usuario"), cuenta.Usuario()},
-                                     "Correcta1\n")
-                     .codigo,
-                 0);
+        const QStringList exportar = Exportar(instalacion);
+        QCOMPARE(GuardaCredenciales(instalacion, cuenta.Usuario(), "Correcta1"), 0);
         QVERIFY(QFile::remove(instalacion.Llave()));
 
         const CorridaCli sinLlave = instalacion.Ejecuta(exportar);
@@ -137,30 +143,50 @@ private Q_SLOTS:
         QCOMPARE(sinUsuario.codigo, 1);
         QVERIFY2(sinUsuario.Errores().contains(QStringLiteral("--usuario")), qPrintable(sinUsuario.Errores()));
 
-        QCOMPARE(instalacion.Ejecuta({QStringLiteral("credenciales"), QStringLiteral("--usuario"), cuenta.Usuario()},
-                                     "Correcta1\n")
-                     .codigo,
-                 0);
+        QCOMPARE(GuardaCredenciales(instalacion, cuenta.Usuario(), "Correcta1"), 0);
         const CorridaCli arreglada = instalacion.Ejecuta(exportar);
         QVERIFY2(arreglada.codigo == 0, qPrintable(arreglada.Errores()));
     }
 
     // Two accounts, two home folders, one host folder: what either stores, both use.
+    // Values stored under one account's earlier key: the other account cannot read
+    // them and is told how to mend it; once the first account has run, both can.
+    void dosCuentasUnaInstalacion_data()
+    {
+        QTest::addColumn<bool>("llaveAnterior");
+        QTest::newRow("llave de la instalación") << false;
+        QTest::newRow("llave anterior de una cuenta") << true;
+    }
+
     void dosCuentasUnaInstalacion()
     {
+        QFETCH(bool, llaveAnterior);
         BaseDePrueba base(QStringLiteral("prueba_cli_dos_cuentas"));
         CuentaDePrueba servidor(base, QStringLiteral("Primera1"));
         InstalacionCli instalacion(base.Nombre());
-        const QStringList exportar{QStringLiteral("exportar"), instalacion.Ruta(QStringLiteral("v.qrx")),
-                                   QStringLiteral("--si")};
-
+        const QStringList exportar = Exportar(instalacion);
         instalacion.CambiaCuenta(QStringLiteral("ana"));
-        QCOMPARE(instalacion.Ejecuta({QStringLiteral("credenciales"), QStringLiteral("--usuario"), servidor.Usuario()},
-                                     "Primera1\n")
-                     .codigo,
-                 0);
+        QCOMPARE(GuardaCredenciales(instalacion, servidor.Usuario(), "Primera1"), 0);
+        CorridaCli corrida;
+        if (llaveAnterior) {
+            // As the earlier version left them: the key in ana's own folder.
+            const QString llaveDeAna = instalacion.CarpetaConfiguracion() + QStringLiteral("/expimpventas/clave.bin");
+            QVERIFY(QDir().mkpath(QFileInfo(llaveDeAna).absolutePath()));
+            QVERIFY(QFile::rename(instalacion.Llave(), llaveDeAna));
+            const QByteArray antes = Contenido(instalacion.Almacen());
+            instalacion.CambiaCuenta(QStringLiteral("beto"));
+            corrida = instalacion.Ejecuta(exportar);
+            QCOMPARE(corrida.codigo, 1);
+            QVERIFY2(corrida.Errores().contains(instalacion.Almacen()), qPrintable(corrida.Errores()));
+            QVERIFY(corrida.Errores().contains(QStringLiteral("expimpventas-cli credenciales")));
+            QCOMPARE(Contenido(instalacion.Almacen()), antes);
+            instalacion.CambiaCuenta(QStringLiteral("ana"));
+            corrida = instalacion.Ejecuta(exportar);
+            QVERIFY2(corrida.codigo == 0, qPrintable(corrida.Errores()));
+            QVERIFY(Contenido(instalacion.Almacen()) != antes);
+        }
         instalacion.CambiaCuenta(QStringLiteral("beto"));
-        CorridaCli corrida = instalacion.Ejecuta(exportar);
+        corrida = instalacion.Ejecuta(exportar);
         QVERIFY2(corrida.codigo == 0, qPrintable(corrida.Errores()));
 
         // The password changes on the server; the other account stores it.
@@ -170,46 +196,10 @@ private Q_SLOTS:
         corrida = instalacion.Ejecuta(exportar);
         QVERIFY2(corrida.codigo == 0, qPrintable(corrida.Errores()));
 
-        // The key is the installation's, beside the host's file; no account keeps one.
+        // The key is the installation's, beside the host's file; no account gets one.
         QVERIFY(QFileInfo(instalacion.Llave()).isFile());
-        for (const QString &cuenta : {QStringLiteral("ana"), QStringLiteral("beto")})
-            QVERIFY(!QFileInfo::exists(instalacion.Ruta(cuenta + QStringLiteral("/config/expimpventas"))));
-    }
-
-    // Values an account stored under its own key before: the other account cannot read
-    // them and is told how to mend it; once the first account has run, both can.
-    void llaveAnteriorDeUnaCuenta()
-    {
-        BaseDePrueba base(QStringLiteral("prueba_cli_llave_anterior"));
-        CuentaDePrueba servidor(base, QStringLiteral("Primera1"));
-        InstalacionCli instalacion(base.Nombre());
-        const QStringList exportar{QStringLiteral("exportar"), instalacion.Ruta(QStringLiteral("v.qrx")),
-                                   QStringLiteral("--si")};
-        instalacion.CambiaCuenta(QStringLiteral("ana"));
-        QCOMPARE(instalacion.Ejecuta({QStringLiteral("credenciales"), QStringLiteral("--usuario"), servidor.Usuario()},
-                                     "Primera1\n")
-                     .codigo,
-                 0);
-        // As the earlier version left them: the key in ana's own folder.
-        const QString llaveDeAna = instalacion.CarpetaConfiguracion() + QStringLiteral("/expimpventas/clave.bin");
-        QVERIFY(QDir().mkpath(QFileInfo(llaveDeAna).absolutePath()));
-        QVERIFY(QFile::rename(instalacion.Llave(), llaveDeAna));
-        const QByteArray antes = Contenido(instalacion.Almacen());
-
-        instalacion.CambiaCuenta(QStringLiteral("beto"));
-        CorridaCli corrida = instalacion.Ejecuta(exportar);
-        QCOMPARE(corrida.codigo, 1);
-        QVERIFY2(corrida.Errores().contains(instalacion.Almacen()), qPrintable(corrida.Errores()));
-        QVERIFY(corrida.Errores().contains(QStringLiteral("expimpventas-cli credenciales")));
-        QCOMPARE(Contenido(instalacion.Almacen()), antes);
-
-        instalacion.CambiaCuenta(QStringLiteral("ana"));
-        corrida = instalacion.Ejecuta(exportar);
-        QVERIFY2(corrida.codigo == 0, qPrintable(corrida.Errores()));
-        QVERIFY(Contenido(instalacion.Almacen()) != antes);
-        instalacion.CambiaCuenta(QStringLiteral("beto"));
-        corrida = instalacion.Ejecuta(exportar);
-        QVERIFY2(corrida.codigo == 0, qPrintable(corrida.Errores()));
+        QVERIFY(!QFileInfo::exists(instalacion.Ruta(QStringLiteral("beto/config/expimpventas"))));
+        QCOMPARE(QFileInfo::exists(instalacion.Ruta(QStringLiteral("ana/config/expimpventas"))), llaveAnterior);
     }
 
     // Nothing on standard input: nothing stored, the user stays the default one.
