@@ -1,12 +1,9 @@
 // expimpventas-cli: the program's orders for scripts and scheduled tasks.
-#include "AnalisisArgumentos.h"
-#include "Informe.h"
-#include "Ordenes.h"
+#include "InformePedido.h"
+#include "LineaOrdenes.h"
 #include "Terminal.h"
 #include "TextosAyuda.h"
 #include "ZonaHoraria.h"
-
-#include "InformePedido.h"
 
 #include <QGuiApplication>
 
@@ -39,29 +36,5 @@ int main(int argc, char *argv[])
     Terminal::PreparaConsola();
     manejadorOriginal = qInstallMessageHandler(FiltraAvisosDelControlador);
 
-    const AnalisisArgumentos analisis = AnalizaArgumentos(QCoreApplication::arguments());
-    const Peticion &peticion = analisis.peticion;
-    const Informe informe(peticion.json);
-    if (!analisis.error.isEmpty()) {
-        const int codigo = informe.Falla(CodigoSalida::UsoIncorrecto, analisis.error);
-        informe.Aviso(TextoUso(peticion.orden));
-        return codigo;
-    }
-    if (peticion.ayuda) {
-        Terminal::EscribeSalida(TextoAyuda(peticion.orden));
-        return int(CodigoSalida::Hecho);
-    }
-    switch (peticion.orden) {
-    case Orden::Exportar:
-        return OrdenExportar(peticion, informe);
-    case Orden::Importar:
-        return OrdenImportar(peticion, informe);
-    case Orden::Revisar:
-        return OrdenRevisar(peticion, informe);
-    case Orden::Credenciales:
-        return OrdenCredenciales(peticion, informe);
-    case Orden::Ninguna:
-        break;
-    }
-    return int(CodigoSalida::UsoIncorrecto);
+    return EjecutaLineaOrdenes(QCoreApplication::arguments());
 }
