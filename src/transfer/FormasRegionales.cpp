@@ -9,6 +9,15 @@
 namespace FormasRegionales {
 
 namespace {
+// Files of older installations carry the short form's two-digit year. Qt reads it
+// in 1900-1999; it is read in 1930-2029, as Windows reads two-digit years.
+QDate ConVentanaDeSiglo(const QDate &fecha, const QString &formato)
+{
+    if (!fecha.isValid() || formato.contains(QLatin1String("yyyy")) || fecha.year() >= 1930)
+        return fecha;
+    return fecha.addYears(100);
+}
+
 
 // Exports ask for a form once per value; work it out again only when the locale changes.
 QString Guardado(const QLocale &region, QString (*calcula)(const QLocale &), QLocale *ultima, QString *formato)
@@ -177,8 +186,10 @@ QDate LeeFecha(const QString &texto, const QLocale &region)
     if (fecha.isValid())
         return fecha;
     fecha = region.toDate(limpio, FormatoFecha(region));
-    if (!fecha.isValid())
-        fecha = region.toDate(limpio, QLocale::ShortFormat);
+    if (!fecha.isValid()) {
+        const QString corta = region.dateFormat(QLocale::ShortFormat);
+        fecha = ConVentanaDeSiglo(region.toDate(limpio, corta), corta);
+    }
     return fecha;
 }
 
@@ -213,6 +224,10 @@ QDateTime LeeFechaHora(const QString &texto, const QLocale &region, Qt::TimeSpec
     QDateTime momento = region.toDateTime(limpio, FormatoFechaHora(region));
     if (momento.isValid())
         return QDateTime(momento.date(), momento.time(), zona);
+    const QString corta = region.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + FormatoHora(region);
+    momento = region.toDateTime(limpio, corta);
+    if (momento.isValid())
+        return QDateTime(ConVentanaDeSiglo(momento.date(), corta), momento.time(), zona);
     const QDate fecha = LeeFecha(limpio, region);
     if (fecha.isValid())
         return QDateTime(fecha, QTime(0, 0), zona);

@@ -46,7 +46,6 @@ private Q_SLOTS:
         QTest::newRow("mx minuto 60") << mx << "19:60:00";
         QTest::newRow("mx sobra texto") << mx << "05/03/2026x";
         QTest::newRow("mx sin segundos") << mx << "05/03/2026 19:59";
-        QTest::newRow("mx año de dos cifras") << mx << "05/03/26";
         QTest::newRow("mx año cero") << mx << "05/03/0000";
         QTest::newRow("mx blancos") << mx << "  05/03/2026 19:59:34 ";
         QTest::newRow("mx otro separador") << mx << "05-03-2026";
@@ -77,6 +76,28 @@ private Q_SLOTS:
         QCOMPARE(FormasRegionales::LeeFecha(texto, region), fechaQt(limpio));
         QCOMPARE(FormasRegionales::LeeHora(texto, region), horaQt);
         QCOMPARE(FormasRegionales::LeeFechaHora(texto, region), momentoQt);
+    }
+
+    // Files of older installations write the short form's two-digit year: it is read
+    // in 1930-2029, as Windows reads it, not in Qt's 1900-1999.
+    void anioDeDosCifras_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QDateTime>("momento");
+        QTest::newRow("13") << "01/03/13" << QDateTime(QDate(2013, 3, 1), QTime(0, 0));
+        QTest::newRow("29, último del siglo nuevo") << "31/12/29" << QDateTime(QDate(2029, 12, 31), QTime(0, 0));
+        QTest::newRow("30, primero del siglo viejo") << "01/01/30" << QDateTime(QDate(1930, 1, 1), QTime(0, 0));
+        QTest::newRow("99") << "15/06/99" << QDateTime(QDate(1999, 6, 15), QTime(0, 0));
+        QTest::newRow("con hora") << "01/03/13 09:05:00" << QDateTime(QDate(2013, 3, 1), QTime(9, 5));
+    }
+    void anioDeDosCifras()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QDateTime, momento);
+        const QLocale mx(QLocale::Spanish, QLocale::Mexico);
+        QCOMPARE(FormasRegionales::LeeFechaHora(texto, mx), momento);
+        if (momento.time() == QTime(0, 0))
+            QCOMPARE(FormasRegionales::LeeFecha(texto, mx), momento.date());
     }
 
     void lecturaDeLasFormasDelArchivo()
