@@ -200,12 +200,48 @@ ValorConvertido ConvierteHora(const QVariant &valor)
     return Valido(hora);
 }
 
+// Characters as the server counts them: a pair of UTF-16 units is one.
+qsizetype Caracteres(const QString &texto)
+{
+    qsizetype pares = 0;
+    for (const QChar c : texto)
+        pares += c.isLowSurrogate() ? 1 : 0;
+    return texto.size() - pares;
+}
+
+// Bytes the text takes in the set (UTF-8 for sets the program does not know).
+qint64 Bytes(const QString &texto, const QString &juego)
+{
+    if (juego == QLatin1String("latin1") || juego == QLatin1String("ascii"))
+        return texto.size();
+    if (juego == QLatin1String("ucs2") || juego == QLatin1String("utf16") || juego == QLatin1String("utf16le"))
+        return 2 * qint64(texto.size());
+    if (juego == QLatin1String("utf32"))
+        return 4 * qint64(Caracteres(texto));
+    qint64 bytes = 0;
+    for (const QChar c : texto) {
+        const char16_t u = c.unicode();
+        bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : c.isSurrogate() ? 2 : 3;   // a pair: 4 bytes
+    }
+    return bytes;
+}
+
 ValorConvertido ConvierteTexto(const QVariant &valor, const ColumnaTabla &columna)
 {
     const QString texto = valor.toString();
-    if (columna.largoMaximo >= 0 && texto.size() > columna.largoMaximo)
-        return Invalido(QStringLiteral("el texto tiene %1 caracteres y la columna admite %2")
-                            .arg(texto.size()).arg(columna.largoMaximo));
+    // A UTF-16 unit is at most one character, and at most four bytes.
+    if (columna.largoMaximo >= 0 && texto.size() > columna.largoMaximo) {
+        const qsizetype caracteres = Caracteres(texto);
+        if (caracteres > columna.largoMaximo)
+            return Invalido(QStringLiteral("el texto tiene %1 caracteres y la columna admite %2")
+                                .arg(caracteres).arg(columna.largoMaximo));
+    }
+    if (columna.bytesMaximos >= 0 && 4 * qint64(texto.size()) > columna.bytesMaximos) {
+        const qint64 bytes = Bytes(texto, columna.juego);
+        if (bytes > columna.bytesMaximos)
+            return Invalido(QStringLiteral("el texto ocupa %1 bytes y la columna admite %2")
+                                .arg(bytes).arg(columna.bytesMaximos));
+    }
     return Valido(texto);
 }
 } // namespace

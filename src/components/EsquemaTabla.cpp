@@ -63,7 +63,8 @@ std::shared_ptr<const EsquemaTabla> EsquemaTabla::De(const QSqlDatabase &cnn, co
     QSqlQuery consulta(cnn);
     consulta.setForwardOnly(true);
     consulta.prepare(QStringLiteral(
-        "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE "
+        "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, "
+        "CHARACTER_OCTET_LENGTH, CHARACTER_SET_NAME "
         "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
         "ORDER BY ORDINAL_POSITION"));
     consulta.addBindValue(tabla);
@@ -81,8 +82,14 @@ std::shared_ptr<const EsquemaTabla> EsquemaTabla::De(const QSqlDatabase &cnn, co
         columna.tipo = consulta.value(1).toString().toLower();
         columna.clase = ClaseDe(columna.tipo);
         columna.sinSigno = consulta.value(2).toString().contains(QLatin1String("unsigned"), Qt::CaseInsensitive);
-        if (!consulta.value(3).isNull())
+        // TEXT columns hold bytes, CHAR and VARCHAR characters, in the column's set.
+        if (columna.tipo.endsWith(QLatin1String("text"))) {
+            if (!consulta.value(6).isNull())
+                columna.bytesMaximos = consulta.value(6).toLongLong();
+        } else if (!consulta.value(3).isNull()) {
             columna.largoMaximo = consulta.value(3).toLongLong();
+        }
+        columna.juego = consulta.value(7).toString().toLower();
         if (!consulta.value(4).isNull())
             columna.precision = consulta.value(4).toInt();
         if (!consulta.value(5).isNull())

@@ -13,9 +13,11 @@ struct ColumnaTabla
     QString tipo;          // the server's data type, lower case ("int", "decimal", ...)
     ClaseColumna clase = ClaseColumna::Otra;
     bool sinSigno = false;
-    qlonglong largoMaximo = -1;   // characters of a text column, -1 when unbounded
+    qlonglong largoMaximo = -1;   // characters of a CHAR or VARCHAR column, -1 when unbounded
     int precision = -1;           // digits of a decimal column
     int escala = -1;              // decimals of a decimal column
+    qlonglong bytesMaximos = -1;  // bytes of a TEXT column (the server counts those), -1 otherwise
+    QString juego;                // character set of a text column, lower case ("utf8mb4", "latin1")
 };
 
 class EsquemaTabla

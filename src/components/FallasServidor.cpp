@@ -33,6 +33,11 @@ bool EsFallaFatal(const QSqlError &error, const QSqlDatabase &cnn)
     return CodigosFatales().contains(error.nativeErrorCode());
 }
 
+bool EsBloqueo(unsigned int codigo)
+{
+    return codigo == 1205 || codigo == 1213;
+}
+
 bool FallaDeLaVenta(const QSqlDatabase &cnn)
 {
     // Refusals of a row's values or of the row itself.

@@ -14,6 +14,10 @@ bool EsFallaFatal(const QSqlError &error, const QSqlDatabase &cnn);
 // false for a failure of the server or the installation, which ends the run.
 bool FallaDeLaVenta(const QSqlDatabase &cnn);
 
+// A deadlock or a lock wait timeout (server codes 1213, 1205): the server rolled
+// the transaction back or gave up waiting; the same work may go through later.
+bool EsBloqueo(unsigned int codigo);
+
 // The server's reason, in a sentence that can be shown.
 QString MotivoFalla(const QSqlError &error);
 

@@ -2,6 +2,7 @@
 
 #include "FallasServidor.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <algorithm>
 
@@ -23,6 +24,36 @@ qint64 Tamano(const QVariantList &fila)
             bytes += static_cast<const QByteArray *>(valor.constData())->size();
     }
     return bytes;
+}
+// The column a refusal of one value names ("Data too long for column 'Serie'",
+// "Incorrect integer value: 'x' for column `base`.`tabla`.`Pagos` at row 1"), as a
+// position in columnas; -1 when it names none of them.
+int ColumnaNombrada(const QSqlError &falla, const QList<const ColumnaTabla *> &columnas)
+{
+    static const QSet<QString> deUnValor = {QStringLiteral("1048"), QStringLiteral("1264"), QStringLiteral("1265"),
+                                            QStringLiteral("1292"), QStringLiteral("1366"), QStringLiteral("1406")};
+    if (!deUnValor.contains(falla.nativeErrorCode()))
+        return -1;
+    const QString texto = falla.databaseText();
+    const qsizetype donde = texto.lastIndexOf(QLatin1String("column "), -1, Qt::CaseInsensitive);
+    if (donde < 0)
+        return -1;
+    QStringView resto = QStringView(texto).mid(donde + 7);
+    QString nombre;
+    if (resto.startsWith(QLatin1Char('\''))) {
+        nombre = resto.mid(1, resto.indexOf(QLatin1Char('\''), 1) - 1).toString();
+    } else if (resto.startsWith(QLatin1Char('`'))) {
+        // `base`.`tabla`.`columna`: the last name quoted.
+        const qsizetype fin = resto.indexOf(QLatin1String(" at row"));
+        const QStringView citado = fin < 0 ? resto : resto.left(fin);
+        const qsizetype abre = citado.lastIndexOf(QLatin1Char('`'), citado.size() - 2);
+        nombre = citado.mid(abre + 1, citado.size() - abre - 2).toString().replace(QStringLiteral("``"), QStringLiteral("`"));
+    }
+    for (int c = 0; c < columnas.size(); ++c) {
+        if (columnas.at(c)->nombre.compare(nombre, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return -1;
 }
 } // namespace
 
@@ -51,12 +82,15 @@ InsercionFilas::InsercionFilas(const QSqlDatabase &cnn, const QString &tabla, co
 }
 
 bool InsercionFilas::Inserta(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
-                             QList<qint64> *ids, QStringList *rechazos)
+                             QList<qint64> *ids, QStringList *rechazos, QList<QList<ValorRechazado>> *sinValor)
 {
     m_error.clear();
     *rechazos = QStringList(filas.size(), QString());
     if (ids)
         *ids = QList<qint64>(filas.size(), 0);
+    if (sinValor)
+        *sinValor = QList<QList<ValorRechazado>>(filas.size());
+    const Salidas salidas{ids, rechazos, sinValor};
     const qsizetype porSentencia = (ids && !m_limites.clavesSeguidas)
                                        ? 1
                                        : std::clamp<qsizetype>(kMarcasPorSentencia / std::max<qsizetype>(1, columnas.size()),
@@ -73,46 +107,85 @@ bool InsercionFilas::Inserta(const QList<const ColumnaTabla *> &columnas, const 
             ++hasta;
         }
         hasta = desde + SentenciaPreparada::FilasPorPieza(hasta - desde, porSentencia);
-        if (!InsertaTramo(columnas, filas, desde, hasta, ids, rechazos))
+        if (!InsertaTramo(columnas, filas, desde, hasta, salidas))
             return false;
         desde = hasta;
     }
     return true;
 }
 
+bool InsercionFilas::Ejecuta(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
+                             qsizetype desde, qsizetype hasta, QList<qint64> *ids, QSqlError *falla)
+{
+    SentenciaPreparada *sentencia = Sentencia(columnas, hasta - desde, falla);
+    if (!sentencia)
+        return false;
+    int marca = 0;
+    for (qsizetype f = desde; f < hasta; ++f) {
+        for (const QVariant &valor : *filas.at(f))
+            sentencia->Asigna(marca++, valor);
+    }
+    if (!sentencia->Ejecuta()) {
+        *falla = sentencia->Error();
+        return false;
+    }
+    if (ids) {
+        const qint64 primera = sentencia->UltimoId();
+        for (qsizetype f = desde; f < hasta; ++f)
+            (*ids)[f] = primera + (f - desde) * m_limites.incremento;
+    }
+    return true;
+}
+
 bool InsercionFilas::InsertaTramo(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
-                                  qsizetype desde, qsizetype hasta, QList<qint64> *ids, QStringList *rechazos)
+                                  qsizetype desde, qsizetype hasta, const Salidas &salidas)
 {
     QSqlError falla;
-    SentenciaPreparada *sentencia = Sentencia(columnas, hasta - desde, &falla);
-    if (sentencia) {
-        int marca = 0;
-        for (qsizetype f = desde; f < hasta; ++f) {
-            for (const QVariant &valor : *filas.at(f))
-                sentencia->Asigna(marca++, valor);
-        }
-        if (sentencia->Ejecuta()) {
-            if (ids) {
-                const qint64 primera = sentencia->UltimoId();
-                for (qsizetype f = desde; f < hasta; ++f)
-                    (*ids)[f] = primera + (f - desde) * m_limites.incremento;
-            }
-            return true;
-        }
-        falla = sentencia->Error();
-    }
+    if (Ejecuta(columnas, filas, desde, hasta, salidas.ids, &falla))
+        return true;
     if (EsFallaFatal(falla, m_cnn)) {
         m_error = QStringLiteral("No se pudo guardar en la tabla %1: %2").arg(m_tabla, MotivoFalla(falla));
         return false;
     }
-    if (hasta - desde == 1) {
-        (*rechazos)[desde] = MotivoFalla(falla);
-        return true;
-    }
+    if (hasta - desde == 1)
+        return InsertaSinLoRechazado(columnas, *filas.at(desde), desde, falla, salidas);
     for (qsizetype f = desde; f < hasta; ++f) {
-        if (!InsertaTramo(columnas, filas, f, f + 1, ids, rechazos))
+        if (!InsertaTramo(columnas, filas, f, f + 1, salidas))
             return false;
     }
+    return true;
+}
+
+bool InsercionFilas::InsertaSinLoRechazado(const QList<const ColumnaTabla *> &columnas, const QVariantList &fila,
+                                           qsizetype f, QSqlError falla, const Salidas &salidas)
+{
+    QList<const ColumnaTabla *> quedan = columnas;
+    QVariantList valores = fila;
+    QList<int> posiciones;
+    for (int c = 0; c < columnas.size(); ++c)
+        posiciones << c;
+    QList<ValorRechazado> rechazados;
+    while (salidas.sinValor) {
+        const int c = ColumnaNombrada(falla, quedan);
+        if (c < 0)
+            break;
+        rechazados << ValorRechazado{posiciones.at(c), MotivoFalla(falla)};
+        quedan.removeAt(c);
+        valores.removeAt(c);
+        posiciones.removeAt(c);
+        QList<qint64> id(1, 0);
+        if (Ejecuta(quedan, {&valores}, 0, 1, salidas.ids ? &id : nullptr, &falla)) {
+            if (salidas.ids)
+                (*salidas.ids)[f] = id.first();
+            (*salidas.sinValor)[f] = rechazados;
+            return true;
+        }
+        if (EsFallaFatal(falla, m_cnn)) {
+            m_error = QStringLiteral("No se pudo guardar en la tabla %1: %2").arg(m_tabla, MotivoFalla(falla));
+            return false;
+        }
+    }
+    (*salidas.rechazos)[f] = MotivoFalla(falla);
     return true;
 }
 

@@ -26,6 +26,13 @@ struct LimitesServidor
     static bool Lee(const QSqlDatabase &cnn, LimitesServidor *limites, QString *error);
 };
 
+// A value the server refused for its column: the row was stored without it.
+struct ValorRechazado
+{
+    int columna = 0;   // position in the columns given
+    QString motivo;
+};
+
 class InsercionFilas
 {
 public:
@@ -33,15 +40,28 @@ public:
 
     // All rows have one value per column. ids (may be null) receives the key the
     // server gave each row; rechazos, per row, the server's reason when the row
-    // was not stored (empty when it was). False only when the failure ends the
-    // run; Error() says why.
+    // was not stored (empty when it was). With sinValor (may be null), a row whose
+    // refusal names one of its columns is stored without that value (the column's
+    // default applies) and the value is listed there, per row. False only when the
+    // failure ends the run; Error() says why.
     bool Inserta(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
-                 QList<qint64> *ids, QStringList *rechazos);
+                 QList<qint64> *ids, QStringList *rechazos, QList<QList<ValorRechazado>> *sinValor = nullptr);
     QString Error() const { return m_error; }
 
 private:
+    struct Salidas
+    {
+        QList<qint64> *ids;
+        QStringList *rechazos;
+        QList<QList<ValorRechazado>> *sinValor;
+    };
     bool InsertaTramo(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
-                      qsizetype desde, qsizetype hasta, QList<qint64> *ids, QStringList *rechazos);
+                      qsizetype desde, qsizetype hasta, const Salidas &salidas);
+    // One row the server refused with falla, tried again without each value it names.
+    bool InsertaSinLoRechazado(const QList<const ColumnaTabla *> &columnas, const QVariantList &fila, qsizetype f,
+                               QSqlError falla, const Salidas &salidas);
+    bool Ejecuta(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas, qsizetype desde,
+                 qsizetype hasta, QList<qint64> *ids, QSqlError *falla);
     SentenciaPreparada *Sentencia(const QList<const ColumnaTabla *> &columnas, qsizetype filas, QSqlError *falla);
 
     QSqlDatabase m_cnn;

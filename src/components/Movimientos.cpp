@@ -217,15 +217,24 @@ private:
 };
 
 // Each customer's row of the balance table, a few hundred customers per statement.
-bool GuardaSaldosFinales(const QSqlDatabase &cnn, const EsquemaTabla &saldos, const QList<QVariantList> &finales,
-                         QString *error)
+// An installation's table may lack the unique key on "Clave": the rows in place are
+// updated, and only customers without one get a new row.
+bool GuardaSaldosFinales(const QSqlDatabase &cnn, const EsquemaTabla &saldos, ActualizacionPorLotes &actualiza,
+                         const QList<QVariantList> &finales, QString *error)
 {
+    if (!actualiza.Actualiza(finales)) {
+        *error = QStringLiteral("No se pudieron guardar los saldos de los clientes en %1: %2").arg(saldos.Tabla(), actualiza.Error());
+        return false;
+    }
+    const QString tabla = Cita(saldos.Tabla());
     for (qsizetype desde = 0; desde < finales.size(); desde += kSaldosPorSentencia) {
         const QList<QVariantList> tramo = finales.mid(desde, kSaldosPorSentencia);
+        QStringList filas(1, QStringLiteral("SELECT ? AS `Clave`, ? AS `Saldo`"));
+        filas += QStringList(tramo.size() - 1, QStringLiteral("SELECT ?, ?"));
         QSqlQuery guarda(cnn);
-        if (!guarda.prepare(QStringLiteral("INSERT INTO %1 (`Clave`, `Saldo`) VALUES %2 "
-                                           "ON DUPLICATE KEY UPDATE `Saldo` = VALUES(`Saldo`)")
-                                .arg(Cita(saldos.Tabla()), QStringList(tramo.size(), QStringLiteral("(?, ?)")).join(QLatin1Char(','))))) {
+        if (!guarda.prepare(QStringLiteral("INSERT INTO %1 (`Clave`, `Saldo`) SELECT n.`Clave`, n.`Saldo` FROM (%2) n "
+                                           "WHERE NOT EXISTS (SELECT 1 FROM %1 s WHERE s.`Clave` = n.`Clave`)")
+                                .arg(tabla, filas.join(QStringLiteral(" UNION ALL "))))) {
             *error = QStringLiteral("No se puede actualizar %1: %2").arg(saldos.Tabla(), guarda.lastError().text());
             return false;
         }
@@ -470,7 +479,8 @@ bool Movimientos::CalculaTramo(const QList<qint32> &ids, const QSqlDatabase &cnn
         if (!recorrido.Visto(id))
             return Falla(QStringLiteral("El movimiento %1 no está en %2, o le falta el cliente o la fecha.").arg(id).arg(tabla));
     }
-    if (!recorrido.Aplica(&error) || !GuardaSaldosFinales(cnn, saldos, recorrido.Finales(), &error))
+    if (!recorrido.Aplica(&error) || !GuardaSaldosFinales(cnn, saldos, m_actualizaciones.De(cnn, saldos.Tabla(), QStringLiteral("Clave"), {QStringLiteral("Saldo")}),
+                                                            recorrido.Finales(), &error))
         return Falla(error);
     return true;
 }

@@ -11,10 +11,14 @@
 #include "LectorTransferencia.h"
 #include "ReparacionComillas.h"
 #include "RetiroVentas.h"
+#include "TablasTransaccionales.h"
+
+#include "SentenciaPreparada.h"
 
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 namespace {
 QString Encabezado()
@@ -68,6 +72,21 @@ bool CorridaImportacion::CompruebaIntegridad(const QString &stArchivo, AvisosImp
 bool CorridaImportacion::Ejecuta(const QString &archivo, const QString &rutaCopia, const QSqlDatabase &cnn,
                                  AvisosImportacion *avisos, bool prueba, ResultadoImportacion *resultado)
 {
+    // A deadlock or a lock wait that ran out is no fault of the file: the server
+    // rolled the run back, and the same run a moment later usually goes through.
+    for (int intento = 1;; ++intento) {
+        m_bloqueada = false;
+        if (EjecutaUnaVez(archivo, rutaCopia, cnn, avisos, prueba, resultado))
+            return true;
+        if (!m_bloqueada || intento == kIntentos)
+            return false;
+        QThread::msleep(kPausaMs * intento);
+    }
+}
+
+bool CorridaImportacion::EjecutaUnaVez(const QString &archivo, const QString &rutaCopia, const QSqlDatabase &cnn,
+                                       AvisosImportacion *avisos, bool prueba, ResultadoImportacion *resultado)
+{
     m_error.clear();
     *resultado = ResultadoImportacion();
     AvisosImportacion ninguno;
@@ -76,6 +95,8 @@ bool CorridaImportacion::Ejecuta(const QString &archivo, const QString &rutaCopi
     aviso.Limpia();
     bool enTransaccion = false;
     auto falla = [&](QString detalle) {
+        // Asked before any other statement runs on the connection.
+        m_bloqueada = cnn.isOpen() && EsBloqueo(SentenciaPreparada::UltimoCodigo(cnn));
         // Whichever step ran into it, a connection that is gone is said plainly.
         if (cnn.isOpen() && !detalle.contains(TextoConexionPerdida(), Qt::CaseInsensitive) && ConexionPerdida(cnn)) {
             QString causa = TextoConexionPerdida();
@@ -121,6 +142,8 @@ bool CorridaImportacion::Ejecuta(const QString &archivo, const QString &rutaCopi
 
     if (!cnn.isOpen())
         return falla(BasesDD::SinConexion());
+    if (!RevisaTablasTransaccionales(cnn, &error))
+        return falla(error);
     LimitesServidor limites;
     if (!LimitesServidor::Lee(cnn, &limites, &error))
         return falla(QStringLiteral("No se pudo consultar el servidor: %1").arg(error));
@@ -170,6 +193,7 @@ bool CorridaImportacion::Ejecuta(const QString &archivo, const QString &rutaCopi
         // A commit that got no answer may or may not have been kept: say so, not "unchanged".
         const QString motivo = MotivoFalla(conexion.lastError());
         falla(QString());
+        m_bloqueada = false;   // it may have been kept: never run it again
         m_error = QStringLiteral("No se sabe si la importación quedó guardada: el servidor no confirmó la "
                                  "transacción.\r\n\r\n%1\r\n\r\nRevise las ventas en la base de datos. Importar de "
                                  "nuevo el mismo archivo no duplica ninguna: las que ya estén se rechazan.")

@@ -29,8 +29,14 @@ public:
     QString Error() const { return m_error; }
 
 private:
+    static constexpr int kIntentos = 4;
+    static constexpr int kPausaMs = 250;   // times the attempt: 0.25 s, 0.5 s, 0.75 s
+
+    bool EjecutaUnaVez(const QString &archivo, const QString &rutaCopia, const QSqlDatabase &cnn,
+                       AvisosImportacion *avisos, bool prueba, ResultadoImportacion *resultado);
     // The quote repair of the working copy, in place; false with *error set.
     static bool CompruebaIntegridad(const QString &stArchivo, AvisosImportacion &avisos, QString *error);
 
     QString m_error;
+    bool m_bloqueada = false;   // the last attempt ended in a deadlock or a lock wait timeout
 };

@@ -38,6 +38,47 @@ QString SinEspacios(const QString &texto)
     return texto.mid(inicio, fin - inicio);
 }
 
+// Where the header values the import reads itself stand in the file's list: by
+// their names, or at the usual positions when the list lacks the name.
+struct PosicionesVenta
+{
+    int numero = 0, serie = 1, cliente = 2, fecha = 3, subtotal = 15, iva = 16, impuestoAd = 17;
+    int formaPago = -1;
+};
+
+PosicionesVenta PosicionesDe(const QStringList &campos)
+{
+    const auto busca = [&](std::initializer_list<QLatin1String> nombres, int porOmision) {
+        for (const QLatin1String nombre : nombres) {
+            for (int i = 0; i < campos.size(); ++i) {
+                if (campos.at(i).compare(nombre, Qt::CaseInsensitive) == 0)
+                    return i;
+            }
+        }
+        return porOmision;
+    };
+    PosicionesVenta p;
+    p.numero = busca({QLatin1String("Factura"), QLatin1String("Remision")}, p.numero);
+    p.serie = busca({QLatin1String("Serie")}, p.serie);
+    p.cliente = busca({QLatin1String("Cliente")}, p.cliente);
+    p.fecha = busca({QLatin1String("Fecha")}, p.fecha);
+    p.subtotal = busca({QLatin1String("Subtotal")}, p.subtotal);
+    p.iva = busca({QLatin1String("IVA")}, p.iva);
+    p.impuestoAd = busca({QLatin1String("ImpuestoAd")}, p.impuestoAd);
+    p.formaPago = busca({QLatin1String("FormaPago")}, p.formaPago);
+    return p;
+}
+
+// Header columns the posting needs as the file has them: a value of these that the
+// destination cannot take refuses the sale rather than post it with a default.
+bool LaNecesitaLaContabilizacion(const QString &columna, bool contado)
+{
+    static const QStringList siempre{QStringLiteral("Cliente"), QStringLiteral("Fecha"),      QStringLiteral("Subtotal"),
+                                     QStringLiteral("IVA"),     QStringLiteral("ImpuestoAd"), QStringLiteral("FormaPago")};
+    static const QStringList aCredito{QStringLiteral("Vence"), QStringLiteral("Pagos")};
+    return siempre.contains(columna, Qt::CaseInsensitive) || (!contado && aCredito.contains(columna, Qt::CaseInsensitive));
+}
+
 // The columns and values of a row without those it leaves out.
 QList<const ColumnaTabla *> ColumnasSin(QList<const ColumnaTabla *> columnas, const QList<int> &omitidas)
 {
@@ -60,7 +101,8 @@ struct GuardadoVentas::Destino
     std::unique_ptr<InsercionFilas> insercion;
     QString error;   // why the table cannot take rows; empty when it can
     const ColumnaTabla *serie = nullptr;
-    const ColumnaTabla *factura = nullptr;
+    const ColumnaTabla *factura = nullptr;   // "Factura", or "Remision" where the table has no "Factura"
+    PosicionesVenta posiciones;
     QHash<QString, std::shared_ptr<QSqlQuery>> duplicadas;   // by the sales checked per series
 };
 
@@ -112,6 +154,9 @@ GuardadoVentas::Destino *GuardadoVentas::DestinoDe(const QString &tabla, const Q
         destino->insercion = std::make_unique<InsercionFilas>(m_cnn, tabla, m_limites);
         destino->serie = destino->tabla->Busca(QStringLiteral("Serie"));
         destino->factura = destino->tabla->Busca(QStringLiteral("Factura"));
+        if (!destino->factura)
+            destino->factura = destino->tabla->Busca(QStringLiteral("Remision"));
+        destino->posiciones = PosicionesDe(campos);
     } else {
         destino->error = destino->tabla->Error();
         omitidas << OmisionImportacion{0, QString(), tabla, QString(), QString(), destino->error};
@@ -128,16 +173,17 @@ bool GuardadoVentas::GuardaVenta(TipoVenta tipo, const QStringList &datos, const
     VentaLeida &venta = pendiente.venta;
     venta.renglon = renglon;
     venta.tipo = tipo;
-    venta.numero = datos.value(0);
-    venta.serie = datos.value(1);
-    venta.cliente = datos.value(2);
-    venta.fecha = datos.value(3);
-    venta.subtotal = datos.value(15);
-    venta.iva = datos.value(16);
-    venta.impuestoAd = datos.value(17);
-    venta.contado = datos.value(campos.indexOf(QStringLiteral("FormaPago"))) == QStringLiteral("E");
+    pendiente.destino = DestinoDe(TablaDeVenta(tipo), campos);
+    const PosicionesVenta &en = pendiente.destino->posiciones;
+    venta.numero = datos.value(en.numero);
+    venta.serie = datos.value(en.serie);
+    venta.cliente = datos.value(en.cliente);
+    venta.fecha = datos.value(en.fecha);
+    venta.subtotal = datos.value(en.subtotal);
+    venta.iva = datos.value(en.iva);
+    venta.impuestoAd = datos.value(en.impuestoAd);
+    venta.contado = en.formaPago >= 0 && datos.value(en.formaPago) == QLatin1String("E");
     pendiente.serie = SinEspacios(venta.serie);
-    pendiente.destino = DestinoDe(venta.Tabla(), campos);
 
     if (!pendiente.destino->error.isEmpty())
         pendiente.rechazo = pendiente.destino->error;
@@ -154,8 +200,11 @@ bool GuardadoVentas::GuardaVenta(TipoVenta tipo, const QStringList &datos, const
     if (pendiente.rechazo.isEmpty()) {
         QList<OmisionImportacion> omitidas;
         pendiente.fila = pendiente.destino->tabla->Convierte(datos, false, &omitidas);
-        Omite(omitidas, renglon, venta.Descripcion());
-        m_numerosEnLote.insert(numeroEnLote);
+        pendiente.rechazo = RechazoPorValores(*pendiente.destino, pendiente.fila, omitidas, venta.contado);
+        if (pendiente.rechazo.isEmpty()) {
+            Omite(omitidas, renglon, venta.Descripcion());
+            m_numerosEnLote.insert(numeroEnLote);
+        }
     }
     m_hayVenta = true;
     m_ventaActual = m_ventas.size();
@@ -165,6 +214,30 @@ bool GuardadoVentas::GuardaVenta(TipoVenta tipo, const QStringList &datos, const
     m_partidas.clear();
     m_ventas << pendiente;
     return true;
+}
+
+QString GuardadoVentas::RechazoPorValores(const Destino &destino, const FilaDestino &fila,
+                                          const QList<OmisionImportacion> &omitidas, bool contado)
+{
+    // Stored without its exact series and number, a sale could never be found as a
+    // duplicate again: every later import would charge it once more.
+    const QList<const ColumnaTabla *> &columnas = destino.tabla->Columnas();
+    for (const ColumnaTabla *clave : {destino.serie, destino.factura}) {
+        const int posicion = int(columnas.indexOf(clave));
+        if (posicion >= 0 && fila.omitidas.contains(posicion)) {
+            for (const OmisionImportacion &omision : omitidas) {
+                if (omision.columna == clave->nombre)
+                    return QStringLiteral("%1 \"%2\" no se puede guardar tal cual en la columna: %3")
+                        .arg(clave->nombre, omision.valor, omision.motivo);
+            }
+            return QStringLiteral("la venta no tiene %1").arg(clave->nombre);
+        }
+    }
+    for (const OmisionImportacion &omision : omitidas) {
+        if (LaNecesitaLaContabilizacion(omision.columna, contado))
+            return QStringLiteral("%1 \"%2\": %3").arg(omision.columna, omision.valor, omision.motivo);
+    }
+    return QString();
 }
 
 bool GuardadoVentas::GuardaDetalle(TipoVenta tipo, const QStringList &datos, const QStringList &campos)
@@ -338,8 +411,9 @@ bool GuardadoVentas::InsertaVentas()
         }
         QList<qint64> ids;
         QStringList rechazos;
-        if (!primera.destino->insercion->Inserta(ColumnasSin(primera.destino->tabla->Columnas(), primera.fila.omitidas),
-                                                 filas, &ids, &rechazos)) {
+        QList<QList<ValorRechazado>> sinValor;
+        const QList<const ColumnaTabla *> columnas = ColumnasSin(primera.destino->tabla->Columnas(), primera.fila.omitidas);
+        if (!primera.destino->insercion->Inserta(columnas, filas, &ids, &rechazos, &sinValor)) {
             m_error = QStringLiteral("%1: %2").arg(Donde(), primera.destino->insercion->Error());
             return false;
         }
@@ -349,6 +423,23 @@ bool GuardadoVentas::InsertaVentas()
                 venta.rechazo = rechazos.at(t);
                 continue;
             }
+            QList<OmisionImportacion> omitidas;
+            for (const ValorRechazado &rechazado : sinValor.at(t))
+                omitidas << OmisionImportacion{venta.venta.renglon, venta.venta.Descripcion(), venta.venta.Tabla(),
+                                               columnas.at(rechazado.columna)->nombre,
+                                               filas.at(t)->at(rechazado.columna).toString(), rechazado.motivo};
+            FilaDestino guardada;
+            for (const ValorRechazado &rechazado : sinValor.at(t))
+                guardada.omitidas << int(primera.destino->tabla->Columnas().indexOf(columnas.at(rechazado.columna)));
+            if (const QString rechazo = RechazoPorValores(*venta.destino, guardada, omitidas, venta.venta.contado); !rechazo.isEmpty()) {
+                // Stored, but not as the file has it: taken out again.
+                if (ids.at(t) > 0 && ids.at(t) <= std::numeric_limits<qint32>::max())
+                    m_retiradas << VentaRetirada{venta.venta.Tabla(), qint32(ids.at(t))};
+                venta.rechazo = rechazo;
+                continue;
+            }
+            for (const OmisionImportacion &omision : omitidas)
+                m_resultado->Omite(omision);
             // A stored row without its key could not be posted nor linked to its lines.
             if (ids.at(t) <= 0 || ids.at(t) > std::numeric_limits<qint32>::max()) {
                 m_error = QStringLiteral("%1: la tabla %2 no dio a la %3 un Id que el programa pueda usar (%4).")
@@ -392,13 +483,21 @@ bool GuardadoVentas::InsertaDetalles()
             QList<const ColumnaTabla *> columnas = ColumnasSin(primero.destino->tabla->Columnas(), primero.fila.omitidas);
             columnas.prepend(&primero.destino->tabla->ColumnaClave());
             QStringList rechazos;
-            if (!primero.destino->insercion->Inserta(columnas, filas, nullptr, &rechazos)) {
+            QList<QList<ValorRechazado>> sinValor;
+            if (!primero.destino->insercion->Inserta(columnas, filas, nullptr, &rechazos, &sinValor)) {
                 m_error = QStringLiteral("%1: %2").arg(Donde(), primero.destino->insercion->Error());
                 return false;
             }
             for (qsizetype t = 0; t < tramo.size(); ++t) {
-                if (!rechazos.at(t).isEmpty())
-                    RechazaPorPartida(m_detalles.at(tramo.at(t)), rechazos.at(t));
+                const DetallePendiente &detalle = m_detalles.at(tramo.at(t));
+                if (!rechazos.at(t).isEmpty()) {
+                    RechazaPorPartida(detalle, rechazos.at(t));
+                    continue;
+                }
+                for (const ValorRechazado &rechazado : sinValor.at(t))
+                    m_resultado->Omite(OmisionImportacion{detalle.renglon, detalle.Descripcion(), detalle.destino->tabla->Nombre(),
+                                                          columnas.at(rechazado.columna)->nombre,
+                                                          filas.at(t)->at(rechazado.columna).toString(), rechazado.motivo});
             }
         }
         desde = hasta;

@@ -51,6 +51,10 @@ private:
     bool BuscaDuplicadas(Destino *destino, const QList<qsizetype> &indices);
     bool InsertaVentas();
     bool InsertaDetalles();
+    // Why a header converted into fila cannot be stored as the file has it (its key,
+    // or a value the posting needs, left out); empty when it can.
+    static QString RechazoPorValores(const Destino &destino, const FilaDestino &fila,
+                                     const QList<OmisionImportacion> &omitidas, bool contado);
     void RechazaPorPartida(const DetallePendiente &detalle, const QString &motivo);
     bool RetiraRechazadas();
     void Reporta();

@@ -36,6 +36,26 @@ bool TablaDestino::Prepara(QList<OmisionImportacion> *omitidas)
     return true;
 }
 
+namespace {
+bool TomaSuPredeterminado(const QString &texto, const ColumnaTabla &columna)
+{
+    switch (columna.clase) {
+    case ClaseColumna::Entero:
+    case ClaseColumna::Decimal:
+    case ClaseColumna::Flotante:
+    case ClaseColumna::Fecha:
+    case ClaseColumna::FechaHora:
+    case ClaseColumna::Hora:
+        return texto.trimmed().isEmpty();
+    case ClaseColumna::Texto:
+    case ClaseColumna::Bytes:
+    case ClaseColumna::Otra:
+        break;
+    }
+    return false;
+}
+} // namespace
+
 FilaDestino TablaDestino::Convierte(const QStringList &valores, bool acentosAComillas,
                                     QList<OmisionImportacion> *omitidas) const
 {
@@ -45,6 +65,12 @@ FilaDestino TablaDestino::Convierte(const QStringList &valores, bool acentosACom
         QString texto = valores.value(m_posiciones.at(c));
         if (acentosAComillas)
             texto.replace(Transferencia::kAcentoComillas, QLatin1Char('"'));
+        // An empty item holds no number, date or time: the column's own default applies.
+        if (TomaSuPredeterminado(texto, *m_columnas.at(c))) {
+            fila.omitidas << c;
+            fila.valores << QVariant();
+            continue;
+        }
         ValorConvertido convertido = ConvierteParaColumna(texto, *m_columnas.at(c));
         if (!convertido.valido) {
             fila.omitidas << c;

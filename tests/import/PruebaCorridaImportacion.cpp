@@ -9,12 +9,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <future>
 #include <memory>
+#include <thread>
 
 using Valores = ArchivoVentas::Valores;
 
@@ -36,6 +39,12 @@ private Q_SLOTS:
     void CopiaViejaSeReemplaza();
     void EnsayoNoDejaNada();
     void DeUnaBaseAOtra();
+    void DestinoDeOtraInstalacion_data();
+    void DestinoDeOtraInstalacion();
+    void SerieYNumeroPorNombre();
+    void SaldosSinLlaveUnica();
+    void TablasSinTransacciones();
+    void BloqueoQueSeLibera();
 
 private:
     QString Ruta(const QString &nombre) const { return m_carpeta->filePath(nombre); }
@@ -424,6 +433,222 @@ void PruebaCorridaImportacion::DeUnaBaseAOtra()
         QCOMPARE(m_base->Filas(partidas), origen.Filas(partidas));
         QCOMPARE(m_base->Filas(partidas).size(), 4);
     }
+}
+
+// Destinations and files as other installations have them. The odd sale (number 2)
+// stands between two good ones: it is stored as the destination can take it, or
+// refused alone with a reason that names what is wrong.
+void PruebaCorridaImportacion::DestinoDeOtraInstalacion_data()
+{
+    QTest::addColumn<QString>("alteracion");     // run on the destination first
+    QTest::addColumn<QString>("modo");           // the session's sql_mode; empty keeps the server's
+    QTest::addColumn<QVariantMap>("cambios");    // values of the odd sale
+    QTest::addColumn<QString>("comprobacion");   // holds for the odd sale once imported; empty: it is refused
+    QTest::addColumn<QString>("omitida");        // column listed as left out
+    QTest::addColumn<QString>("motivo");         // in the reason of the omission or the refusal
+
+    const QString ene40000(40000, QChar(0x00F1));
+    QTest::newRow("número vacío con valor por omisión")
+        << QString() << QString() << QVariantMap{{QStringLiteral("ImpuestoAd"), QString()}}
+        << QStringLiteral("ImpuestoAd = 0 AND FolioPago IS NOT NULL") << QString() << QString();
+    QTest::newRow("fecha vacía que admite NULL")
+        << QString() << QString() << QVariantMap{{QStringLiteral("Vence"), QString()}, {QStringLiteral("FormaPago"), QStringLiteral("E")}}
+        << QStringLiteral("Vence IS NULL AND FolioPago IS NOT NULL") << QString() << QString();
+    QTest::newRow("NOT NULL sin valor por omisión")
+        << QStringLiteral("ALTER TABLE facturas MODIFY Hora TIME NOT NULL") << QString()
+        << QVariantMap{{QStringLiteral("Hora"), QString()}} << QString() << QString() << QStringLiteral("Hora");
+    QTest::newRow("TEXT de 40 000 eñes") << QString() << QString()
+        << QVariantMap{{QStringLiteral("Observaciones"), ene40000}}
+        << QStringLiteral("Observaciones IS NULL AND FolioPago IS NOT NULL") << QStringLiteral("Observaciones")
+        << QStringLiteral("80000 bytes");
+    QTest::newRow("TEXT de 40 000 eñes sin modo estricto") << QString() << QStringLiteral("NO_ENGINE_SUBSTITUTION")
+        << QVariantMap{{QStringLiteral("Observaciones"), ene40000}}
+        << QStringLiteral("Observaciones IS NULL AND FolioPago IS NOT NULL") << QStringLiteral("Observaciones")
+        << QStringLiteral("80000 bytes");
+    QTest::newRow("valor que sólo el servidor rechaza")
+        << QStringLiteral("ALTER TABLE facturas MODIFY Usuario ENUM('CAJA1', 'CAJA2') NULL DEFAULT 'CAJA2'") << QString()
+        << QVariantMap{{QStringLiteral("Usuario"), QStringLiteral("CAJA9")}}
+        << QStringLiteral("Usuario = 'CAJA2' AND FolioPago IS NOT NULL") << QStringLiteral("Usuario") << QStringLiteral("Usuario");
+    QTest::newRow("años de dos cifras") << QString() << QString()
+        << QVariantMap{{QStringLiteral("Fecha"), QStringLiteral("01/03/13")}, {QStringLiteral("Vence"), QStringLiteral("31/03/13")}}
+        << QStringLiteral("Fecha = '2013-03-01' AND Vence = '2013-03-31' AND FolioPago IS NOT NULL") << QString() << QString();
+    QTest::newRow("fecha ilegible") << QString() << QString()
+        << QVariantMap{{QStringLiteral("Fecha"), QStringLiteral("32/13/13")}} << QString() << QString()
+        << QStringLiteral("Fecha \"32/13/13\"");
+    QTest::newRow("serie que no cabe") << QStringLiteral("ALTER TABLE facturas MODIFY Serie VARCHAR(2) NULL") << QString()
+        << QVariantMap{{QStringLiteral("Serie"), QStringLiteral("ABC")}} << QString() << QString()
+        << QStringLiteral("Serie \"ABC\"");
+    QTest::newRow("número fuera del rango") << QStringLiteral("ALTER TABLE facturas MODIFY Factura SMALLINT NULL") << QString()
+        << QVariantMap{{QStringLiteral("Factura"), QStringLiteral("70000")}} << QString() << QString()
+        << QStringLiteral("Factura \"70000\"");
+}
+
+void PruebaCorridaImportacion::DestinoDeOtraInstalacion()
+{
+    QFETCH(QString, alteracion);
+    QFETCH(QString, modo);
+    QFETCH(QVariantMap, cambios);
+    QFETCH(QString, comprobacion);
+    QFETCH(QString, omitida);
+    QFETCH(QString, motivo);
+    if (!alteracion.isEmpty())
+        QVERIFY(m_base->Ejecuta(alteracion));
+    Valores rara = ArchivoVentas::VentaCredito(QStringLiteral("A"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("C077"));
+    for (auto it = cambios.cbegin(); it != cambios.cend(); ++it)
+        rara[it.key()] = it.value().toString();
+    ArchivoVentas archivo(m_base->Conexion());
+    archivo.Seccion(QStringLiteral("facturas"))
+        .Venta(ArchivoVentas::VentaContado(QStringLiteral("A"), QStringLiteral("1")))
+        .Venta(rara)
+        .Detalle(ArchivoVentas::Partida(QStringLiteral("1")))
+        .Venta(ArchivoVentas::VentaCredito(QStringLiteral("A"), QStringLiteral("3"), QStringLiteral("2")));
+    QSqlQuery sesion(m_base->Conexion());
+    QVERIFY(sesion.exec(QStringLiteral("SET @modo = @@SESSION.sql_mode")));
+    if (!modo.isEmpty())
+        QVERIFY(m_base->Ejecuta(QStringLiteral("SET SESSION sql_mode = ?"), {modo}));
+    ResultadoImportacion resultado;
+    QString error;
+    const bool hecha = Importa(archivo, &resultado, nullptr, &error);
+    QVERIFY(sesion.exec(QStringLiteral("SET SESSION sql_mode = @modo")));
+    QVERIFY2(hecha, qPrintable(error));
+
+    QCOMPARE(resultado.leidas, 3);
+    QCOMPARE(resultado.ventas.at(0).estado, EstadoVenta::Importada);
+    QCOMPARE(resultado.ventas.at(2).estado, EstadoVenta::Importada);
+    const QString condicion = QStringLiteral("Cliente = 'C077'");
+    if (comprobacion.isEmpty()) {
+        const VentaLeida &venta = resultado.ventas.at(1);
+        QCOMPARE(venta.estado, EstadoVenta::Rechazada);
+        QVERIFY2(venta.motivo.contains(motivo), qPrintable(venta.motivo));
+        QCOMPARE(resultado.conError, 1);
+        QCOMPARE(m_base->Cuenta(QStringLiteral("facturas"), condicion), 0);
+        QCOMPARE(m_base->Cuenta(QStringLiteral("facturasdetalle")), 0);
+        QCOMPARE(m_base->Cuenta(QStringLiteral("clientes"), QStringLiteral("Clave = 'C077'")), 0);
+        QCOMPARE(m_base->Cuenta(QStringLiteral("edoctacli"), QStringLiteral("Clave = 'C077'")), 0);
+    } else {
+        QCOMPARE(resultado.ventas.at(1).estado, EstadoVenta::Importada);
+        QCOMPARE(resultado.conError, 0);
+        QCOMPARE(m_base->Cuenta(QStringLiteral("facturas"), condicion + QStringLiteral(" AND ") + comprobacion), 1);
+        QCOMPARE(m_base->Cuenta(QStringLiteral("facturasdetalle")), 1);
+        QStringList columnas;
+        for (const OmisionImportacion &omision : std::as_const(resultado.omitidos)) {
+            columnas << omision.columna;
+            QCOMPARE(omision.renglon, 2);
+            QVERIFY2(omision.motivo.contains(motivo), qPrintable(omision.motivo));
+        }
+        QCOMPARE(columnas, omitida.isEmpty() ? QStringList() : QStringList{omitida});
+    }
+    QCOMPARE(m_base->Cuenta(QStringLiteral("facturas"), QStringLiteral("FolioPago IS NOT NULL")), comprobacion.isEmpty() ? 2 : 3);
+}
+
+// A list that begins "Serie", "Factura": the sales are found again by name, so a
+// second import stores none of them twice.
+void PruebaCorridaImportacion::SerieYNumeroPorNombre()
+{
+    ArchivoVentas archivo(m_base->Conexion());
+    QStringList &campos = archivo.Campos(0);
+    campos.removeAll(QStringLiteral("Serie"));
+    campos.prepend(QStringLiteral("Serie"));
+    QCOMPARE(campos.mid(0, 2), (QStringList{QStringLiteral("Serie"), QStringLiteral("Factura")}));
+    archivo.Seccion(QStringLiteral("facturas"))
+        .Venta(ArchivoVentas::VentaContado(QStringLiteral("A"), QStringLiteral("15")))
+        .Venta(ArchivoVentas::VentaCredito(QStringLiteral("B"), QStringLiteral("16"), QStringLiteral("2")));
+    ResultadoImportacion resultado;
+    QString error;
+    QVERIFY2(Importa(archivo, &resultado, nullptr, &error), qPrintable(error));
+    QCOMPARE(resultado.importadas, 2);
+    QCOMPARE(resultado.ventas.at(0).serie, QStringLiteral("A"));
+    QCOMPARE(resultado.ventas.at(0).numero, QStringLiteral("15"));
+    QCOMPARE(m_base->Cuenta(QStringLiteral("facturas"), QStringLiteral("Serie = 'B' AND Factura = 16")), 1);
+
+    QVERIFY2(Importa(archivo, &resultado, nullptr, &error), qPrintable(error));
+    QCOMPARE(resultado.importadas, 0);
+    for (const VentaLeida &venta : std::as_const(resultado.ventas)) {
+        QCOMPARE(venta.estado, EstadoVenta::Existente);
+        QCOMPARE(venta.motivo, QStringLiteral("ya existe"));
+    }
+    QCOMPARE(m_base->Cuenta(QStringLiteral("facturas")), 2);
+    QCOMPARE(m_base->Cuenta(QStringLiteral("edoctacli")), 3);
+}
+
+// A balance table with only a plain index on "Clave" keeps one row per customer.
+void PruebaCorridaImportacion::SaldosSinLlaveUnica()
+{
+    QVERIFY(m_base->Ejecuta(QStringLiteral("ALTER TABLE saldoscli DROP PRIMARY KEY, ADD KEY Clave (Clave)")));
+    for (const QString &numero : {QStringLiteral("1"), QStringLiteral("2")}) {
+        ArchivoVentas archivo(m_base->Conexion());
+        archivo.Seccion(QStringLiteral("facturas")).Venta(ArchivoVentas::VentaCredito(QStringLiteral("A"), numero, QStringLiteral("1")));
+        ResultadoImportacion resultado;
+        QString error;
+        QVERIFY2(Importa(archivo, &resultado, nullptr, &error), qPrintable(error));
+        QCOMPARE(resultado.importadas, 1);
+    }
+    QCOMPARE(m_base->Filas(QStringLiteral("SELECT Clave, CAST(Saldo AS CHAR) FROM saldoscli")),
+             (QList<QVariantList>{{QStringLiteral("C001"), QStringLiteral("232.00")}}));
+}
+
+// Tables that cannot roll back are named, with the statement that converts them,
+// before anything is written; a trial run says the same.
+void PruebaCorridaImportacion::TablasSinTransacciones()
+{
+    QVERIFY(m_base->Ejecuta(QStringLiteral("ALTER TABLE cxc ENGINE=MyISAM")));
+    QVERIFY(m_base->Ejecuta(QStringLiteral("ALTER TABLE clientes ENGINE=Aria")));
+    const QMap<QString, qlonglong> antes = Huella(*m_base);
+    const QVariant contadores = m_base->Valor(QStringLiteral("SELECT COUNT(*) FROM contadores"));
+    ArchivoVentas archivo(m_base->Conexion());
+    archivo.Seccion(QStringLiteral("facturas")).Venta(ArchivoVentas::VentaCredito(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("2")));
+    for (const bool prueba : {false, true}) {
+        ResultadoImportacion resultado;
+        QString error;
+        QVERIFY(!Importa(archivo, &resultado, nullptr, &error, prueba));
+        QVERIFY2(error.startsWith(QStringLiteral("No se importó ninguna venta")), qPrintable(error));
+        for (const QString &parte : {QStringLiteral("clientes (Aria)"), QStringLiteral("cxc (MyISAM)"),
+                                     QStringLiteral("ALTER TABLE `clientes` ENGINE=InnoDB;"),
+                                     QStringLiteral("ALTER TABLE `cxc` ENGINE=InnoDB;")})
+            QVERIFY2(error.contains(parte), qPrintable(error));
+        QVERIFY2(!error.contains(QStringLiteral("facturas (")), qPrintable(error));
+        QCOMPARE(Huella(*m_base), antes);
+        QCOMPARE(m_base->Valor(QStringLiteral("SELECT COUNT(*) FROM contadores")), contadores);
+    }
+}
+
+// Another connection holds a sale's row longer than the server lets the import
+// wait: the import tries again by itself and goes through once the row is free.
+void PruebaCorridaImportacion::BloqueoQueSeLibera()
+{
+    std::promise<bool> tomada;
+    std::future<bool> yaTomada = tomada.get_future();
+    const QString base = m_base->Nombre();
+    std::thread otra([&tomada, base] {
+        const QString nombre = QStringLiteral("bloqueo_de_otra_conexion");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nombre);
+            db.setHostName(SoportePruebas::Servidor());
+            db.setPort(SoportePruebas::Puerto());
+            db.setUserName(SoportePruebas::Usuario());
+            db.setDatabaseName(base);
+            QSqlQuery consulta(db);
+            const bool bien = db.open() && db.transaction()
+                              && consulta.exec(QStringLiteral("INSERT INTO facturas (Serie, Factura) VALUES ('A', 1)"));
+            tomada.set_value(bien);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            db.rollback();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(nombre);
+    });
+    QVERIFY(yaTomada.get());
+    QVERIFY(m_base->Ejecuta(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1")));
+    ArchivoVentas archivo(m_base->Conexion());
+    archivo.Seccion(QStringLiteral("facturas")).Venta(ArchivoVentas::VentaContado(QStringLiteral("A"), QStringLiteral("1")));
+    ResultadoImportacion resultado;
+    QString error;
+    const bool hecha = Importa(archivo, &resultado, nullptr, &error);
+    otra.join();
+    QVERIFY(m_base->Ejecuta(QStringLiteral("SET SESSION innodb_lock_wait_timeout = DEFAULT")));
+    QVERIFY2(hecha, qPrintable(error));
+    QCOMPARE(resultado.importadas, 1);
+    QCOMPARE(m_base->Cuenta(QStringLiteral("facturas"), QStringLiteral("FolioPago IS NOT NULL")), 1);
 }
 
 QTEST_GUILESS_MAIN(PruebaCorridaImportacion)

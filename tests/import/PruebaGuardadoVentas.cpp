@@ -329,8 +329,8 @@ void PruebaGuardadoVentas::ColumnasDelArchivoYDelDestino()
 void PruebaGuardadoVentas::ValorDeTipoEquivocado()
 {
     Valores venta = ArchivoVentas::VentaContado(QStringLiteral("A"), QStringLiteral("1"));
-    venta[QStringLiteral("Subtotal")] = QStringLiteral("cien");
-    venta[QStringLiteral("Vence")] = QStringLiteral("31/02/2013");
+    venta[QStringLiteral("Desc1")] = QStringLiteral("cien");
+    venta[QStringLiteral("Vence")] = QStringLiteral("31/02/2013");   // a cash sale has no use for it
     Valores partida = ArchivoVentas::Partida(QStringLiteral("1"));
     partida[QStringLiteral("Cantidad")] = QStringLiteral("dos");
     ArchivoVentas archivo = Archivo();
@@ -338,17 +338,17 @@ void PruebaGuardadoVentas::ValorDeTipoEquivocado()
     const CargaPrueba carga = Carga(archivo);
     QVERIFY2(carga.ok, qPrintable(carga.error));
 
-    QCOMPARE(m_base->Cuenta(QStringLiteral("facturas"), QStringLiteral("Subtotal IS NULL AND Vence IS NULL AND IVA = 16")), 1);
+    QCOMPARE(m_base->Cuenta(QStringLiteral("facturas"), QStringLiteral("Desc1 = 0 AND Vence IS NULL AND IVA = 16")), 1);
     QCOMPARE(m_base->Cuenta(QStringLiteral("facturasdetalle"), QStringLiteral("Cantidad IS NULL AND Precio = 50")), 1);
     QCOMPARE(carga.resultado.omitidos.size(), 3);
-    const OmisionImportacion &subtotal = carga.resultado.omitidos.at(0);
+    QCOMPARE(carga.resultado.omitidos.at(0).columna, QStringLiteral("Vence"));
+    const OmisionImportacion &subtotal = carga.resultado.omitidos.at(1);
     QCOMPARE(subtotal.renglon, 1);
     QCOMPARE(subtotal.venta, QStringLiteral("factura A 1"));
     QCOMPARE(subtotal.tabla, QStringLiteral("facturas"));
-    QCOMPARE(subtotal.columna, QStringLiteral("Subtotal"));
+    QCOMPARE(subtotal.columna, QStringLiteral("Desc1"));
     QCOMPARE(subtotal.valor, QStringLiteral("cien"));
     QVERIFY(!subtotal.motivo.isEmpty());
-    QCOMPARE(carga.resultado.omitidos.at(1).columna, QStringLiteral("Vence"));
     const OmisionImportacion &cantidad = carga.resultado.omitidos.at(2);
     QCOMPARE(cantidad.venta, QStringLiteral("factura A 1, partida 1"));
     QCOMPARE(cantidad.tabla, QStringLiteral("facturasdetalle"));
