@@ -34,6 +34,8 @@ private Q_SLOTS:
     void OmisionesListadasConTope();
     void MuchasVentasConNumerosRepetidosEntreSeries();
     void VentaConMasPartidasQueUnLote();
+    void PartidaRechazadaQuitaSuVenta_data();
+    void PartidaRechazadaQuitaSuVenta();
     void SentenciasPreparadasUnaVez();
     void OtraImportacionTieneLaVenta();
 
@@ -435,6 +437,46 @@ void PruebaGuardadoVentas::VentaConMasPartidasQueUnLote()
     QCOMPARE(m_base->Cuenta(QStringLiteral("facturasdetalle"), QStringLiteral("ID = %1").arg(ids.at(0))), partidas);
     QCOMPARE(m_base->Cuenta(QStringLiteral("facturasdetalle"), QStringLiteral("ID = %1").arg(ids.at(2))), 1);
     QCOMPARE(m_base->Cuenta(QStringLiteral("facturasdetalle")), partidas + 1);
+}
+
+// A sale is stored whole or not at all: a line the server refuses takes its header
+// and its other lines out, also when they went to the table with an earlier batch.
+void PruebaGuardadoVentas::PartidaRechazadaQuitaSuVenta_data()
+{
+    QTest::addColumn<int>("partidas");
+    QTest::addColumn<int>("mala");
+    QTest::newRow("en el mismo lote") << 3 << 2;
+    QTest::newRow("en un lote posterior") << 6000 << 5000;
+}
+
+void PruebaGuardadoVentas::PartidaRechazadaQuitaSuVenta()
+{
+    QFETCH(int, partidas);
+    QFETCH(int, mala);
+    QVERIFY(m_base->Ejecuta(QStringLiteral("CREATE TRIGGER partida_cerrada BEFORE INSERT ON facturasdetalle FOR EACH ROW "
+                                           "BEGIN IF NEW.Descripcion = 'MALA' THEN SIGNAL SQLSTATE '45000' SET "
+                                           "MESSAGE_TEXT = 'partida cerrada'; END IF; END")));
+    ArchivoVentas archivo = Archivo();
+    archivo.Seccion(QStringLiteral("facturas"))
+        .Venta(ArchivoVentas::VentaContado(QStringLiteral("A"), QStringLiteral("1")))
+        .Detalle(ArchivoVentas::Partida(QStringLiteral("1")))
+        .Venta(ArchivoVentas::VentaContado(QStringLiteral("A"), QStringLiteral("2")));
+    for (int p = 1; p <= partidas; ++p)
+        archivo.Detalle(ArchivoVentas::Partida(QString::number(p), p == mala ? QStringLiteral("MALA") : QStringLiteral("Artículo")));
+    archivo.Venta(ArchivoVentas::VentaContado(QStringLiteral("A"), QStringLiteral("3")))
+        .Detalle(ArchivoVentas::Partida(QStringLiteral("1")));
+    const CargaPrueba carga = Carga(archivo);
+    QVERIFY2(carga.ok, qPrintable(carga.error));
+    const QList<qint32> ids = Ids(carga);
+    QCOMPARE(ids.size(), 3);
+    QVERIFY(ids.at(0) != 0 && ids.at(1) == 0 && ids.at(2) != 0);
+    const VentaLeida &venta = carga.resultado.ventas.at(1);
+    QCOMPARE(venta.estado, EstadoVenta::Rechazada);
+    QVERIFY2(venta.motivo.contains(QStringLiteral("partida %1").arg(mala)), qPrintable(venta.motivo));
+    QVERIFY2(venta.motivo.contains(QStringLiteral("partida cerrada")), qPrintable(venta.motivo));
+    QCOMPARE(carga.resultado.conError, 1);
+    QCOMPARE(m_base->Cuenta(QStringLiteral("facturas"), QStringLiteral("Factura = 2")), 0);
+    QCOMPARE(m_base->Cuenta(QStringLiteral("facturasdetalle")), 2);
 }
 
 void PruebaGuardadoVentas::SentenciasPreparadasUnaVez()
