@@ -467,11 +467,12 @@ void PruebaGuardadoVentas::PartidaRechazadaQuitaSuVenta()
         .Detalle(ArchivoVentas::Partida(QStringLiteral("1")));
     const CargaPrueba carga = Carga(archivo);
     QVERIFY2(carga.ok, qPrintable(carga.error));
-    const QList<qint32> ids = Ids(carga);
-    QCOMPARE(ids.size(), 3);
-    QVERIFY(ids.at(0) != 0 && ids.at(1) == 0 && ids.at(2) != 0);
+    QList<EstadoVenta> estados;
+    for (const VentaLeida &leida : carga.resultado.ventas)
+        estados << leida.estado;
+    QCOMPARE(estados, (QList<EstadoVenta>{EstadoVenta::Importada, EstadoVenta::Rechazada, EstadoVenta::Importada}));
     const VentaLeida &venta = carga.resultado.ventas.at(1);
-    QCOMPARE(venta.estado, EstadoVenta::Rechazada);
+    QCOMPARE(venta.nuevoId, 0);
     QVERIFY2(venta.motivo.contains(QStringLiteral("partida %1").arg(mala)), qPrintable(venta.motivo));
     QVERIFY2(venta.motivo.contains(QStringLiteral("partida cerrada")), qPrintable(venta.motivo));
     QCOMPARE(carga.resultado.conError, 1);
