@@ -7,7 +7,20 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <cstring>
+
+QString RevisaRutaInforme(const Peticion &peticion)
+{
+    if (peticion.informe.isEmpty())
+        return QString();
+    QSaveFile prueba(peticion.informe);
+    if (!prueba.open(QIODevice::WriteOnly))
+        return QStringLiteral("No se puede escribir el informe %1: %2; no se hizo nada.")
+            .arg(QDir::toNativeSeparators(QFileInfo(peticion.informe).absoluteFilePath()), prueba.errorString());
+    prueba.cancelWriting();
+    return QString();
+}
 
 bool GuardaInformePedido(const Peticion &peticion, const Informe &informe, const EntornoOrden &entorno,
                          DatosInforme datos, const QString &archivo, int *codigo)

@@ -6,6 +6,10 @@
 class EntornoOrden;
 struct Peticion;
 
+// Before any work: an empty text when no report was asked or its file can be written,
+// else the reason, so that an order never runs only to fail at its report.
+QString RevisaRutaInforme(const Peticion &peticion);
+
 // True when none was asked or it was written; otherwise the reason is told and
 // *codigo is the exit code to end with.
 bool GuardaInformePedido(const Peticion &peticion, const Informe &informe, const EntornoOrden &entorno,

@@ -68,6 +68,8 @@ int OrdenExportar(const Peticion &peticion, const Informe &informe)
     if (!peticion.si && !HayQuienConteste())
         return informe.Falla(CodigoSalida::NoConfirmado, TextoNoConfirmado(preguntaExportar, Respuesta::SinTerminal));
 
+    if (const QString motivo = RevisaRutaInforme(peticion); !motivo.isEmpty())
+        return informe.Falla(CodigoSalida::Fallo, motivo);
     EntornoOrden entorno(peticion.ini);
     QString error;
     if (!entorno.Carga(true, &error) || !entorno.Conecta(&error))

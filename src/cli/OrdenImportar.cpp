@@ -96,6 +96,8 @@ int OrdenImportar(const Peticion &peticion, const Informe &informe)
     if (const std::optional<FallaArchivo> falla = RevisaArchivo(peticion.archivo))
         return informe.Falla(falla->codigo, falla->motivo);
 
+    if (const QString motivo = RevisaRutaInforme(peticion); !motivo.isEmpty())
+        return informe.Falla(CodigoSalida::Fallo, motivo);
     EntornoOrden entorno(peticion.ini);
     QString error;
     if (!entorno.Carga(true, &error) || !entorno.Conecta(&error))

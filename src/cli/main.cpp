@@ -13,10 +13,13 @@ namespace {
 QtMessageHandler manejadorOriginal = nullptr;
 
 // The database driver's own English warnings (statement handles it could not free once
-// the server was gone) would bury the one Spanish message that says what happened.
-void FiltraAvisosDelControlador(QtMsgType tipo, const QMessageLogContext &contexto, const QString &mensaje)
+// the server was gone) would bury the one Spanish message that says what happened; so
+// would the graphical platform's notes about a session without a desktop, when a report
+// is written.
+void FiltraAvisosDeQt(QtMsgType tipo, const QMessageLogContext &contexto, const QString &mensaje)
 {
-    if (tipo == QtWarningMsg && mensaje.startsWith(QLatin1String("QMYSQL")))
+    if (tipo == QtWarningMsg
+        && (mensaje.startsWith(QLatin1String("QMYSQL")) || mensaje.startsWith(QLatin1String("QStandardPaths: "))))
         return;
     manejadorOriginal(tipo, contexto, mensaje);
 }
@@ -25,6 +28,7 @@ void FiltraAvisosDelControlador(QtMsgType tipo, const QMessageLogContext &contex
 int main(int argc, char *argv[])
 {
     FijaZonaHorariaDelEquipo();
+    manejadorOriginal = qInstallMessageHandler(FiltraAvisosDeQt);
     // Only a report needs the graphical application; every other order runs without one.
     const bool conInforme = PideInforme(argc, argv);
     if (conInforme)
@@ -34,7 +38,6 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(NombrePrograma());
     QCoreApplication::setApplicationVersion(QStringLiteral(EXPIMP_VERSION));
     Terminal::PreparaConsola();
-    manejadorOriginal = qInstallMessageHandler(FiltraAvisosDelControlador);
 
     return EjecutaLineaOrdenes(QCoreApplication::arguments());
 }

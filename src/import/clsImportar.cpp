@@ -77,8 +77,10 @@ public:
 
     void Estado(const QString &texto) override
     {
+        // The first caption after an empty line shows at once, as does a cleared one.
+        const bool enseguida = texto.isEmpty() || m_pendiente.isEmpty();
         m_pendiente = texto;
-        if (texto.isEmpty() || m_reloj.elapsed() >= kIntervaloEstado)
+        if (enseguida || m_reloj.elapsed() >= kIntervaloEstado)
             Dibuja();
     }
     void Avance(qint64 hecho, qint64 total) override
@@ -91,9 +93,13 @@ public:
     void Limpia() override { m_ventana.mfgLista->SetRows(1); }
     void Leida(const VentaLeida &venta) override
     {
-        m_fase = Fase::Lectura;
         m_leidas = venta.renglon;
         m_importar.MuestraVenta(venta);
+        // A new phase is named at once.
+        if (m_fase != Fase::Lectura) {
+            m_fase = Fase::Lectura;
+            Dibuja();
+        }
     }
     void Rechazada(const VentaLeida &venta) override { m_importar.MarcaRechazada(int(venta.renglon)); }
     void Contabiliza() override

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -273,6 +274,56 @@ private Q_SLOTS:
         const CorridaCli real = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
         QCOMPARE(real.codigo, 0);
         QCOMPARE(real.Json().value(QStringLiteral("importadas")).toInt(), 4);
+    }
+
+    // --informe: the report of each order, read back from the PDF.
+    void informesEnPdf()
+    {
+        Transferencia transferencia;
+        const QString exportado = transferencia.sucursal.Ruta(QStringLiteral("exportación.pdf"));
+        const CorridaCli exportacion = transferencia.Exporta({QStringLiteral("--informe"), exportado});
+        QVERIFY2(exportacion.codigo == 0, qPrintable(exportacion.Errores()));
+        QVERIFY(QString::fromUtf8(exportacion.salida).contains(QStringLiteral("Informe: \"%1\"").arg(exportado)));
+        const QString deExportacion = SoportePruebas::TextoDePdf(exportado);
+        for (const QString &esperado : {
+                 QStringLiteral("Informe de exportación"),
+                 QStringLiteral("Base de datos:\\s+%1").arg(transferencia.origen.Nombre()),
+                 QStringLiteral("Ventas exportadas: 4 · Valores escritos cambiados: 0"),
+                 QStringLiteral("Facturas\\s+3\\s+350\\.00\\s+56\\.00\\s+406\\.00"),
+                 QStringLiteral("Remisiones\\s+1\\s+300\\.00\\s+0\\.00\\s+300\\.00"),
+                 QStringLiteral("Todas\\s+4\\s+650\\.00\\s+56\\.00\\s+706\\.00"),
+                 QStringLiteral("Fac\\.\\s+A\\s*102\\s+C02\\s+05/mar/2024.*Exportada"),
+             })
+            QVERIFY2(deExportacion.contains(QRegularExpression(esperado)), qPrintable(esperado + u'\n' + deExportacion));
+
+        const QMap<QString, qlonglong> antes = Cuentas(transferencia.destino);
+        const QString revisado = transferencia.matriz.Ruta(QStringLiteral("revisión.pdf"));
+        const CorridaCli prueba = transferencia.Importa({QStringLiteral("--prueba"), QStringLiteral("--informe"), revisado});
+        QVERIFY2(prueba.codigo == 0, qPrintable(prueba.Errores()));
+        QCOMPARE(Cuentas(transferencia.destino), antes);
+        const QString deRevision = SoportePruebas::TextoDePdf(revisado);
+        for (const QString &esperado : {
+                 QStringLiteral("Revisión sin importar"),
+                 QStringLiteral("todo se deshizo al final y la base de datos no cambió"),
+                 QStringLiteral("Leídas del archivo: 4 · Se importarían: 4 · Ya estaban en esta base de datos: 0 · "
+                                "Rechazadas por un error: 0"),
+                 QStringLiteral("Totales de las ventas que se importarían"),
+                 QStringLiteral("Facturas\\s+3\\s+350\\.00\\s+56\\.00\\s+406\\.00"),
+                 QStringLiteral("a crédito\\s+1\\s+200\\.00\\s+32\\.00\\s+232\\.00"),
+                 QStringLiteral("de contado\\s+2\\s+150\\.00\\s+24\\.00\\s+174\\.00"),
+                 QStringLiteral("Remisiones\\s+1\\s+300\\.00\\s+0\\.00\\s+300\\.00"),
+                 QStringLiteral("Rem\\.\\s+R\\s*7\\s+C01.*Contado\\s+Se importaría"),
+                 QStringLiteral("Clientes creados\\s+C01\\s+C02\\s+Valores omitidos"),
+             })
+            QVERIFY2(deRevision.contains(QRegularExpression(esperado)), qPrintable(esperado + u'\n' + deRevision));
+
+        // A report that cannot be written is refused before anything is done.
+        const CorridaCli sinInforme = transferencia.Importa(
+            {QStringLiteral("--si"), QStringLiteral("--informe"), transferencia.matriz.Ruta(QStringLiteral("no/hay/carpeta.pdf"))});
+        QCOMPARE(sinInforme.codigo, 1);
+        QVERIFY2(sinInforme.Errores().startsWith(QStringLiteral("No se puede escribir el informe ")),
+                 qPrintable(sinInforme.Errores()));
+        QCOMPARE(Cuentas(transferencia.destino), antes);
     }
 
     // What the destination cannot take is listed, and the sale is still stored.

@@ -4,6 +4,7 @@
 #include "SoportePruebas.h"
 #include "VentasExportacion.h"
 
+#include "Apariencia.h"
 #include "DialogoArchivo.h"
 #include "MarcasTransferencia.h"
 #include "MsgBoxSkn.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,6 +75,10 @@ private Q_SLOTS:
     void MarcaUnRenglon_data();
     void MarcaUnRenglon();
     void MarcaTodas();
+    void MarcasContadasYGrises();
+    void DesmarcarConservaLaVista();
+    void FechaImposible_data();
+    void FechaImposible();
     void Exporta_data();
     void Exporta();
     void VentaBorradaDespuesDeBuscar();
@@ -356,6 +362,83 @@ void PruebaMarcoExportar::MarcaTodas()
     m_ventana->cmdMarcar[0]->click();
     for (int fila = 1; fila < m_ventana->mfgVentas->Rows(); ++fila)
         QCOMPARE(m_ventana->mfgVentas->TextMatrix(fila, 7), QStringLiteral("Sí"));
+}
+
+void PruebaMarcoExportar::MarcasContadasYGrises()
+{
+    Busca(true, true, kMes, kFinMes, QString());
+    RejaFlex &reja = *m_ventana->mfgVentas;
+    QCOMPARE(m_ventana->lblCiclo->text(), QStringLiteral("7 ventas encontradas, 7 marcadas"));
+    clsExportar(*m_ventana).MarcarDesmarcar(2);
+    QCOMPARE(m_ventana->lblCiclo->text(), QStringLiteral("7 ventas encontradas, 6 marcadas"));
+    for (int c = 1; c < 8; ++c) {
+        QCOMPARE(reja.CellForeColor(2, c), Apariencia::SinMarcar());
+        QCOMPARE(reja.CellForeColor(1, c), reja.ForeColor());
+    }
+    clsExportar(*m_ventana).MarcarDesmarcar(2);
+    QCOMPARE(reja.CellForeColor(2, 3), reja.ForeColor());
+    m_ventana->cmdMarcar[1]->click();
+    QCOMPARE(m_ventana->lblCiclo->text(), QStringLiteral("7 ventas encontradas, 0 marcadas"));
+    QCOMPARE(reja.CellForeColor(7, 1), Apariencia::SinMarcar());
+    m_ventana->cmdMarcar[0]->click();
+    QCOMPARE(m_ventana->lblCiclo->text(), QStringLiteral("7 ventas encontradas, 7 marcadas"));
+    QCOMPARE(reja.CellForeColor(7, 1), reja.ForeColor());
+}
+
+void PruebaMarcoExportar::DesmarcarConservaLaVista()
+{
+    // More sales than the grid shows at once, in a month of their own.
+    for (int numero = 1; numero <= 60; ++numero)
+        InsertaVenta(*m_base, QStringLiteral("remisiones"),
+                     {{QStringLiteral("Factura"), 5000 + numero}, {QStringLiteral("Serie"), QStringLiteral("V")},
+                      {QStringLiteral("Fecha"), QDate(2016, 3, 1 + numero % 28)}});
+    Busca(false, true, QStringLiteral("01/03/2016"), QStringLiteral("31/03/2016"), QString());
+    m_base->Ejecuta(QStringLiteral("DELETE FROM remisiones WHERE Serie = 'V'"));
+    RejaFlex &reja = *m_ventana->mfgVentas;
+    QCOMPARE(reja.Rows(), 61);
+    m_ventana->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_ventana.get()));
+    reja.setFocus();
+    reja.SetRow(45);
+    reja.scrollTo(reja.model()->index(44, 1));
+    const int arriba = reja.verticalScrollBar()->value();
+    QVERIFY(arriba > 0);
+
+    for (QPushButton *boton : m_ventana->cmdMarcar) {
+        QTest::mouseClick(boton, Qt::LeftButton);
+        QCOMPARE(reja.verticalScrollBar()->value(), arriba);
+        QCOMPARE(reja.Row(), 45);
+    }
+}
+
+void PruebaMarcoExportar::FechaImposible_data()
+{
+    QTest::addColumn<int>("caja");
+    QTest::addColumn<QString>("fecha");
+    QTest::addColumn<QString>("nombre");
+    QTest::newRow("31 de febrero al empezar") << 0 << QStringLiteral("31/02/2026") << QStringLiteral("La fecha inicial");
+    QTest::newRow("mes 13 al terminar") << 1 << QStringLiteral("15/13/2013") << QStringLiteral("La fecha final");
+    QTest::newRow("a medio escribir") << 1 << QStringLiteral("3 /10/2013") << QStringLiteral("La fecha final");
+}
+
+void PruebaMarcoExportar::FechaImposible()
+{
+    QFETCH(int, caja);
+    QFETCH(QString, fecha);
+    QFETCH(QString, nombre);
+    Busca(true, true, caja == 0 ? fecha : kMes, caja == 1 ? fecha : kFinMes, QString());
+
+    // Refused: no side of the range is opened by a typo.
+    const QList<Mensaje> mensajes = Mensajes();
+    QCOMPARE(mensajes.size(), 1);
+    QCOMPARE(mensajes.first().texto, QStringLiteral("%1 \"%2\" no es una fecha que exista.\r\nCorríjala, o bórrela "
+                                                    "para no limitar la búsqueda por ese lado.")
+                                         .arg(nombre, m_ventana->mskFecha[caja]->text().trimmed()));
+    QCOMPARE(mensajes.first().titulo, QStringLiteral("Error"));
+    QCOMPARE(mensajes.first().botones, 16);
+    QCOMPARE(m_ventana->mfgVentas->Rows(), 1);
+    QVERIFY(!m_ventana->cmdProceder->isVisible());
+    QCOMPARE(QApplication::focusWidget(), m_ventana->mskFecha[caja]);
 }
 
 void PruebaMarcoExportar::Exporta_data()

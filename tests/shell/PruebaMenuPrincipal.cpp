@@ -12,6 +12,7 @@
 #include "frmInicial.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -496,6 +497,128 @@ private Q_SLOTS:
 
         // Where the window system cannot take the move over, the window follows the mouse.
         QTRY_COMPARE(ventana.pos(), antes + QPoint(30, 20));
+    }
+
+    void barraReducidaSeArrastraYUnClicRestaura()
+    {
+        ProgramaDePrueba programa(m_base->Nombre());
+        frmInicial ventana;
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+        const QRect antes = ventana.geometry();
+        QTest::mouseClick(ventana.MinimizarVentana, Qt::LeftButton);
+        const QPoint reducida = ventana.pos();
+        QPushButton *barra = ventana.RestaurarForma;
+        const QPoint agarre(20, barra->height() / 2);
+
+        QTest::mousePress(barra, Qt::LeftButton, Qt::NoModifier, agarre);
+        QTest::mouseMove(barra, agarre + QPoint(60, -40));
+        QTest::mouseRelease(barra, Qt::LeftButton, Qt::NoModifier, agarre + QPoint(60, -40));
+
+        // Dragged: moved, still reduced.
+        QTRY_COMPARE(ventana.pos(), reducida + QPoint(60, -40));
+        QVERIFY(barra->isVisible());
+        QCOMPARE(ventana.size(), barra->size());
+
+        // A click without a drag restores the window as it was before the reduction.
+        QTest::mouseClick(barra, Qt::LeftButton, Qt::NoModifier, agarre);
+        QVERIFY(!barra->isVisible());
+        QCOMPARE(ventana.geometry(), antes);
+    }
+
+    void enterPulsaElBotonConElFoco_data()
+    {
+        QTest::addColumn<int>("boton");
+        QTest::addColumn<int>("tecla");
+        QTest::newRow("Exportar con Enter del teclado principal") << 0 << int(Qt::Key_Return);
+        QTest::newRow("Importar con Enter del teclado numérico") << 1 << int(Qt::Key_Enter);
+    }
+
+    void enterPulsaElBotonConElFoco()
+    {
+        QFETCH(int, boton);
+        QFETCH(int, tecla);
+        ProgramaDePrueba programa(m_base->Nombre());
+        frmInicial ventana;
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+        ventana.cmdBoton[boton]->setFocus();
+        QTest::keyClick(ventana.cmdBoton[boton], Qt::Key(tecla));
+        QVERIFY(ventana.frmMarco[boton]->isVisible());
+        QVERIFY(!ventana.cmdBoton[boton]->isVisible());
+        if (boton == 0) {
+            // In the export frame Enter still moves on from an entry box.
+            QCOMPARE(QApplication::focusWidget(), ventana.mskFecha[0]);
+            QTest::keyClick(ventana.mskFecha[0], Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), ventana.mskFecha[1]);
+        }
+    }
+
+    void dobleClicAbreElIniSoloEnElFondo_data()
+    {
+        QTest::addColumn<QString>("objetivo");
+        QTest::addColumn<bool>("abre");
+        QTest::newRow("fondo de la ventana") << QString() << true;
+        QTest::newRow("zona para soltar") << QStringLiteral("lblDragDrop") << false;
+        QTest::newRow("marco de importar") << QStringLiteral("frmMarco(1)") << false;
+        QTest::newRow("archivo del marco") << QStringLiteral("lblArchivo") << false;
+        QTest::newRow("etiqueta del marco") << QStringLiteral("Label4") << false;
+    }
+
+    void dobleClicAbreElIniSoloEnElFondo()
+    {
+        QFETCH(QString, objetivo);
+        QFETCH(bool, abre);
+        if (!ProgramaDePrueba::HayAbridorDePrueba())
+            QSKIP("el abridor de prueba sólo sustituye a xdg-open");
+        ProgramaDePrueba programa(m_base->Nombre(), QStringLiteral("1"));
+        frmInicial ventana;
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+        if (objetivo.startsWith(QLatin1String("frmMarco")) || objetivo == QLatin1String("lblArchivo")
+            || objetivo == QLatin1String("Label4"))
+            ventana.cmdBoton[1]->click();
+        QWidget *donde = objetivo.isEmpty() ? &ventana : ventana.findChild<QWidget *>(objetivo);
+        QVERIFY(donde && donde->isVisible());
+        // A frame's own background: a corner clear of its controls.
+        const QPoint punto = objetivo.isEmpty() ? QPoint(20, ventana.height() - 20)
+                             : objetivo.startsWith(QLatin1String("frmMarco")) ? QPoint(donde->width() - 6, donde->height() - 4)
+                                                                              : donde->rect().center();
+        QTest::mouseDClick(donde, Qt::LeftButton, Qt::NoModifier, punto);
+        QCOMPARE(programa.Abiertos(), abre ? QStringList{programa.Ini()} : QStringList());
+        QVERIFY(MsgBoxSkn::Registrados().isEmpty());
+    }
+
+    void sinProgramaParaElIniLoDice_data()
+    {
+        QTest::addColumn<bool>("porMenu");
+        QTest::newRow("doble click en la ventana") << false;
+        QTest::newRow("menú del logo") << true;
+    }
+
+    void sinProgramaParaElIniLoDice()
+    {
+        QFETCH(bool, porMenu);
+        if (!ProgramaDePrueba::HayAbridorDePrueba())
+            QSKIP("el abridor de prueba sólo sustituye a xdg-open");
+        ProgramaDePrueba programa(m_base->Nombre());
+        programa.AbridorSinPrograma();
+        frmInicial ventana;
+        QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
+        MsgBoxSkn::PreparaRespuestas({0});
+        if (porMenu) {
+            QTest::mouseClick(ventana.imgLogoVentana, Qt::LeftButton);
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            menu->actions().at(1)->trigger();
+            menu->close();
+        } else {
+            QTest::mouseDClick(&ventana, Qt::LeftButton, Qt::NoModifier, QPoint(20, ventana.height() - 20));
+        }
+        const QList<MsgBoxSkn::Registro> cajas = MsgBoxSkn::Registrados();
+        QCOMPARE(cajas.size(), 1);
+        QCOMPARE(cajas.first().titulo, QStringLiteral("Editar archivo INI"));
+        QVERIFY2(cajas.first().mensaje.startsWith(QStringLiteral("Ningún programa de este equipo abrió el archivo de "
+                                                                 "configuración:\r\n")
+                                                  + QDir::toNativeSeparators(programa.Ini())),
+                 qPrintable(cajas.first().mensaje));
     }
 
     void manerasDeCerrar_data()

@@ -65,6 +65,9 @@ QProcessEnvironment InstalacionCli::Entorno() const
     // Whatever else the program may write lands in this installation too.
     for (const char *variable : {"HOME", "TMPDIR", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         entorno.insert(QLatin1String(variable), CarpetaCasa());
+    // Scheduled tasks run without a display: no order may need one, the PDF report neither.
+    for (const char *pantalla : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        entorno.remove(QLatin1String(pantalla));
     return entorno;
 }
 

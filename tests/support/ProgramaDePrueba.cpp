@@ -115,6 +115,13 @@ bool ProgramaDePrueba::MuestraActiva(QWidget &ventana)
     return QTest::qWaitForWindowActive(&ventana);
 }
 
+void ProgramaDePrueba::AbridorSinPrograma() const
+{
+    QFile guion(QDir(Carpeta()).filePath(QStringLiteral("bin/xdg-open")));
+    QVERIFY(guion.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    guion.write("#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n");
+}
+
 bool ProgramaDePrueba::HayAbridorDePrueba()
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)

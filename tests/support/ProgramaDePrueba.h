@@ -45,6 +45,8 @@ public:
     // (where the opener is xdg-open); what it was asked, as local paths.
     static bool HayAbridorDePrueba();
     QStringList Abiertos() const;
+    // From now on the opener fails as xdg-open does when no program takes the file.
+    void AbridorSinPrograma() const;
 
     // Shows the window and waits until it is on screen and active (first activation done).
     static bool MuestraActiva(QWidget &ventana);

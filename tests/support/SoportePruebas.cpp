@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -9,6 +10,15 @@
 #include <QUuid>
 
 namespace SoportePruebas {
+
+QString TextoDePdf(const QString &ruta)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), ruta, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitStatus() != QProcess::NormalExit || pdftotext.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
 
 void FijaRegion()
 {

@@ -20,6 +20,10 @@ QString Usuario();    // root (empty password on the private server only)
 // Writes the file anew with exactly these bytes.
 bool EscribeBytes(const QString &ruta, const QByteArray &bytes);
 
+// The text of a PDF file as pdftotext lays it out (columns kept on their lines);
+// empty when it cannot be read.
+QString TextoDePdf(const QString &ruta);
+
 // Runs every statement of a .sql file (statements end with ';' at a line end).
 bool CargaScript(QSqlDatabase &db, const QString &ruta, QString *error = nullptr);
 

@@ -159,6 +159,8 @@ bool EscribeInformePdf(const DatosInforme &datos, const QString &ruta, QString *
     QTextDocument documento;
     QFont letra(QStringLiteral("DejaVu Sans"));
     letra.setPointSizeF(8);
+    // No ligatures: the text copied or searched in the PDF is the one written.
+    letra.setStyleStrategy(QFont::PreferNoShaping);
     documento.setDefaultFont(letra);
     documento.setHtml(Encabezado(datos) + TablaTotales(datos) + TablaVentas(datos)
                       + Lista(QStringLiteral("Clientes creados"), datos.clientesCreados, QStringLiteral("Ninguno."))

@@ -127,6 +127,29 @@ private Q_SLOTS:
         QCOMPARE(reja.CellBackColor(1, 0), reja.BackColorFixed());
     }
 
+    // The current row keeps its cells' own colours under a frame in the selection colour.
+    void renglonActualConservaSuColor()
+    {
+        RejaFlex reja;
+        Prepara(reja);
+        DeControles::LaCeldaFG(reja, reja.BackColorFixed(), reja.ForeColor());
+        reja.resize(600, 200);
+        reja.AddItem(QStringLiteral("1\tFac."));
+        reja.AddItem(QStringLiteral("2\tRem."));
+        const QColor rojo(255, 192, 192);
+        for (int c = 1; c < reja.Cols(); ++c)
+            reja.SetCellBackColor(1, c, rojo);
+        reja.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&reja));
+        reja.SetRow(1);
+        QVERIFY(reja.selectionModel()->isRowSelected(0, QModelIndex()));
+
+        const QRect celda = reja.visualRect(reja.model()->index(0, 4));   // an empty cell
+        const QImage imagen = reja.viewport()->grab().toImage();
+        QCOMPARE(imagen.pixelColor(celda.center()), rojo);
+        QCOMPARE(imagen.pixelColor(celda.center().x(), celda.top()), reja.palette().color(QPalette::Highlight));
+    }
+
     void celdaActual()
     {
         RejaFlex reja;
