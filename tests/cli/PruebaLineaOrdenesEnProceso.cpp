@@ -8,7 +8,6 @@
 #include "LineaOrdenes.h"
 #include "SalidaCapturada.h"
 #include "SoportePruebas.h"
-#include "Utilerias.h"
 #include "VentasDePrueba.h"
 
 #include <QDate>
@@ -106,18 +105,11 @@ private Q_SLOTS:
     void JsonPorElementos();
     void FallaConJson();
     void OrdenesComoElPrograma();
-    void cleanupTestCase() { Utilerias::FijaRutaClave(QString()); }
-
-private:
-    QTemporaryDir m_llaves;
 };
 
 void PruebaLineaOrdenesEnProceso::initTestCase()
 {
     SoportePruebas::FijaRegion();
-    // The key of the stored credentials of this process, never the user's own.
-    QVERIFY(m_llaves.isValid());
-    Utilerias::FijaRutaClave(m_llaves.filePath(QStringLiteral("clave.bin")));
 }
 
 void PruebaLineaOrdenesEnProceso::AnalizaArgumentos_data()
@@ -222,8 +214,6 @@ void PruebaLineaOrdenesEnProceso::OrdenesComoElPrograma()
         propios.replaceInStrings(QStringLiteral("ARCHIVO"), enProceso);
         QStringList delOtro = paso.argumentos;
         delOtro.replaceInStrings(QStringLiteral("ARCHIVO"), delPrograma);
-        // One installation, one key: the one the program finds in its own folders.
-        Utilerias::FijaRutaClave(QDir(paso.instalacion->CarpetaConfiguracion()).filePath(QStringLiteral("expimpventas/clave.bin")));
         const Ejecucion aqui = EnProceso(ini + QStringList{paso.instalacion->Ini()} + propios);
         const CorridaCli alla = paso.otra->Ejecuta(QStringList{QStringLiteral("--json")} + delOtro);
         const QString orden = paso.argumentos.join(QLatin1Char(' '));
