@@ -4,14 +4,6 @@
 
 namespace {
 
-QString Explicacion(const ResultadoExportacion &resultado)
-{
-    QString texto = QStringLiteral("Las ventas se exportaron, pero el archivo lleva estos datos de otra forma:");
-    if (resultado.cambiosSinListar > 0)
-        texto += QStringLiteral(" (y %1 más que no se listan)").arg(resultado.cambiosSinListar);
-    return texto;
-}
-
 QList<frmListaValores::Renglon> Renglones(const ResultadoExportacion &resultado)
 {
     QList<frmListaValores::Renglon> renglones;
@@ -26,7 +18,8 @@ QList<frmListaValores::Renglon> Renglones(const ResultadoExportacion &resultado)
 
 frmCambios::frmCambios(const ResultadoExportacion &resultado, QWidget *dueno)
     : frmListaValores(QStringLiteral("frmCambios"), QStringLiteral("Datos que se exportaron cambiados"),
-                      Explicacion(resultado), Renglones(resultado), dueno)
+                      QStringLiteral("Las ventas se exportaron, pero el archivo lleva estos datos de otra forma:"),
+                      Renglones(resultado), resultado.cambiosSinListar, dueno)
     , mfgCambios(Reja())
 {
 }

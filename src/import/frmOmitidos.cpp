@@ -6,13 +6,9 @@ namespace {
 
 QString Explicacion(const ResultadoImportacion &resultado)
 {
-    QString texto = resultado.conError > 0
-                        ? QStringLiteral("Las ventas en rojo no se importaron; las demás sí, pero la base de datos no "
-                                         "tomó estos datos:")
-                        : QStringLiteral("Las ventas se importaron, pero la base de datos no tomó estos datos:");
-    if (resultado.omitidosSinListar > 0)
-        texto += QStringLiteral(" (y %1 más que no se listan)").arg(resultado.omitidosSinListar);
-    return texto;
+    return resultado.conError > 0 ? QStringLiteral("Las ventas en rojo no se importaron; las demás sí, pero la base "
+                                                   "de datos no tomó estos datos:")
+                                  : QStringLiteral("Las ventas se importaron, pero la base de datos no tomó estos datos:");
 }
 
 QList<frmListaValores::Renglon> Renglones(const ResultadoImportacion &resultado)
@@ -31,7 +27,7 @@ QList<frmListaValores::Renglon> Renglones(const ResultadoImportacion &resultado)
 
 frmOmitidos::frmOmitidos(const ResultadoImportacion &resultado, QWidget *dueno)
     : frmListaValores(QStringLiteral("frmOmitidos"), QStringLiteral("Datos que no se importaron"), Explicacion(resultado),
-                      Renglones(resultado), dueno)
+                      Renglones(resultado), resultado.omitidosSinListar, dueno)
     , mfgOmitidos(Reja())
 {
 }

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 frmListaValores::frmListaValores(const QString &nombre, const QString &titulo, const QString &explicacion,
-                                 const QList<Renglon> &renglones, QWidget *dueno)
+                                 const QList<Renglon> &renglones, qint64 sinListar, QWidget *dueno)
     : QDialog(dueno)
 {
     const QString sinPrefijo = nombre.mid(3);
@@ -15,7 +15,10 @@ frmListaValores::frmListaValores(const QString &nombre, const QString &titulo, c
     setWindowTitle(titulo);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto *lblExplicacion = new QLabel(explicacion, this);
+    QString texto = explicacion;
+    if (sinListar > 0)
+        texto += QStringLiteral(" (y %1 más que no se listan)").arg(sinListar);
+    auto *lblExplicacion = new QLabel(texto, this);
     lblExplicacion->setObjectName(QStringLiteral("lbl") + sinPrefijo);
     lblExplicacion->setWordWrap(true);
 

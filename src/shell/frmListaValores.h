@@ -21,8 +21,9 @@ public:
     };
 
     // nombre: the window's objectName; the grid's is "mfg" + nombre without its "frm".
+    // sinListar: how many more there were than the list holds.
     frmListaValores(const QString &nombre, const QString &titulo, const QString &explicacion,
-                    const QList<Renglon> &renglones, QWidget *dueno);
+                    const QList<Renglon> &renglones, qint64 sinListar, QWidget *dueno);
 
 protected:
     QTableWidget *Reja() const { return m_reja; }
