@@ -3,7 +3,7 @@
 # tools. One command: installs what is missing, builds Release, starts a private
 # server, generates the sales, times everything and prints one table.
 #
-#   bash bench/corre.sh [N ...]          sizes to measure (default 1000 10000 50000)
+#   bash bench/corre.sh [N ...]          sizes to measure (default 1000 10000 50000 200000)
 #   bash bench/corre.sh --humo           N=50, one run, small files: checks that every step works
 #
 # Options:
@@ -45,7 +45,7 @@ if ((humo)); then
   repara_mb=2
   historial_ventas=50
 fi
-((${#tamanos[@]})) || tamanos=(1000 10000 50000)
+((${#tamanos[@]})) || tamanos=(1000 10000 50000 200000)
 
 # --- Tools -------------------------------------------------------------------------
 if [[ ! -x /usr/bin/time ]] || ! command -v mariadb-dump >/dev/null || ! command -v python3 >/dev/null; then
@@ -77,6 +77,7 @@ else
   prefijo="bench"
 fi
 sql=(mariadb --no-defaults --protocol=TCP -h 127.0.0.1 -P "$puerto" -u root --default-character-set=utf8mb4)
+sql_local=("${sql[@]}" --local-infile=1)
 volcado=(mariadb-dump --no-defaults --protocol=TCP -h 127.0.0.1 -P "$puerto" -u root
          --default-character-set=utf8mb4 --no-create-info --skip-triggers --single-transaction)
 
@@ -146,33 +147,26 @@ anota() { echo "$1 $2" >>"$resultados"; }
 desde=2023-01-01
 hasta=2024-12-31
 
-# exporta BASE ARCHIVO MUESTRAS [argumentos...]: timed export of the sales of BASE.
+# exporta BASE ARCHIVO MUESTRAS [argumentos...]: one timed export of the sales of BASE.
 exporta() {
   local base="$1" archivo="$2" muestras="$3"; shift 3
-  local configuracion
-  configuracion="$(ini "$base")"
-  for _ in $(seq "$corridas"); do
-    rm -f "$archivo"
-    cronometra "$muestras" "$cli" --ini "$configuracion" exportar "$archivo" --desde $desde --hasta $hasta --si "$@"
-  done
+  rm -f "$archivo"
+  cronometra "$muestras" "$cli" --ini "$(ini "$base")" exportar "$archivo" --desde $desde --hasta $hasta --si "$@"
 }
 
-# importa BASE_DESTINO ARCHIVO MUESTRAS ESPERADAS [PREPARA]: timed import with posting into
-# a fresh destination (PREPARA, if given, fills it first, untimed). Peak memory of every
-# run goes to MUESTRAS.rss (kB).
+# importa BASE_DESTINO ARCHIVO MUESTRAS ESPERADAS [PREPARA]: one timed import with posting
+# into a fresh destination (PREPARA, if given, fills it first, untimed). Its peak memory
+# goes to MUESTRAS.rss (kB).
 importa() {
   local destino="$1" archivo="$2" muestras="$3" esperadas="$4" prepara="${5:-}"
-  local configuracion importadas
-  configuracion="$(ini "$destino")"
-  for _ in $(seq "$corridas"); do
-    base_nueva "$destino"
-    [[ -z $prepara ]] || "${sql[@]}" "$destino" <"$prepara"
-    cronometra "$muestras" /usr/bin/time -f '%M' -o "$trabajo/rss" \
-      "$cli" --ini "$configuracion" --json importar "$archivo" --si
-    cat "$trabajo/rss" >>"$muestras.rss"
-    importadas=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["importadas"])' "$trabajo/salida")
-    [[ $importadas == "$esperadas" ]] || falla "se importaron $importadas de $esperadas ventas de $archivo"
-  done
+  local importadas
+  base_nueva "$destino"
+  [[ -z $prepara ]] || "${sql[@]}" "$destino" <"$prepara"
+  cronometra "$muestras" /usr/bin/time -f '%M' -o "$trabajo/rss" \
+    "$cli" --ini "$(ini "$destino")" --json importar "$archivo" --si
+  cat "$trabajo/rss" >>"$muestras.rss"
+  importadas=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["importadas"])' "$trabajo/salida")
+  [[ $importadas == "$esperadas" ]] || falla "se importaron $importadas de $esperadas ventas de $archivo"
 }
 
 # vuelca_ventas BASE ARCHIVO: the server's own dump of the rows the export writes, the
@@ -188,6 +182,31 @@ vuelca_ventas() {
 # carga_volcado BASE ARCHIVO
 carga_volcado() {
   "${sql[@]}" "$1" <"$2"
+}
+
+# Tables of the import's result, as the dump and LOAD DATA load them; the counters
+# row already exists in a fresh schema, so it is replaced.
+tablas_resultado=(facturas facturasdetalle remisiones remisionesdetalle clientes edoctacli cxc anexopagosctes saldoscli)
+
+# vuelca_texto BASE CARPETA: every table of the result as the server's own text file
+# for LOAD DATA (tab-separated, \N for NULL), written by the server in CARPETA.
+vuelca_texto() {
+  local tabla
+  mkdir -p "$2"
+  for tabla in "${tablas_resultado[@]}" contadores; do
+    "${sql[@]}" "$1" -e "SELECT * INTO OUTFILE '$2/$tabla.txt' CHARACTER SET utf8mb4 FROM \`$tabla\`"
+  done
+}
+
+# ordenes_carga_local CARPETA: the statements that load those files from the client,
+# with the same session settings as a mariadb-dump file.
+ordenes_carga_local() {
+  local tabla
+  echo "SET UNIQUE_CHECKS=0; SET FOREIGN_KEY_CHECKS=0;"
+  for tabla in "${tablas_resultado[@]}"; do
+    echo "LOAD DATA LOCAL INFILE '$1/$tabla.txt' INTO TABLE \`$tabla\` CHARACTER SET utf8mb4;"
+  done
+  echo "LOAD DATA LOCAL INFILE '$1/contadores.txt' REPLACE INTO TABLE contadores CHARACTER SET utf8mb4;"
 }
 
 filas() {
@@ -208,36 +227,49 @@ for n in "${tamanos[@]}"; do
   base_nueva "$origen"
   python3 bench/genera_ventas.py ventas --ventas "$n" --semilla "$semilla" | "${sql[@]}" "$origen"
 
+  # Every figure and its baseline take turns in each run, so that both see the same
+  # load of the (shared) machine.
   echo "N=$n: exportación y mariadb-dump..." >&2
   archivo="$trabajo/ventas_$n.qrx"
-  exporta "$origen" "$archivo" "$trabajo/exporta_$n"
-  [[ $(cuenta_ventas "$archivo") == "$n" ]] || falla "el archivo $archivo no tiene $n ventas"
   for _ in $(seq "$corridas"); do
+    exporta "$origen" "$archivo" "$trabajo/exporta_$n"
     rm -f "$trabajo/volcado_$n.sql"
     cronometra "$trabajo/volcado_$n" vuelca_ventas "$origen" "$trabajo/volcado_$n.sql"
   done
+  [[ $(cuenta_ventas "$archivo") == "$n" ]] || falla "el archivo $archivo no tiene $n ventas"
   anota "exporta_$n" "$(mediana "$trabajo/exporta_$n")"
   anota "volcado_$n" "$(mediana "$trabajo/volcado_$n")"
 
-  echo "N=$n: importación y carga con mariadb..." >&2
+  echo "N=$n: importación, carga con mariadb y LOAD DATA..." >&2
   destino="${prefijo}_destino_$n"
-  importa "$destino" "$archivo" "$trabajo/importa_$n" "$n"
-  anota "importa_$n" "$(mediana "$trabajo/importa_$n")"
-  anota "rss_$n" "$(sort -n "$trabajo/importa_$n.rss" | tail -1)"
-  # The rows the import left, as the server's own dump; loaded into an empty schema.
   carga="$trabajo/carga_$n.sql"
-  "${volcado[@]}" "$destino" facturas facturasdetalle remisiones remisionesdetalle clientes edoctacli cxc \
-    anexopagosctes saldoscli >"$carga"
-  "${volcado[@]}" --replace "$destino" contadores >>"$carga"
-  for _ in $(seq "$corridas"); do
+  textos="$trabajo/textos_$n"
+  for corrida in $(seq "$corridas"); do
+    importa "$destino" "$archivo" "$trabajo/importa_$n" "$n"
+    if ((corrida == 1)); then
+      # The rows the import left, as the server's own dump and as text files for
+      # LOAD DATA LOCAL INFILE, the server's fastest load; both into an empty schema.
+      "${volcado[@]}" "$destino" "${tablas_resultado[@]}" >"$carga"
+      "${volcado[@]}" --replace "$destino" contadores >>"$carga"
+      vuelca_texto "$destino" "$textos"
+      ordenes_carga_local "$textos" >"$trabajo/carga_local_$n.sql"
+    fi
     base_nueva "${prefijo}_carga"
     cronometra "$trabajo/carga_$n" carga_volcado "${prefijo}_carga" "$carga"
+    base_nueva "${prefijo}_carga_local"
+    cronometra "$trabajo/local_$n" "${sql_local[@]}" "${prefijo}_carga_local" -e "source $trabajo/carga_local_$n.sql"
   done
-  for tabla in facturasdetalle remisionesdetalle edoctacli cxc anexopagosctes saldoscli clientes; do
+  for tabla in "${tablas_resultado[@]}"; do
     [[ $(filas "$destino" $tabla) == $(filas "${prefijo}_carga" $tabla) ]] \
       || falla "la carga de la base no dejó en $tabla las filas de la importación"
+    [[ $(filas "$destino" $tabla) == $(filas "${prefijo}_carga_local" $tabla) ]] \
+      || falla "LOAD DATA no dejó en $tabla las filas de la importación"
   done
+  rm -rf "$textos" "$carga"
+  anota "importa_$n" "$(mediana "$trabajo/importa_$n")"
+  anota "rss_$n" "$(sort -n "$trabajo/importa_$n.rss" | tail -1)"
   anota "carga_$n" "$(mediana "$trabajo/carga_$n")"
+  anota "local_$n" "$(mediana "$trabajo/local_$n")"
 done
 
 # --- A customer with a long statement ------------------------------------------------
@@ -250,8 +282,10 @@ archivo="$trabajo/historial.qrx"
 exporta "$origen" "$archivo" "$trabajo/exporta_historial"
 python3 bench/genera_ventas.py historial --cliente H00001 --movimientos "$movimientos" --semilla "$semilla" \
   >"$trabajo/historial.sql"
-importa "${prefijo}_destino_historial" "$archivo" "$trabajo/nuevo" "$historial_ventas"
-importa "${prefijo}_destino_historial" "$archivo" "$trabajo/historial" "$historial_ventas" "$trabajo/historial.sql"
+for _ in $(seq "$corridas"); do
+  importa "${prefijo}_destino_historial" "$archivo" "$trabajo/nuevo" "$historial_ventas"
+  importa "${prefijo}_destino_historial" "$archivo" "$trabajo/historial" "$historial_ventas" "$trabajo/historial.sql"
+done
 [[ $("${sql[@]}" -N -e "SELECT COUNT(*) FROM edoctacli WHERE Clave='H00001'" "${prefijo}_destino_historial") -gt $movimientos ]] \
   || falla "el cliente con historial no recibió los movimientos"
 anota "ventas_historial" "$historial_ventas"

@@ -25,10 +25,13 @@ def main():
                       "≤ %g" % meta if meta is not None else "", veredicto])
 
     for n in tamanos:
-        fila("Exportación de %d ventas, s (base: mariadb-dump)" % n, r["exporta_%d" % n], r["volcado_%d" % n], 2)
+        fila("Exportación de %d ventas, s (base: mariadb-dump)" % n, r["exporta_%d" % n], r["volcado_%d" % n], 1.2)
     for n in tamanos:
         fila("Importación de %d ventas, s (base: carga con mariadb)" % n, r["importa_%d" % n],
-             r["carga_%d" % n], 3)
+             r["carga_%d" % n], 1)
+    for n in tamanos:
+        fila("Importación de %d ventas, s (base: LOAD DATA LOCAL INFILE)" % n, r["importa_%d" % n],
+             r["local_%d" % n], 2)
     chico, grande = tamanos[0], tamanos[-1]
     if grande != chico:
         for etapa, nombre in (("exporta", "Exportación"), ("importa", "Importación")):
@@ -41,14 +44,17 @@ def main():
     fila("Reparación de comillas de una copia de %d MB (%d casos), s (base: cp)"
          % (r["repara_mb"], r["repara_casos"]), r["repara"], r["cp"], 2)
 
+    def cumple(valor, meta):
+        return "" if humo else ("sí" if valor < meta else "NO")
+
     for n in tamanos:
         mb = r["rss_%d" % n] / 1024
         filas.append(["Memoria máxima de la importación de %d ventas, MB" % n, "%.1f" % mb, "", "",
-                      "< 150" if n == grande else "", "" if humo or n != grande else ("sí" if mb < 150 else "NO")])
+                      "< 100" if n == grande else "", cumple(mb, 100) if n == grande else ""])
     if grande != chico:
         crece = (r["rss_%d" % grande] - r["rss_%d" % chico]) / 1024 / (grande - chico) * 1000
-        filas.append(["Crecimiento de la memoria de la importación, MB por 1000 ventas", "%.2f" % crece, "", "",
-                      "", ""])
+        filas.append(["Crecimiento de la memoria de la importación, MB por 1000 ventas", "%.3f" % crece, "", "",
+                      "< 0.1", cumple(crece, 0.1)])
 
     cabeza = ["Cifra", "Programa", "Base", "Razón", "Meta", "Cumple"]
     anchos = [max(len(f[i]) for f in filas + [cabeza]) for i in range(len(cabeza))]
