@@ -46,6 +46,8 @@ struct Contabilizacion::Estado
     // posted again sale by sale, so only the sales at fault are left out.
     bool ContabilizaPorPartes(const QList<VentaPorContabilizar> &lote, QList<VentaRechazada> *rechazadas);
     bool Ejecuta(const QString &orden);
+    // The customers' dates and balances of every lot posted.
+    bool Termina();
 
     QSqlDatabase cnn;
     BasesDD bases;
@@ -190,6 +192,21 @@ bool Contabilizacion::Estado::Contabiliza(const QList<VentaPorContabilizar> &lot
         error = cuentas.Error();
         return false;
     }
+    clientes.Confirma();
+    return true;
+}
+
+bool Contabilizacion::Estado::Termina()
+{
+    // Dates and balances once per customer, after all of its sales of the run.
+    if (!clientes.ActualizaFechas()) {
+        error = clientes.Error();
+        return false;
+    }
+    if (!cuentas.RecalculaPendientes()) {
+        error = cuentas.Error();
+        return false;
+    }
     return true;
 }
 
@@ -213,6 +230,12 @@ QString Contabilizacion::TablaDeTipo(const QString &tipo)
 bool Contabilizacion::ProcesaVentas(const QList<VentaPorContabilizar> &ventas, qint64 cuentaFilas,
                                     AvisosContabilizacion *avisos, QList<VentaRechazada> *rechazadas)
 {
+    return ProcesaVentas(ventas.size(), [&ventas](qsizetype i) { return ventas.at(i); }, cuentaFilas, avisos, rechazadas);
+}
+
+bool Contabilizacion::ProcesaVentas(qsizetype cuenta, const std::function<VentaPorContabilizar(qsizetype)> &venta,
+                                    qint64 cuentaFilas, AvisosContabilizacion *avisos, QList<VentaRechazada> *rechazadas)
+{
     d->error.clear();
     QList<VentaPorContabilizar> lote;
     QList<qsizetype> indices;   // of the lot's sales in the list
@@ -228,25 +251,18 @@ bool Contabilizacion::ProcesaVentas(const QList<VentaPorContabilizar> &ventas, q
         indices.clear();
         return true;
     };
-    qint64 r = 0;
-    for (qsizetype i = 0; i < ventas.size(); ++i) {
+    for (qsizetype i = 0; i < cuenta; ++i) {
         if (avisos)
-            avisos->Renglon(++r, cuentaFilas);
-        if (ventas.at(i).id == 0)
+            avisos->Renglon(i + 1, cuentaFilas);
+        VentaPorContabilizar porContabilizar = venta(i);
+        if (porContabilizar.id == 0)
             continue;
-        lote << ventas.at(i);
+        lote << std::move(porContabilizar);
         indices << i;
         if (lote.size() == kVentasPorLote && !contabiliza())
             return false;
     }
-    if (!contabiliza())
-        return false;
-    // Balances once per customer, after all of its movements of the run.
-    if (!d->cuentas.RecalculaPendientes()) {
-        d->error = d->cuentas.Error();
-        return false;
-    }
-    return true;
+    return contabiliza() && d->Termina();
 }
 
 bool Contabilizacion::ProcesaVenta(qint32 id, const QString &tabla)
@@ -259,9 +275,5 @@ bool Contabilizacion::ProcesaVenta(qint32 id, const QString &tabla)
         d->error = rechazadas.first().motivo;
         return false;
     }
-    if (!d->cuentas.RecalculaPendientes()) {
-        d->error = d->cuentas.Error();
-        return false;
-    }
-    return true;
+    return d->Termina();
 }

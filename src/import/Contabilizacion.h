@@ -6,13 +6,14 @@
 // drops this object.
 //
 // Sales are posted in lots of a few hundred, with a few statements for the rows of
-// a whole lot, and the customers' running balances are brought up to date once, at
-// the end of the pass. What the tables hold afterwards is what posting the sales one
+// a whole lot; the customers' last-sale dates and running balances are brought up
+// to date once, at the end of the pass. What the tables hold afterwards is what posting the sales one
 // after another, in the order given, would leave; a failure leaves a half-posted lot,
 // which is why the run must be rolled back.
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <memory>
 
 // One row of the sales grid: the header table and the Id the sale got when it was
@@ -65,6 +66,10 @@ public:
     // posted as if it were not there. False when the pass cannot go on (a lost
     // connection, a transaction the server rolled back).
     bool ProcesaVentas(const QList<VentaPorContabilizar> &ventas, qint64 cuentaFilas,
+                       AvisosContabilizacion *avisos, QList<VentaRechazada> *rechazadas);
+    // The same for `cuenta` sales asked for one at a time, in order, so that no list
+    // of a whole file is made.
+    bool ProcesaVentas(qsizetype cuenta, const std::function<VentaPorContabilizar(qsizetype)> &venta, qint64 cuentaFilas,
                        AvisosContabilizacion *avisos, QList<VentaRechazada> *rechazadas);
     // Posts one sale, its balances included. A header row that no longer exists
     // posts nothing and is no failure. False with Error() set when the posting failed,

@@ -5,6 +5,7 @@
 
 #include <QSqlError>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 const QString kTablaClientes = QStringLiteral("clientes");
@@ -81,28 +82,47 @@ bool PasoClientes::Contabiliza(const QList<VentaEnProceso> &ventas, const Limite
     m_conocidas.unite(vistas);
 
     // Every sale overwrites the dates: the latest sale of a customer has the last word.
-    QList<std::pair<QVariant, QDate>> ventasFechas;
-    QList<std::pair<QVariant, QDate>> pagosFechas;
-    QStringList duenosVentas;
-    QStringList duenosPagos;
-    QSet<QString> conVenta;
-    QSet<QString> conPago;
-    for (qsizetype i = ventas.size() - 1; i >= 0; --i) {
-        const VentaEnProceso &venta = ventas.at(i);
+    m_ventasLote.clear();
+    m_pagosLote.clear();
+    for (const VentaEnProceso &venta : ventas) {
+        const UltimaFecha ultima{++m_vistas, venta.cliente, venta.fecha, venta.Describe()};
         const QString clave = venta.cliente.toString();
-        if (!conVenta.contains(clave)) {
-            conVenta.insert(clave);
-            ventasFechas << std::pair{venta.cliente, venta.fecha};
-            duenosVentas << venta.Describe();
-        }
-        if (venta.contado && !conPago.contains(clave)) {
-            conPago.insert(clave);
-            pagosFechas << std::pair{venta.cliente, venta.fecha};
-            duenosPagos << venta.Describe();
-        }
+        m_ventasLote.insert(clave, ultima);
+        if (venta.contado)
+            m_pagosLote.insert(clave, ultima);
     }
-    return ActualizaFechaCliente(QStringLiteral("UltVta"), ventasFechas, duenosVentas)
-        && ActualizaFechaCliente(QStringLiteral("UltPago"), pagosFechas, duenosPagos);
+    return true;
+}
+
+void PasoClientes::Confirma()
+{
+    m_ventas.insert(m_ventasLote);
+    m_pagos.insert(m_pagosLote);
+    m_ventasLote.clear();
+    m_pagosLote.clear();
+}
+
+bool PasoClientes::ActualizaFechas()
+{
+    m_error.clear();
+    const bool bien = EscribeFechas(QStringLiteral("UltVta"), m_ventas) && EscribeFechas(QStringLiteral("UltPago"), m_pagos);
+    m_ventas.clear();
+    m_pagos.clear();
+    return bien;
+}
+
+bool PasoClientes::EscribeFechas(const QString &stCampo, const FechasPorClave &fechas)
+{
+    QList<UltimaFecha> ultimas(fechas.cbegin(), fechas.cend());
+    std::sort(ultimas.begin(), ultimas.end(), [](const UltimaFecha &a, const UltimaFecha &b) { return a.orden > b.orden; });
+    QList<std::pair<QVariant, QDate>> claveFecha;
+    QStringList duenos;
+    claveFecha.reserve(ultimas.size());
+    for (const UltimaFecha &ultima : std::as_const(ultimas)) {
+        claveFecha << std::pair{ultima.clave, ultima.fecha};
+        duenos << ultima.dueno;
+    }
+    return ActualizaFechaCliente(stCampo, claveFecha, duenos);
 }
 
 bool PasoClientes::CreaJuntos(const QList<const VentaEnProceso *> &ventas, const LimitesServidor &limites)

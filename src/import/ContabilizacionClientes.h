@@ -1,6 +1,7 @@
 #pragma once
 // The customers of posted sales: created from a sale's copy when missing, and
-// given the sale's date as last sale (and, paid in cash, as last payment).
+// given the sale's date as last sale (and, paid in cash, as last payment). The
+// dates are written once per customer, at the end of the pass.
 #include "ActualizacionPorLotes.h"
 #include "ContabilizacionFilas.h"
 #include "ContabilizacionVenta.h"
@@ -8,6 +9,7 @@
 #include "InsercionFilas.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSqlDatabase>
@@ -22,9 +24,14 @@ class PasoClientes
 public:
     explicit PasoClientes(const QSqlDatabase &cnn);
 
-    // The customer step and the date step of every sale of the list, as if the
-    // sales were posted one after another in that order.
+    // The customer step of every sale of the list, as if the sales were posted one
+    // after another in that order; their dates wait for Confirma.
     bool Contabiliza(const QList<VentaEnProceso> &ventas, const LimitesServidor &limites);
+    // The dates of the sales of the last Contabiliza count: their lot is posted.
+    void Confirma();
+    // Writes the dates of every customer of the confirmed sales: those of the last
+    // sale posted, and of the last one paid in cash.
+    bool ActualizaFechas();
     // Sets the date column stCampo ("UltVta" or "UltPago") of every customer with
     // each key. fechas: key and date, latest sale first (the first date given for a
     // customer is the one that stays); duenos: the sale of each, for messages.
@@ -48,6 +55,18 @@ private:
     bool Crea(const VentaEnProceso &venta);
     bool Falla(const QString &motivo);
 
+    // The last sale of a key (as the sale spells it): its place in the pass, so that
+    // spellings the table takes for one key are written latest first.
+    struct UltimaFecha
+    {
+        qint64 orden = 0;
+        QVariant clave;
+        QDate fecha;
+        QString dueno;
+    };
+    using FechasPorClave = QHash<QString, UltimaFecha>;
+    bool EscribeFechas(const QString &stCampo, const FechasPorClave &fechas);
+
     QSqlDatabase m_cnn;
     QSet<QString> m_conocidas;   // keys known to have a customer, as the sales spell them
     std::shared_ptr<const EsquemaTabla> m_clientes;
@@ -55,5 +74,8 @@ private:
     ActualizacionesGuardadas m_actualizaciones;
     std::unique_ptr<QSqlQuery> m_crea;
     QList<const ColumnaTabla *> m_columnasNuevas;
+    qint64 m_vistas = 0;   // sales of the pass so far
+    FechasPorClave m_ventas, m_pagos;   // confirmed
+    FechasPorClave m_ventasLote, m_pagosLote;   // of the last Contabiliza
     QString m_error;
 };

@@ -12,6 +12,7 @@ const QString kEdoCta = QStringLiteral("edoctacli");
 const QString kSaldos = QStringLiteral("saldoscli");
 // The total as the header takes it: plain decimal, at most 15 digits.
 constexpr int kCifrasDelTotal = 15;
+constexpr qint64 kMovimientosPorRecalculo = 10000;
 
 // A missing value counts as empty text (a null number would read as "0").
 QString TextoDe(const QVariant &valor)
@@ -67,18 +68,39 @@ bool PasoCuentas::RecalculaEdoCta(const QList<qint32> &idsMovimientos, const QSt
 bool PasoCuentas::RecalculaPendientes()
 {
     m_error.clear();
-    QList<qint32> ids;
-    ids.reserve(m_pendientes.size());
-    for (const Pendiente &pendiente : std::as_const(m_pendientes))
-        ids << pendiente.id;
     const QHash<QString, Pendiente> pendientes = std::exchange(m_pendientes, {});
+    // The rows of a recalculation wait in memory until its balances are written: a
+    // few thousand new movements at a time keep that small for any file.
+    QList<const Pendiente *> grupo;
+    qint64 movimientos = 0;
+    for (const Pendiente &pendiente : pendientes) {
+        grupo << &pendiente;
+        movimientos += pendiente.movimientos;
+        if (movimientos >= kMovimientosPorRecalculo) {
+            if (!RecalculaGrupo(grupo))
+                return false;
+            grupo.clear();
+            movimientos = 0;
+        }
+    }
+    return RecalculaGrupo(grupo);
+}
+
+bool PasoCuentas::RecalculaGrupo(const QList<const Pendiente *> &grupo)
+{
+    if (grupo.isEmpty())
+        return true;
+    QList<qint32> ids;
+    ids.reserve(grupo.size());
+    for (const Pendiente *pendiente : grupo)
+        ids << pendiente->id;
     if (RecalculaEdoCta(ids, kEdoCta, kSaldos))
         return true;
     // Bringing balances up to date again does no harm: one customer at a time tells whose sale failed.
     const QString motivo = m_error;
-    for (const Pendiente &pendiente : pendientes) {
-        if (!RecalculaEdoCta({pendiente.id}, kEdoCta, kSaldos))
-            return Falla(QStringLiteral("No se pudo contabilizar %1. %2").arg(pendiente.dueno, m_error));
+    for (const Pendiente *pendiente : grupo) {
+        if (!RecalculaEdoCta({pendiente->id}, kEdoCta, kSaldos))
+            return Falla(QStringLiteral("No se pudo contabilizar %1. %2").arg(pendiente->dueno, m_error));
     }
     return Falla(motivo);
 }
@@ -157,7 +179,8 @@ bool PasoCuentas::Contabiliza(const QList<VentaEnProceso> &ventas, const Limites
             return false;
         Pendiente &pendiente = pendientes[venta.cliente.toString()];
         if (pendiente.id == 0 || venta.fecha < pendiente.fecha || (venta.fecha == pendiente.fecha && cargo < pendiente.id))
-            pendiente = Pendiente{venta.fecha, cargo, venta.Describe()};
+            pendiente = Pendiente{venta.fecha, cargo, venta.Describe(), pendiente.movimientos};
+        pendiente.movimientos += venta.contado ? 2 : 1;
         if (venta.contado) {
             if (!AgregaMovimiento(venta, renglones->at(siguiente++), folios->at(i), true) || !AgregaAnexo(venta, folios->at(i)))
                 return false;

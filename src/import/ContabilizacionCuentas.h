@@ -44,7 +44,10 @@ private:
         QDate fecha;
         qint32 id = 0;
         QString dueno;
+        qint64 movimientos = 0;   // new ones of the customer, to size the recalculations
     };
+    // The balances of a few customers together, or one by one to name the sale that fails.
+    bool RecalculaGrupo(const QList<const Pendiente *> &grupo);
 
     bool AgregaMovimiento(const VentaEnProceso &venta, qint32 id, qint32 folio, bool esPago);
     bool AgregaAnexo(const VentaEnProceso &venta, qint32 folio);

@@ -105,13 +105,7 @@ bool CorridaImportacion::EjecutaUnaVez(const QString &archivo, const QString &ru
         }
         if (enTransaccion)
             QSqlDatabase(cnn).rollback();
-        for (VentaLeida &venta : resultado->ventas) {
-            if (venta.estado == EstadoVenta::Importada) {
-                venta.estado = EstadoVenta::Rechazada;
-                venta.motivo = QStringLiteral("la importación falló y se deshizo");
-            }
-            venta.nuevoId = 0;
-        }
+        resultado->ventas.Revierte(QStringLiteral("la importación falló y se deshizo"));
         resultado->importadas = 0;
         resultado->rechazadas = resultado->leidas;
         resultado->clientesNuevos.clear();
@@ -167,21 +161,19 @@ bool CorridaImportacion::EjecutaUnaVez(const QString &archivo, const QString &ru
     if (!ClientesPorCrear(cnn, resultado->ventas, &resultado->clientesNuevos, &error))
         return falla(error);
     aviso.Contabiliza();
-    QList<VentaPorContabilizar> ventas;
-    ventas.reserve(resultado->ventas.size());
-    for (const VentaLeida &venta : std::as_const(resultado->ventas))
-        ventas << VentaPorContabilizar{venta.Tabla(), venta.nuevoId};
+    const VentasLeidas &ventas = resultado->ventas;
     AvisosDelPase avisosPase(aviso);
     Contabilizacion pase(cnn);
+    const auto porContabilizar = [&ventas](qsizetype i) {
+        return VentaPorContabilizar{TablaDeVenta(ventas.Tipo(i)), ventas.NuevoId(i)};
+    };
     QList<VentaRechazada> rechazadas;
-    if (!pase.ProcesaVentas(ventas, ventas.size() + 1, &avisosPase, &rechazadas))
+    if (!pase.ProcesaVentas(ventas.size(), porContabilizar, ventas.size() + 1, &avisosPase, &rechazadas))
         return falla(pase.Error());
     QList<VentaRetirada> retiradas;
     for (const VentaRechazada &rechazada : std::as_const(rechazadas)) {
-        VentaLeida &venta = resultado->ventas[rechazada.indice];
-        retiradas << VentaRetirada{venta.Tabla(), venta.nuevoId};
-        resultado->Rechaza(venta, rechazada.motivo);
-        aviso.Rechazada(venta);
+        retiradas << VentaRetirada{TablaDeVenta(ventas.Tipo(rechazada.indice)), ventas.NuevoId(rechazada.indice)};
+        aviso.Rechazada(resultado->Rechaza(rechazada.indice, rechazada.motivo));
     }
     if (!RetiraVentas(cnn, retiradas, &error))
         return falla(error);
@@ -200,8 +192,8 @@ bool CorridaImportacion::EjecutaUnaVez(const QString &archivo, const QString &ru
                       .arg(motivo);
         return false;
     }
-    for (const VentaLeida &venta : std::as_const(resultado->ventas)) {
-        if (venta.nuevoId != 0)
+    for (qsizetype i = 0; i < resultado->ventas.size(); ++i) {
+        if (resultado->ventas.NuevoId(i) != 0)
             ++resultado->importadas;
     }
     return true;

@@ -519,11 +519,12 @@ void GuardadoVentas::RechazaPorPartida(const DetallePendiente &detalle, const QS
         return;
     }
     // Its header was reported with an earlier batch.
-    VentaLeida &venta = m_resultado->ventas[detalle.renglon - 1];
-    if (venta.nuevoId == 0)
+    const qsizetype indice = detalle.renglon - 1;
+    const qint32 id = m_resultado->ventas.NuevoId(indice);
+    if (id == 0)
         return;
-    m_retiradas << VentaRetirada{venta.Tabla(), venta.nuevoId};
-    m_resultado->Rechaza(venta, rechazo);
+    m_retiradas << VentaRetirada{TablaDeVenta(m_resultado->ventas.Tipo(indice)), id};
+    const VentaLeida venta = m_resultado->Rechaza(indice, rechazo);
     if (m_avisos)
         m_avisos->Rechazada(venta);
     if (m_idActual == detalle.id)

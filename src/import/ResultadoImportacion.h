@@ -2,6 +2,7 @@
 // What an import run leaves for its front end: the sales read and what the
 // destination did not take.
 #include "VentaLeida.h"
+#include "VentasLeidas.h"
 
 #include <QList>
 #include <QStringList>
@@ -15,7 +16,7 @@ struct ResultadoImportacion
     qint64 importadas = 0;   // stored and posted (0 after a failure)
     qint64 rechazadas = 0;   // already in the destination, or not storable
     qint64 conError = 0;     // of those, refused for their own data (EstadoVenta::Rechazada)
-    QList<VentaLeida> ventas;   // in file order; every nuevoId is 0 after a failure
+    VentasLeidas ventas;   // in file order; every nuevoId is 0 after a failure
     QList<OmisionImportacion> omitidos;
     qint64 omitidosSinListar = 0;   // beyond kMaximoOmisiones
     QStringList clientesNuevos;     // keys of the customers the posting created, in file order
@@ -33,6 +34,15 @@ struct ResultadoImportacion
         venta.motivo = motivo;
         Omite(OmisionImportacion{venta.renglon, venta.Descripcion(), venta.Tabla(), QString(), QString(),
                                  QStringLiteral("la venta no se importó: %1").arg(motivo)});
+    }
+
+    // The same for sale i of the list, listed already; gives it as it is now.
+    VentaLeida Rechaza(qsizetype i, const QString &motivo)
+    {
+        VentaLeida venta = ventas.at(i);
+        Rechaza(venta, motivo);
+        ventas.PonResultado(i, venta);
+        return venta;
     }
 
     void Omite(const OmisionImportacion &omision)
