@@ -1,0 +1,104 @@
+// The compact list of the sales read: every sale comes back as it was given, texts
+// of any length and alphabet, results changed afterwards, a rolled-back run.
+#include "VentasLeidas.h"
+
+#include <QTest>
+
+namespace {
+VentaLeida Venta(qint64 renglon, const QString &texto)
+{
+    VentaLeida venta;
+    venta.renglon = renglon;
+    venta.tipo = renglon % 2 ? TipoVenta::Factura : TipoVenta::Remision;
+    venta.serie = texto.left(3);
+    venta.numero = QString::number(renglon);
+    venta.cliente = texto;
+    venta.fecha = QStringLiteral("01/03/13");
+    venta.subtotal = texto.right(2);
+    venta.iva = QString();
+    venta.impuestoAd = QStringLiteral("0");
+    venta.nuevoId = qint32(renglon * 10);
+    venta.estado = renglon % 3 ? EstadoVenta::Importada : EstadoVenta::Existente;
+    venta.motivo = renglon % 3 ? QString() : MotivoExistente();
+    return venta;
+}
+
+void ComparaVentas(const VentaLeida &leida, const VentaLeida &dada)
+{
+    QCOMPARE(leida.renglon, dada.renglon);
+    QCOMPARE(leida.tipo, dada.tipo);
+    QCOMPARE(leida.serie, dada.serie);
+    QCOMPARE(leida.numero, dada.numero);
+    QCOMPARE(leida.cliente, dada.cliente);
+    QCOMPARE(leida.fecha, dada.fecha);
+    QCOMPARE(leida.subtotal, dada.subtotal);
+    QCOMPARE(leida.iva, dada.iva);
+    QCOMPARE(leida.impuestoAd, dada.impuestoAd);
+    QCOMPARE(leida.nuevoId, dada.nuevoId);
+    QCOMPARE(leida.estado, dada.estado);
+    QCOMPARE(leida.motivo, dada.motivo);
+}
+} // namespace
+
+class PruebaVentasLeidas : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Lengths around the one-byte and two-byte length forms and past a whole block,
+    // mixed with short ones so that blocks fill up and new ones start.
+    void idaYVuelta()
+    {
+        const QList<QString> textos{QString(),
+                                    QStringLiteral("ñandú ½ \"pulgadas\""),
+                                    QString(127, QLatin1Char('a')),
+                                    QString(128, QChar(0x00F1)),
+                                    QString(70000, QChar(0x20AC)),
+                                    QStringLiteral("C00123"),
+                                    QString(20000, QLatin1Char('z'))};
+        QList<VentaLeida> dadas;
+        VentasLeidas ventas;
+        for (qint64 r = 1; r <= 3000; ++r) {
+            dadas << Venta(r, textos.at(r % textos.size()));
+            ventas << dadas.last();
+        }
+        QCOMPARE(ventas.size(), dadas.size());
+        for (qsizetype i = 0; i < dadas.size(); ++i) {
+            ComparaVentas(ventas.at(i), dadas.at(i));
+            QCOMPARE(ventas.NuevoId(i), dadas.at(i).nuevoId);
+            QCOMPARE(ventas.Tipo(i), dadas.at(i).tipo);
+        }
+        qsizetype vistas = 0;
+        for (const VentaLeida &venta : ventas)
+            ComparaVentas(venta, dadas.at(vistas++));
+        QCOMPARE(vistas, dadas.size());
+    }
+
+    void resultadosDespues()
+    {
+        VentasLeidas ventas;
+        for (qint64 r = 1; r <= 4; ++r)
+            ventas << Venta(r, QStringLiteral("cliente"));
+        VentaLeida rechazada = ventas.at(1);
+        rechazada.nuevoId = 0;
+        rechazada.estado = EstadoVenta::Rechazada;
+        rechazada.motivo = QStringLiteral("el número de pagos es 0");
+        ventas.PonResultado(1, rechazada);
+        ComparaVentas(ventas.at(1), rechazada);
+        ComparaVentas(ventas.at(0), Venta(1, QStringLiteral("cliente")));
+
+        // A rolled-back run: imported sales are refused with the reason, the others keep theirs.
+        ventas.Revierte(QStringLiteral("la importación falló y se deshizo"));
+        for (qsizetype i = 0; i < ventas.size(); ++i)
+            QCOMPARE(ventas.NuevoId(i), 0);
+        QCOMPARE(ventas.at(0).estado, EstadoVenta::Rechazada);
+        QCOMPARE(ventas.at(0).motivo, QStringLiteral("la importación falló y se deshizo"));
+        QCOMPARE(ventas.at(1).motivo, QStringLiteral("el número de pagos es 0"));
+        QCOMPARE(ventas.at(2).estado, EstadoVenta::Existente);
+        QCOMPARE(ventas.at(2).motivo, MotivoExistente());
+        QCOMPARE(ventas.last().serie, QStringLiteral("cli"));
+    }
+};
+
+QTEST_APPLESS_MAIN(PruebaVentasLeidas)
+#include "PruebaVentasLeidas.moc"
