@@ -23,20 +23,12 @@ VentaLeida Venta(qint64 renglon, const QString &texto)
     return venta;
 }
 
-void ComparaVentas(const VentaLeida &leida, const VentaLeida &dada)
+// Every part of a sale, to compare two at once.
+QStringList Partes(const VentaLeida &venta)
 {
-    QCOMPARE(leida.renglon, dada.renglon);
-    QCOMPARE(leida.tipo, dada.tipo);
-    QCOMPARE(leida.serie, dada.serie);
-    QCOMPARE(leida.numero, dada.numero);
-    QCOMPARE(leida.cliente, dada.cliente);
-    QCOMPARE(leida.fecha, dada.fecha);
-    QCOMPARE(leida.subtotal, dada.subtotal);
-    QCOMPARE(leida.iva, dada.iva);
-    QCOMPARE(leida.impuestoAd, dada.impuestoAd);
-    QCOMPARE(leida.nuevoId, dada.nuevoId);
-    QCOMPARE(leida.estado, dada.estado);
-    QCOMPARE(leida.motivo, dada.motivo);
+    return {QString::number(venta.renglon), QString::number(int(venta.tipo)), venta.serie, venta.numero, venta.cliente,
+            venta.fecha, venta.subtotal, venta.iva, venta.impuestoAd, QString::number(venta.nuevoId),
+            QString::number(int(venta.estado)), venta.motivo};
 }
 } // namespace
 
@@ -64,13 +56,13 @@ private Q_SLOTS:
         }
         QCOMPARE(ventas.size(), dadas.size());
         for (qsizetype i = 0; i < dadas.size(); ++i) {
-            ComparaVentas(ventas.at(i), dadas.at(i));
+            QCOMPARE(Partes(ventas.at(i)), Partes(dadas.at(i)));
             QCOMPARE(ventas.NuevoId(i), dadas.at(i).nuevoId);
             QCOMPARE(ventas.Tipo(i), dadas.at(i).tipo);
         }
         qsizetype vistas = 0;
         for (const VentaLeida &venta : ventas)
-            ComparaVentas(venta, dadas.at(vistas++));
+            QCOMPARE(Partes(venta), Partes(dadas.at(vistas++)));
         QCOMPARE(vistas, dadas.size());
     }
 
@@ -84,8 +76,8 @@ private Q_SLOTS:
         rechazada.estado = EstadoVenta::Rechazada;
         rechazada.motivo = QStringLiteral("el número de pagos es 0");
         ventas.PonResultado(1, rechazada);
-        ComparaVentas(ventas.at(1), rechazada);
-        ComparaVentas(ventas.at(0), Venta(1, QStringLiteral("cliente")));
+        QCOMPARE(Partes(ventas.at(1)), Partes(rechazada));
+        QCOMPARE(Partes(ventas.at(0)), Partes(Venta(1, QStringLiteral("cliente"))));
 
         // A rolled-back run: imported sales are refused with the reason, the others keep theirs.
         ventas.Revierte(QStringLiteral("la importación falló y se deshizo"));
