@@ -128,8 +128,10 @@ int OrdenImportar(const Peticion &peticion, const Informe &informe)
         return informe.Falla(CodigoSalida::Fallo, corrida.Error());
     MuestraResumen(informe, resultado, peticion.prueba);
     int codigo = 0;
-    if (!GuardaInformePedido(peticion, informe, entorno, InformeDeImportacion(resultado, peticion.prueba),
-                             peticion.archivo, &codigo))
+    // The report's data hold every sale: made only when a report was asked for.
+    if (!peticion.informe.isEmpty()
+        && !GuardaInformePedido(peticion, informe, entorno, InformeDeImportacion(resultado, peticion.prueba),
+                                peticion.archivo, &codigo))
         return codigo;
     codigo = informe.Termina(JsonResumen(archivo, resultado), JsonListas(resultado));
     return resultado.conError > 0 ? int(CodigoSalida::VentasRechazadas) : codigo;

@@ -18,7 +18,7 @@ QString Forma(const QString &clave)
 }
 } // namespace
 
-bool ClientesPorCrear(const QSqlDatabase &cnn, const QList<VentaLeida> &ventas, QStringList *nuevos, QString *error)
+bool ClientesPorCrear(const QSqlDatabase &cnn, const VentasLeidas &ventas, QStringList *nuevos, QString *error)
 {
     nuevos->clear();
     QStringList claves;

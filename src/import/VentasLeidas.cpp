@@ -75,6 +75,7 @@ void VentasLeidas::append(const VentaLeida &venta)
     registro.desde = quint16(m_bloques.last().size());
     registro.tipo = venta.tipo;
     registro.estado = venta.estado;
+    registro.contado = venta.contado;
     m_bloques.last().append(textos);
     m_ventas.append(registro);
 }
@@ -89,6 +90,7 @@ VentaLeida VentasLeidas::at(qsizetype i) const
     venta.nuevoId = registro.nuevoId;
     venta.tipo = registro.tipo;
     venta.estado = registro.estado;
+    venta.contado = registro.contado;
     venta.motivo = m_motivos.at(registro.motivo);
     for (QString *texto : Textos(venta))
         *texto = LeeTexto(bloque, desde);

@@ -71,6 +71,7 @@ private:
         quint16 desde = 0;    // where its texts start in the block
         TipoVenta tipo = TipoVenta::Factura;
         EstadoVenta estado = EstadoVenta::Rechazada;
+        bool contado = false;
     };
     quint32 Motivo(const QString &motivo);
 

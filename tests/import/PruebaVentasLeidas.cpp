@@ -17,6 +17,7 @@ VentaLeida Venta(qint64 renglon, const QString &texto)
     venta.subtotal = texto.right(2);
     venta.iva = QString();
     venta.impuestoAd = QStringLiteral("0");
+    venta.contado = renglon % 4 == 0;
     venta.nuevoId = qint32(renglon * 10);
     venta.estado = renglon % 3 ? EstadoVenta::Importada : EstadoVenta::Existente;
     venta.motivo = renglon % 3 ? QString() : MotivoExistente();
@@ -27,7 +28,7 @@ VentaLeida Venta(qint64 renglon, const QString &texto)
 QStringList Partes(const VentaLeida &venta)
 {
     return {QString::number(venta.renglon), QString::number(int(venta.tipo)), venta.serie, venta.numero, venta.cliente,
-            venta.fecha, venta.subtotal, venta.iva, venta.impuestoAd, QString::number(venta.nuevoId),
+            venta.fecha, venta.subtotal, venta.iva, venta.impuestoAd, QString::number(venta.contado), QString::number(venta.nuevoId),
             QString::number(int(venta.estado)), venta.motivo};
 }
 } // namespace
