@@ -17,7 +17,6 @@ bool ConectaPidiendoCredenciales(QWidget *dueno, Modulo::Componentes &objetos, Q
         const bool guardadas = GuardaCredenciales(objetos.DelRegistro, objetos.Utilerias, usuario, password, &error);
         bases.cUsuario = usuario;
         bases.cPassword = password;
-        password.fill(QLatin1Char('\0'));
         if (!guardadas)
             Modulo::MuestraMensaje(error + QStringLiteral("\r\rSe usan sólo mientras el programa siga abierto."), 48,
                                    QStringLiteral("Usuario y contraseña del servidor"));

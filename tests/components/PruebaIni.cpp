@@ -82,7 +82,8 @@ void PruebaIni::EscritoYLeidoComoUtf8()
     QVERIFY(lib.EscribeIni(seccion, clave, valor, ini));
     QCOMPARE(lib.LeeIni(seccion, clave, ini), valor);
 
-    const QList<QByteArray> lineas = Contenido(ini).split('\n');
+    // A new file has the system's line ends.
+    const QList<QByteArray> lineas = Contenido(ini).replace("\r\n", "\n").split('\n');
     QVERIFY2(lineas.contains(lineaSeccion), Contenido(ini).constData());
     QVERIFY2(lineas.contains(lineaClave), Contenido(ini).constData());
 }

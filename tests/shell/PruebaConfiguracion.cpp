@@ -1,6 +1,7 @@
 // Start-up configuration: the INI file beside the program, the host's settings store
 // with its defaults, the wrong-folder path and credentials that cannot be read.
 #include "BasesDD.h"
+#include "Cp1252.h"
 #include "Configuracion.h"
 #include "DelRegistro.h"
 #include "SoportePruebas.h"
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void CredencialesQueNoSeDescifran_data();
     void CredencialesQueNoSeDescifran();
     void LlaveAnteriorDeLaCuenta();
+    void IniDeWindows();
     void BaseDeDatos_data();
     void BaseDeDatos();
     void ConfiguracionAbreLaBase();
@@ -178,7 +180,7 @@ void PruebaConfiguracion::LeeValorIni()
              devuelto);
     QFile archivo(Ini());
     QVERIFY(archivo.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lineas = archivo.readAll().split('\n');
+    const QList<QByteArray> lineas = archivo.readAll().replace("\r\n", "\n").split('\n');
     QVERIFY(lineas.contains(QByteArray("[Configuraci\xC3\xB3n]")));
     QVERIFY(lineas.contains(lineaEscrita));
 }
@@ -446,6 +448,29 @@ void PruebaConfiguracion::LlaveAnteriorDeLaCuenta()
     QCOMPARE(error, QString());
     QCOMPARE(otra.cUsuario, QStringLiteral("ventas"));
     QCOMPARE(otra.cPassword, QStringLiteral("Contraseña 'ñ'"));
+}
+
+// The program's INI as a Windows program leaves it: Windows-1252, CR LF, the section
+// in capitals, the host folder's name with an accent. It is read as it is, and the
+// missing key goes into that section in that encoding: never a second section.
+void PruebaConfiguracion::IniDeWindows()
+{
+    const QString carpeta = m_carpeta->filePath(QStringLiteral("Contabilidad Año/nodrix"));
+    Escribe(carpeta + QStringLiteral("/nodrixcentral.ini"), "[CONEXION]\r\nMySQLServer=127.0.0.1\r\n");
+    QByteArray ruta;
+    QVERIFY(Cp1252::Codifica(QDir::toNativeSeparators(carpeta), &ruta));
+    const QByteArray antes = "\r\n[CONFIGURACI\xD3N]\r\nruta de nodrix central = " + ruta + "\r\n";
+    Escribe(Ini(), antes);
+
+    BasesDD bases;
+    QString error;
+    QVERIFY(Carga(bases, &error));
+    QCOMPARE(error, QString());
+    QCOMPARE(bases.cRuta, QStringLiteral("127.0.0.1"));
+    QCOMPARE(bases.cMiBase, QStringLiteral("datos1"));
+    QFile ini(Ini());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QCOMPARE(ini.readAll(), antes + "Base de datos a usar=datos1\r\n");
 }
 
 void PruebaConfiguracion::BaseDeDatos_data()
