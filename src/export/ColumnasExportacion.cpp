@@ -49,16 +49,33 @@ QString Expresion(const QString &nombre, FormaColumna forma)
     return citado;
 }
 
+// ".250000" of "14:05:09.250000"; empty when the fraction is zero or there is none.
+QString FraccionDeSegundo(const QString &guardado)
+{
+    const qsizetype punto = guardado.lastIndexOf(QLatin1Char('.'));
+    if (punto < 0)
+        return QString();
+    const QString fraccion = guardado.mid(punto);
+    return fraccion.count(QLatin1Char('0')) == fraccion.size() - 1 ? QString() : fraccion;
+}
+
 bool MomentoGuardado(const QString &guardado, QString *texto, QString *motivo, const QLocale &region)
 {
-    if (TextoDeMomentoGuardado(guardado, texto, region))
-        return true;
+    if (TextoDeMomentoGuardado(guardado, texto, region)) {
+        const QString fraccion = FraccionDeSegundo(guardado);
+        if (fraccion.isEmpty())
+            return true;
+        *motivo = QStringLiteral("la fracción de segundo de «%1» no cabe en la forma regional: se escribió sin «%2»")
+                      .arg(guardado, fraccion);
+        return false;
+    }
     *motivo = guardado.startsWith(QLatin1String("0000-00-00"))
                   ? QStringLiteral("«%1» es una fecha cero, que no es una fecha: se escribió vacía").arg(guardado)
                   : QStringLiteral("«%1» no es una fecha ni una hora del día válida: se escribió vacía").arg(guardado);
     return false;
 }
 
+// False with *texto what is written instead (empty unless told otherwise).
 bool TextoSegunForma(const QVariant &valor, QMetaType tipo, FormaColumna forma, QString *texto, QString *motivo,
                      const QLocale &region)
 {
@@ -116,10 +133,8 @@ bool Texto(const QVariant &valor, QMetaType tipo, FormaColumna forma, QString *t
     texto->clear();
     if (valor.isNull())
         return true;
-    if (!TextoSegunForma(valor, tipo, forma, texto, motivo, region)) {
-        texto->clear();
+    if (!TextoSegunForma(valor, tipo, forma, texto, motivo, region))
         return false;
-    }
     if (texto->size() <= Transferencia::kLargoMaximoItem)
         return true;
     *motivo = QStringLiteral("tiene %1 caracteres, más de los %2 que el archivo de ventas lleva en un dato: "

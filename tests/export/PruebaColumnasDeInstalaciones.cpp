@@ -30,7 +30,7 @@ const QStringList kColumnasAgregadas{
     "ALTER TABLE facturas ADD COLUMN Clave VARCHAR(20) COLLATE utf8mb4_bin NULL, "
     "ADD COLUMN Sello CHAR(10) CHARACTER SET latin1 COLLATE latin1_bin NULL, ADD COLUMN Activa BIT(1) NULL, "
     "ADD COLUMN Ejercicio YEAR NULL, ADD COLUMN Entrega DATE NULL, ADD COLUMN Capturada DATETIME NULL, "
-    "ADD COLUMN Nota LONGTEXT NULL",
+    "ADD COLUMN Sellada DATETIME(6) NULL, ADD COLUMN Nota LONGTEXT NULL",
     "ALTER TABLE facturasdetalle ADD COLUMN Datos JSON NULL, ADD COLUMN Foto BLOB NULL",
 };
 
@@ -59,6 +59,8 @@ const QList<Caso> &Casos()
         {kFacturas, "Hora", "'09:05:07'", "09:05:07", "Hora", "09:05:07", ""},
         {kFacturas, "Capturada", "'2013-04-07 02:30:00'", "07/04/2013 02:30:00", "CAST(Capturada AS CHAR)",
          "2013-04-07 02:30:00", ""},
+        {kFacturas, "Sellada", "'2013-04-08 14:05:09.250000'", "08/04/2013 14:05:09", "CAST(Sellada AS CHAR)",
+         "2013-04-08 14:05:09.000000", "«.250000»"},
         {kFacturas, "Nota", QStringLiteral("REPEAT('x', %1)").arg(kLargo + 1), "", "Nota", "", QString::number(kLargo)},
         {kFacturas, "Nombre", "'Medida ≥ 5'", "Medida ? 5", "Nombre", "Medida ? 5", "«≥» (U+2265)"},
         {kFacturas, "Observaciones", "'Gracias 😀'", "Gracias ?", "Observaciones", "Gracias ?", "(U+1F600)"},
