@@ -125,7 +125,7 @@ private:
     void Arrastra(QMouseEvent *evento);
 
     bool m_cargado = false;
-    QString m_errorCredenciales;        // credentials that did not decrypt: no connection is tried
+    QString m_errorCredenciales;        // credentials that did not decrypt: asked for before any connection
     bool m_descargado = false;
     bool bPrimeraVez = true;
     bool bConfirmarSalida = true;
