@@ -70,11 +70,13 @@ DatosInforme InformeDeImportacion(const ResultadoImportacion &resultado, bool pr
         venta.numero = leida.numero;
         venta.cliente = leida.cliente;
         venta.fecha = FormasRegionales::LeeFechaHora(leida.fecha).date();
-        const double subtotal = libRQCM::rqVal(leida.subtotal);
-        const double iva = libRQCM::rqVal(leida.iva);
-        venta.subtotal = Cantidad(subtotal);
-        venta.iva = Cantidad(iva);
-        venta.total = Cantidad(subtotal + iva + libRQCM::rqVal(leida.impuestoAd));
+        venta.subtotal = Cantidad(libRQCM::rqVal(leida.subtotal));
+        venta.iva = Cantidad(libRQCM::rqVal(leida.iva));
+        // Added exactly, as the grid's total: a sum of doubles would carry binary noise.
+        const std::optional<CantidadExacta> impuestoAd = Cantidad(libRQCM::rqVal(leida.impuestoAd));
+        if (venta.subtotal && venta.iva && impuestoAd)
+            if (const std::optional<CantidadExacta> parcial = venta.subtotal->Suma(*venta.iva))
+                venta.total = parcial->Suma(*impuestoAd);
         venta.contado = leida.contado;
         venta.cuenta = leida.estado == EstadoVenta::Importada;
         switch (leida.estado) {

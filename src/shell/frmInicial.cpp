@@ -207,7 +207,7 @@ void frmInicial::CreaControles()
     cmdArchivo = Control<QPushButton>(importar, QStringLiteral("cmdArchivo"), 240, 360, 2775, 615);
     cmdArchivo->setText(QStringLiteral("Elegir archivo de &ventas"));
     cmdRevisar = Control<QPushButton>(importar, QStringLiteral("cmdRevisar"), 240, 1020, 2775, 375);
-    cmdRevisar->setText(QStringLiteral("Re&visar sin importar"));
+    cmdRevisar->setText(QStringLiteral("Revisar &sin importar"));
     cmdImportar = Control<QPushButton>(importar, QStringLiteral("cmdImportar"), 3360, 1020, 1695, 375);
     cmdImportar->setText(QStringLiteral("Im&portar"));
     cmdImportar->hide();
