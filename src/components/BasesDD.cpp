@@ -166,10 +166,6 @@ bool BasesDD::AbrirTabla(ConjuntoDatos &rs, const QSqlDatabase &cnn, const QStri
         rs.m_fuente = fuente;
         rs.m_columnasPedidas = columnas;
     }
-    if (rs.m_cnn.connectionName() != cnn.connectionName() || rs.m_tabla != tabla) {
-        rs.m_insercion.reset();
-        rs.m_firmaInsercion.clear();
-    }
     rs.m_cnn = cnn;
     rs.m_tabla = tabla;
     rs.m_esquema = esquema;
@@ -185,16 +181,8 @@ bool BasesDD::AbrirTabla(ConjuntoDatos &rs, const QSqlDatabase &cnn, const QStri
         rs.FijaColumnas(rs.m_consulta->record(), decimales);
     rs.m_abierto = true;
     rs.m_fin = !rs.m_consulta->next();
-    rs.NuevaFila();
+    rs.m_error.clear();
     return !rs.m_fin;
-}
-
-qint32 BasesDD::LastId(const QSqlDatabase &cnn, const QString &, const QString &)
-{
-    QSqlQuery consulta(cnn);
-    if (!consulta.exec(QStringLiteral("SELECT LAST_INSERT_ID()")) || !consulta.next())
-        return 0;
-    return consulta.value(0).toInt();
 }
 
 bool BasesDD::Ejecuta(const QSqlDatabase &cnn, const QString &sql, const QVariantList &valores)

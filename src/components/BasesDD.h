@@ -32,9 +32,6 @@ public:
                     const QVariantList &valores = {}, const QString &columnas = QString());
     static void CierraTabla(ConjuntoDatos &rs) { rs.Cierra(); }
 
-    // The key the server gave the row just stored on this connection.
-    static qint32 LastId(const QSqlDatabase &cnn, const QString &tabla, const QString &columna);
-
     // Runs one command of the program's own with bound values; false with Error() set.
     bool Ejecuta(const QSqlDatabase &cnn, const QString &sql, const QVariantList &valores = {});
 

@@ -1,5 +1,5 @@
 #pragma once
-// A result set: the rows a query selected, read forward, and new rows for its table.
+// A result set: the rows a query selected, read forward.
 #include "EsquemaTabla.h"
 
 #include <QList>
@@ -10,15 +10,6 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
-
-// A value that was not stored, and why: nothing is dropped silently.
-struct Omision
-{
-    QString tabla;
-    QString columna;
-    QString valor;
-    QString motivo;
-};
 
 class ConjuntoDatos
 {
@@ -42,16 +33,6 @@ public:
     QVariant Valor(int i) const;
     QVariant Valor(const QString &nombre) const;
 
-    // New rows for the table of the selection. Names are matched to the table's real
-    // columns without regard to case; what cannot be stored is left out and listed.
-    void NuevaFila();
-    void Asigna(const QString &columna, const QVariant &valor);
-    // The value as the new row holds it (after conversion to the column's type).
-    QVariant ValorNuevo(const QString &columna) const;
-    bool Guarda();
-    // What the last new row left out (cleared by NuevaFila).
-    const QList<Omision> &Omisiones() const { return m_omisiones; }
-
     QString Error() const { return m_error; }
     void Cierra();
 
@@ -66,12 +47,6 @@ private:
     };
     void FijaColumnas(const QSqlRecord &registro, const QList<bool> &decimales);
 
-    struct Asignacion
-    {
-        const ColumnaTabla *columna;
-        QVariant valor;
-    };
-
     QSqlDatabase m_cnn;
     QString m_tabla;
     QString m_fuente;             // what the prepared selection was made from
@@ -81,9 +56,5 @@ private:
     bool m_abierto = false;
     bool m_fin = true;
     std::shared_ptr<const EsquemaTabla> m_esquema;
-    QList<Asignacion> m_nueva;
-    QList<Omision> m_omisiones;
-    QString m_firmaInsercion;
-    std::unique_ptr<QSqlQuery> m_insercion;
     QString m_error;
 };

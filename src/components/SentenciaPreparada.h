@@ -32,9 +32,8 @@ public:
     // statement shapes (each prepared once) serve every count.
     static qsizetype FilasPorPieza(qsizetype filas, qsizetype completas);
 
-    // The first key the last insert gave, and the rows it changed.
+    // The first key the last insert gave.
     qint64 UltimoId() const;
-    qint64 FilasAfectadas() const;
     const QSqlError &Error() const { return m_error; }
 
     // The server's code for the last command of the connection, by any statement;

@@ -101,7 +101,6 @@ void PruebaConexion::SinConexion_data()
     QTest::newRow("consulta sin abrir") << "consulta";
     QTest::newRow("consulta tras cerrar") << "cerrada";
     QTest::newRow("orden sin abrir") << "orden";
-    QTest::newRow("fila nueva sin consulta") << "guarda";
 }
 
 void PruebaConexion::SinConexion()
@@ -120,14 +119,9 @@ void PruebaConexion::SinConexion()
         BasesDD::CierraBdD(cnn);
         QVERIFY(!bases.AbrirTabla(rs, cnn, QStringLiteral("facturas")));
         QCOMPARE(bases.Error(), esperado);
-    } else if (accion == QLatin1String("orden")) {
+    } else {
         QVERIFY(!bases.Ejecuta(cnn, QStringLiteral("UPDATE contadores SET Ultimo = Ultimo + 1")));
         QCOMPARE(bases.Error(), esperado);
-    } else {
-        rs.NuevaFila();
-        rs.Asigna(QStringLiteral("Serie"), QStringLiteral("A"));
-        QVERIFY(!rs.Guarda());
-        QCOMPARE(rs.Error(), esperado);
     }
     QVERIFY(!rs.Abierto());
 }

@@ -1,5 +1,5 @@
-// Result sets on the real server: bound values, rows read by position and name, new
-// rows whose column names are checked against the table and quoted.
+// Result sets on the real server: bound values, rows read by position and name,
+// exact decimals, names without regard to case.
 #include "BasesDD.h"
 #include "ConexionPrueba.h"
 #include "EsquemaTabla.h"
@@ -19,26 +19,21 @@ private Q_SLOTS:
     void cleanupTestCase();
     void ValoresLigadosNuncaSeEjecutan_data();
     void ValoresLigadosNuncaSeEjecutan();
-    void NombresQueLaTablaNoTiene_data();
-    void NombresQueLaTablaNoTiene();
     void NombresSinDistinguirMayusculas_data();
     void NombresSinDistinguirMayusculas();
-    void NombreHostilCitado();
     void Cita_data();
     void Cita();
-    void LastId();
     void LeePorPosicionYNombre();
     void ColumnasElegidasYSinFilas();
     void DecimalesExactosEnCadaForma_data();
     void DecimalesExactosEnCadaForma();
     void FuentesQueNoSePuedenConsultar_data();
     void FuentesQueNoSePuedenConsultar();
-    void FilaQueElServidorRechaza();
     void ReutilizaLaConsultaPreparada();
 
 private:
     qlonglong Tablas() const;
-    qint32 GuardaFactura(const QList<QPair<QString, QVariant>> &valores, QList<Omision> *omisiones = nullptr);
+    qint32 GuardaFactura(const QVariantMap &valores) const;
     qlonglong Preparadas() const;
 
     std::unique_ptr<BaseDePrueba> m_base;
@@ -67,21 +62,9 @@ qlonglong PruebaConjuntoDatos::Tablas() const
         .toLongLong();
 }
 
-qint32 PruebaConjuntoDatos::GuardaFactura(const QList<QPair<QString, QVariant>> &valores, QList<Omision> *omisiones)
+qint32 PruebaConjuntoDatos::GuardaFactura(const QVariantMap &valores) const
 {
-    BasesDD bases;
-    ConjuntoDatos rs;
-    bases.AbrirTabla(rs, m_cnn, QStringLiteral("facturas limit 0"));
-    rs.NuevaFila();
-    for (const auto &[columna, valor] : valores)
-        rs.Asigna(columna, valor);
-    if (omisiones)
-        *omisiones = rs.Omisiones();
-    if (!rs.Guarda()) {
-        qWarning("%s", qPrintable(rs.Error()));
-        return 0;
-    }
-    return BasesDD::LastId(m_cnn, QStringLiteral("facturas"), QStringLiteral("Id"));
+    return m_base->Inserta(QStringLiteral("facturas"), valores).toInt();
 }
 
 void PruebaConjuntoDatos::ValoresLigadosNuncaSeEjecutan_data()
@@ -124,34 +107,6 @@ void PruebaConjuntoDatos::ValoresLigadosNuncaSeEjecutan()
     QCOMPARE(m_base->Cuenta("facturas", QStringLiteral("Id = %1").arg(id)), 1);
 }
 
-void PruebaConjuntoDatos::NombresQueLaTablaNoTiene_data()
-{
-    QTest::addColumn<QString>("nombre");
-    QTest::newRow("columna de otra versión") << "Sucursal";
-    QTest::newRow("nombre con orden") << "Nombre; DROP TABLE clientes";
-    QTest::newRow("nombre que cierra la lista") << "Nombre`) VALUES ('x'); DROP TABLE clientes; -- ";
-    QTest::newRow("nombre vacío") << "";
-    QTest::newRow("nombre con blanco final") << "Nombre ";
-}
-
-void PruebaConjuntoDatos::NombresQueLaTablaNoTiene()
-{
-    QFETCH(QString, nombre);
-    QList<Omision> omisiones;
-    const qint32 id = GuardaFactura({{"Serie", "OM"}, {nombre, "valor ajeno"}, {"Factura", "77"}}, &omisiones);
-    QVERIFY(id > 0);
-    QCOMPARE(omisiones.size(), 1);
-    QCOMPARE(omisiones.first().tabla, QStringLiteral("facturas"));
-    QCOMPARE(omisiones.first().columna, nombre);
-    QCOMPARE(omisiones.first().valor, QStringLiteral("valor ajeno"));
-    QCOMPARE(omisiones.first().motivo, QStringLiteral("la tabla no tiene esa columna"));
-    const QList<QVariantList> filas = m_base->Filas(QStringLiteral("SELECT Serie, Factura FROM facturas WHERE Id = ?"), {id});
-    QCOMPARE(filas.size(), 1);
-    QCOMPARE(filas.first().at(0).toString(), QStringLiteral("OM"));
-    QCOMPARE(filas.first().at(1).toInt(), 77);
-    QCOMPARE(Tablas(), m_tablas);
-}
-
 void PruebaConjuntoDatos::NombresSinDistinguirMayusculas_data()
 {
     QTest::addColumn<QString>("columna");
@@ -163,10 +118,8 @@ void PruebaConjuntoDatos::NombresSinDistinguirMayusculas_data()
 void PruebaConjuntoDatos::NombresSinDistinguirMayusculas()
 {
     QFETCH(QString, columna);
-    QList<Omision> omisiones;
-    const qint32 id = GuardaFactura({{columna, "Ferretería"}, {"SERIE", "A"}, {"serie", "B"}}, &omisiones);
+    const qint32 id = GuardaFactura({{"Nombre", "Ferretería"}, {"Serie", "B"}});
     QVERIFY(id > 0);
-    QVERIFY(omisiones.isEmpty());
 
     BasesDD bases;
     ConjuntoDatos rs;
@@ -181,34 +134,6 @@ void PruebaConjuntoDatos::NombresSinDistinguirMayusculas()
     QVERIFY(esquema);
     QVERIFY(esquema->Busca(columna));
     QCOMPARE(esquema->Busca(columna)->nombre, QStringLiteral("Nombre"));
-}
-
-void PruebaConjuntoDatos::NombreHostilCitado()
-{
-    const QString raro = QStringLiteral("Dato`); DROP TABLE clientes; --");
-    QVERIFY(m_base->Ejecuta(QStringLiteral("CREATE TABLE `nombres_raros` (`Id` INT NOT NULL AUTO_INCREMENT PRIMARY KEY, "
-                                           "%1 VARCHAR(60), `con espacio` INT, `ñandú` DATE) ENGINE=InnoDB")
-                                .arg(EsquemaTabla::Cita(raro))));
-    const qlonglong tablas = Tablas();
-
-    BasesDD bases;
-    ConjuntoDatos rs;
-    bases.AbrirTabla(rs, m_cnn, QStringLiteral("`nombres_raros` limit 0"));
-    QVERIFY2(rs.Abierto(), qPrintable(bases.Error()));
-    rs.NuevaFila();
-    rs.Asigna(raro.toUpper(), QStringLiteral("guardado"));
-    rs.Asigna(QStringLiteral("CON ESPACIO"), QStringLiteral("5"));
-    rs.Asigna(QStringLiteral("ñandú"), QStringLiteral("08/10/2013"));
-    QVERIFY(rs.Omisiones().isEmpty());
-    QVERIFY2(rs.Guarda(), qPrintable(rs.Error()));
-
-    const QList<QVariantList> filas = m_base->Filas(
-        QStringLiteral("SELECT %1, `con espacio`, CAST(`ñandú` AS CHAR) FROM `nombres_raros`").arg(EsquemaTabla::Cita(raro)));
-    QCOMPARE(filas.size(), 1);
-    QCOMPARE(filas.first().at(0).toString(), QStringLiteral("guardado"));
-    QCOMPARE(filas.first().at(1).toInt(), 5);
-    QCOMPARE(filas.first().at(2).toString(), QStringLiteral("2013-10-08"));
-    QCOMPARE(Tablas(), tablas);
 }
 
 void PruebaConjuntoDatos::Cita_data()
@@ -227,28 +152,6 @@ void PruebaConjuntoDatos::Cita()
     QFETCH(QString, nombre);
     QFETCH(QString, citado);
     QCOMPARE(EsquemaTabla::Cita(nombre), citado);
-}
-
-void PruebaConjuntoDatos::LastId()
-{
-    const qint32 primero = GuardaFactura({{"Serie", "ID"}});
-    QVERIFY(primero > 0);
-    QCOMPARE(primero, m_base->Valor("SELECT MAX(Id) FROM facturas").toInt());
-    const qint32 segundo = GuardaFactura({{"Serie", "ID"}});
-    QCOMPARE(segundo, m_base->Valor("SELECT MAX(Id) FROM facturas").toInt());
-    QVERIFY(segundo > primero);
-
-    // Keys near the top of the signed 32-bit range come back whole.
-    QVERIFY(m_base->Ejecuta("ALTER TABLE cxc AUTO_INCREMENT = 2147483000"));
-    BasesDD bases;
-    ConjuntoDatos rs;
-    bases.AbrirTabla(rs, m_cnn, QStringLiteral("cxc limit 0"));
-    rs.NuevaFila();
-    rs.Asigna("Clave", "C1");
-    rs.Asigna("Saldo", "10.5");
-    QVERIFY(rs.Guarda());
-    QCOMPARE(BasesDD::LastId(m_cnn, "cxc", "Id"), qint32(2147483000));
-    QCOMPARE(m_base->Valor("SELECT Id FROM cxc WHERE Clave = 'C1'").toInt(), 2147483000);
 }
 
 void PruebaConjuntoDatos::LeePorPosicionYNombre()
@@ -292,15 +195,11 @@ void PruebaConjuntoDatos::ColumnasElegidasYSinFilas()
     QCOMPARE(rs.Valor(0).toString(), QStringLiteral("C"));
     QCOMPARE(rs.Valor(1).toInt(), 5);
 
-    // " limit 0" selects nothing, gives the columns and still takes new rows.
+    // " limit 0" selects nothing and gives the columns.
     QVERIFY(!bases.AbrirTabla(rs, m_cnn, QStringLiteral("facturas limit 0")));
     QVERIFY(rs.Abierto());
     QVERIFY(rs.FinDeFilas());
     QCOMPARE(rs.CuentaColumnas(), 39);
-    rs.NuevaFila();
-    rs.Asigna("Cliente", "SIN");
-    QVERIFY(rs.Guarda());
-    QCOMPARE(m_base->Cuenta("facturas", "Cliente = 'SIN'"), 1);
     BasesDD::CierraTabla(rs);
     QVERIFY(!rs.Abierto());
     BasesDD::CierraTabla(rs);
@@ -364,19 +263,6 @@ void PruebaConjuntoDatos::FuentesQueNoSePuedenConsultar()
     QVERIFY2(bases.Error().startsWith(mensaje), qPrintable(bases.Error()));
     QCOMPARE(rs.Error(), bases.Error());
     QVERIFY(!rs.Abierto());
-}
-
-void PruebaConjuntoDatos::FilaQueElServidorRechaza()
-{
-    // The detail key is required: the server refuses the row and says why.
-    BasesDD bases;
-    ConjuntoDatos rs;
-    bases.AbrirTabla(rs, m_cnn, QStringLiteral("facturasdetalle limit 0"));
-    rs.NuevaFila();
-    rs.Asigna("Descripcion", "sin llave");
-    QVERIFY(!rs.Guarda());
-    QVERIFY(rs.Error().contains(QStringLiteral("ID")));
-    QCOMPARE(m_base->Cuenta("facturasdetalle"), 0);
 }
 
 qlonglong PruebaConjuntoDatos::Preparadas() const

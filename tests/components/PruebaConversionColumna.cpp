@@ -1,7 +1,10 @@
-// Regional text stored into each kind of column of the real tables; what cannot be
-// stored is left out and reported, and the rest of the row is kept.
+// Regional text stored into each kind of column of the real tables, converted and
+// inserted as the import does; what cannot be stored is left out with its reason,
+// and the rest of the row is kept.
 #include "BasesDD.h"
 #include "ConexionPrueba.h"
+#include "ConversionColumna.h"
+#include "InsercionFilas.h"
 #include "SoportePruebas.h"
 
 #include <QDate>
@@ -24,8 +27,9 @@ private Q_SLOTS:
     void SeparadorDecimalDeLaRegion();
 
 private:
-    // Stores one new row with `columna` set and a marker in another column; gives its Id.
-    qint32 Guarda(const QString &tabla, const QString &columna, const QVariant &entrada, QList<Omision> *omisiones);
+    // Stores one new row with `columna` set and a marker in another column; gives its
+    // Id, and in *motivo why the value was left out (empty when it was stored).
+    qint32 Guarda(const QString &tabla, const QString &columna, const QVariant &entrada, QString *motivo);
     QVariant Leido(const QString &tabla, const QString &columna, qint32 id) const;
 
     std::unique_ptr<BaseDePrueba> m_base;
@@ -46,23 +50,33 @@ void PruebaConversionColumna::cleanupTestCase()
 }
 
 qint32 PruebaConversionColumna::Guarda(const QString &tabla, const QString &columna, const QVariant &entrada,
-                                       QList<Omision> *omisiones)
+                                       QString *motivo)
 {
-    BasesDD bases;
-    ConjuntoDatos rs;
-    bases.AbrirTabla(rs, m_cnn, tabla + QStringLiteral(" limit 0"));
-    if (!rs.Abierto())
-        qFatal("%s", qPrintable(bases.Error()));
-    rs.NuevaFila();
-    rs.Asigna(tabla == QLatin1String("cxc") ? QStringLiteral("Clave") : QStringLiteral("Cliente"),
-              QStringLiteral("MARCA"));
-    rs.Asigna(columna, entrada);
-    *omisiones = rs.Omisiones();
-    if (!rs.Guarda()) {
-        qWarning("%s", qPrintable(rs.Error()));
+    QString error;
+    const auto esquema = EsquemaTabla::De(m_cnn, tabla, &error);
+    const ColumnaTabla *marca = esquema ? esquema->Busca(tabla == QLatin1String("cxc") ? QStringLiteral("Clave")
+                                                                                        : QStringLiteral("Cliente"))
+                                        : nullptr;
+    const ColumnaTabla *destino = esquema ? esquema->Busca(columna) : nullptr;
+    LimitesServidor limites;
+    if (!marca || !destino || !LimitesServidor::Lee(m_cnn, &limites, &error))
+        qFatal("No se puede preparar la fila de %s.%s: %s", qPrintable(tabla), qPrintable(columna), qPrintable(error));
+    const ValorConvertido convertido = ConvierteParaColumna(entrada, *destino);
+    *motivo = convertido.motivo;
+    QList<const ColumnaTabla *> columnas{marca};
+    QVariantList fila{QStringLiteral("MARCA")};
+    if (convertido.valido) {
+        columnas << destino;
+        fila << convertido.valor;
+    }
+    InsercionFilas insercion(m_cnn, tabla, limites);
+    QList<qint64> ids;
+    QStringList rechazos;
+    if (!insercion.Inserta(columnas, {&fila}, &ids, &rechazos) || !rechazos.value(0).isEmpty()) {
+        qWarning("%s", qPrintable(insercion.Error() + rechazos.value(0)));
         return 0;
     }
-    return BasesDD::LastId(m_cnn, tabla, QStringLiteral("Id"));
+    return qint32(ids.value(0));
 }
 
 QVariant PruebaConversionColumna::Leido(const QString &tabla, const QString &columna, qint32 id) const
@@ -165,21 +179,13 @@ void PruebaConversionColumna::Convierte()
     QFETCH(QString, guardado);
     QFETCH(QString, motivo);
 
-    QList<Omision> omisiones;
-    const qint32 id = Guarda(tabla, columna, entrada, &omisiones);
+    QString motivoDado;
+    const qint32 id = Guarda(tabla, columna, entrada, &motivoDado);
     QVERIFY2(id > 0, "la fila debe guardarse aunque se deje fuera un valor");
     const QString marca = tabla == QLatin1String("cxc") ? QStringLiteral("Clave") : QStringLiteral("Cliente");
     QCOMPARE(Leido(tabla, marca, id).toString(), QStringLiteral("MARCA"));
 
-    if (motivo.isEmpty()) {
-        QVERIFY2(omisiones.isEmpty(), omisiones.isEmpty() ? "" : qPrintable(omisiones.first().motivo));
-    } else {
-        QCOMPARE(omisiones.size(), 1);
-        QCOMPARE(omisiones.first().tabla, tabla);
-        QCOMPARE(omisiones.first().columna, columna);
-        QCOMPARE(omisiones.first().valor, entrada.toString());
-        QCOMPARE(omisiones.first().motivo, motivo);
-    }
+    QCOMPARE(motivoDado, motivo);
     const QVariant leido = Leido(tabla, columna, id);
     if (guardado.isNull())
         QVERIFY2(leido.isNull(), qPrintable(leido.toString()));
@@ -203,10 +209,10 @@ void PruebaConversionColumna::SeparadorDecimalDeLaRegion()
     QFETCH(QString, entrada);
     QFETCH(QString, guardado);
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-    QList<Omision> omisiones;
-    const qint32 id = Guarda(QStringLiteral("facturas"), columna, entrada, &omisiones);
+    QString motivo;
+    const qint32 id = Guarda(QStringLiteral("facturas"), columna, entrada, &motivo);
     QVERIFY(id > 0);
-    QVERIFY(omisiones.isEmpty());
+    QCOMPARE(motivo, QString());
     QCOMPARE(Leido(QStringLiteral("facturas"), columna, id).toString(), guardado);
 }
 

@@ -85,7 +85,6 @@ private Q_SLOTS:
                 sentencia.Asigna(2 * f + 1, 100 * vuelta + f);
             }
             QVERIFY2(sentencia.Ejecuta(), qPrintable(sentencia.Error().text()));
-            QCOMPARE(sentencia.FilasAfectadas(), 3);
         }
         const QList<QVariantList> filas = m_base->Filas(QStringLiteral(
             "SELECT entero, CHAR_LENGTH(texto), LEFT(texto, 1) FROM valores WHERE entero >= 0 AND entero < 200 ORDER BY entero"));
