@@ -64,7 +64,7 @@ void InsertaVentas(const BaseDePrueba &base)
 {
     for (int i = 0; i < 6; ++i) {
         const QString tabla = i < 4 ? QStringLiteral("facturas") : QStringLiteral("remisiones");
-        const qint32 id = VentasDePrueba::Inserta(
+        const qint32 id = VentasDePrueba::InsertaContabilizable(
             base, tabla,
             {{QStringLiteral("Factura"), 200 + i},
              {QStringLiteral("Cliente"), QStringLiteral("C%1").arg(i % 3)},
@@ -72,12 +72,8 @@ void InsertaVentas(const BaseDePrueba &base)
              {QStringLiteral("FormaPago"), i % 2 ? QStringLiteral("E") : QStringLiteral("C")},
              {QStringLiteral("Pagos"), i % 3 + 1}});
         for (int partida = 1; partida <= i % 3 + 1; ++partida)
-            base.Inserta(tabla + QStringLiteral("detalle"),
-                         {{QStringLiteral("ID"), id}, {QStringLiteral("Partida"), partida},
-                          {QStringLiteral("Articulo"), QStringLiteral("ART%1").arg(partida)},
-                          {QStringLiteral("Descripcion"), QStringLiteral("Tornillo \"largo\" ñ")},
-                          {QStringLiteral("Cantidad"), 2}, {QStringLiteral("Precio"), QStringLiteral("25.00")},
-                          {QStringLiteral("Importe"), QStringLiteral("50.00")}});
+            VentasDePrueba::InsertaPartida(base, tabla + QStringLiteral("detalle"), id, partida,
+                                           {{QStringLiteral("Descripcion"), QStringLiteral("Tornillo \"largo\" ñ")}});
     }
 }
 

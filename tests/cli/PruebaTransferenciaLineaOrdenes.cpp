@@ -3,13 +3,16 @@
 // destination (for real and as a dry run), import it again, and the failures.
 #include "InstalacionCli.h"
 #include "SoportePruebas.h"
+#include "VentasDePrueba.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTime>
 
 namespace {
 
@@ -41,20 +44,21 @@ const QList<Venta> ventasDeOrigen{
 
 void Inserta(const BaseDePrueba &base, const Venta &venta)
 {
-    QVERIFY(base.Ejecuta(QStringLiteral("INSERT INTO `%1` (Factura, Serie, Cliente, Fecha, Hora, Nombre, Moneda, "
-                                        "Subtotal, IVA, ImpuestoAd, Usuario, FormaPago, Vence, Pagos) "
-                                        "VALUES (?, ?, ?, ?, '10:30:00', ?, 1, ?, ?, 0, 'noche', ?, "
-                                        "DATE_ADD(?, INTERVAL 30 DAY), ?)")
-                             .arg(venta.tabla),
-                         {venta.numero, venta.serie, venta.cliente, venta.fecha,
-                          QStringLiteral("Cliente %1").arg(venta.cliente), venta.subtotal, venta.iva, venta.formaPago,
-                          venta.fecha, venta.pagos}));
-    const QVariant id = base.Valor(QStringLiteral("SELECT MAX(Id) FROM `%1`").arg(venta.tabla));
+    const QDate fecha = QDate::fromString(venta.fecha, Qt::ISODate);
+    const qint32 id = VentasDePrueba::InsertaContabilizable(
+        base, venta.tabla,
+        {{QStringLiteral("Factura"), venta.numero}, {QStringLiteral("Serie"), venta.serie},
+         {QStringLiteral("Cliente"), venta.cliente}, {QStringLiteral("Fecha"), fecha},
+         {QStringLiteral("Hora"), QTime(10, 30)}, {QStringLiteral("Nombre"), QStringLiteral("Cliente %1").arg(venta.cliente)},
+         {QStringLiteral("Telefono"), QVariant()}, {QStringLiteral("Subtotal"), venta.subtotal},
+         {QStringLiteral("IVA"), venta.iva}, {QStringLiteral("ImpuestoAd"), 0}, {QStringLiteral("Usuario"), QStringLiteral("noche")},
+         {QStringLiteral("FormaPago"), venta.formaPago}, {QStringLiteral("Vence"), fecha.addDays(30)},
+         {QStringLiteral("Pagos"), venta.pagos}});
     for (int partida = 1; partida <= venta.partidas; ++partida)
-        QVERIFY(base.Ejecuta(QStringLiteral("INSERT INTO `%1detalle` (ID, Partida, Articulo, Descripcion, Cantidad, "
-                                            "Precio, Importe) VALUES (?, ?, ?, 'Tornillo \"largo\"', 2, 25, 50)")
-                                 .arg(venta.tabla),
-                             {id, partida, QStringLiteral("ART%1").arg(partida)}));
+        VentasDePrueba::InsertaPartida(base, venta.tabla + QStringLiteral("detalle"), id, partida,
+                                       {{QStringLiteral("Descripcion"), QStringLiteral("Tornillo \"largo\"")},
+                                        {QStringLiteral("Cantidad"), 2}, {QStringLiteral("Precio"), 25},
+                                        {QStringLiteral("Importe"), 50}});
 }
 
 const QStringList tablasDestino{

@@ -2,13 +2,13 @@
 // customer key (bound, never executed), the values of a row, failures and counts.
 #include "BusquedaVentas.h"
 #include "SoportePruebas.h"
+#include "VentasDePrueba.h"
 #include "VentasExportacion.h"
 
 #include <QTest>
 
 #include <memory>
 
-using VentasExportacion::InsertaVenta;
 
 namespace {
 
@@ -57,7 +57,7 @@ void PruebaBusquedaVentas::initTestCase()
     m_base = std::make_unique<BaseDePrueba>(QStringLiteral("prueba_busqueda_ventas"));
     // Ids out of insertion order: the grid follows "Id", not the order rows were stored.
     const auto factura = [&](int id, int numero, const QString &cliente, const QDate &fecha) {
-        InsertaVenta(*m_base, QStringLiteral("facturas"),
+        VentasDePrueba::Inserta(*m_base, QStringLiteral("facturas"),
                      {{QStringLiteral("Id"), id}, {QStringLiteral("Factura"), numero},
                       {QStringLiteral("Cliente"), cliente}, {QStringLiteral("Fecha"), fecha}});
     };
@@ -65,10 +65,10 @@ void PruebaBusquedaVentas::initTestCase()
     factura(10, 1, QStringLiteral("C1"), QDate(2013, 10, 1));
     factura(20, 2, QStringLiteral("C2"), QDate(2013, 10, 5));
     factura(40, 4, QStringLiteral("O'Neil"), QDate(2013, 9, 15));
-    InsertaVenta(*m_base, QStringLiteral("remisiones"),
+    VentasDePrueba::Inserta(*m_base, QStringLiteral("remisiones"),
                  {{QStringLiteral("Id"), 7}, {QStringLiteral("Serie"), QStringLiteral("R")},
                   {QStringLiteral("Cliente"), QStringLiteral("C3")}, {QStringLiteral("Fecha"), QDate(2013, 10, 7)}});
-    InsertaVenta(*m_base, QStringLiteral("remisiones"),
+    VentasDePrueba::Inserta(*m_base, QStringLiteral("remisiones"),
                  {{QStringLiteral("Id"), 5}, {QStringLiteral("Serie"), QStringLiteral("R")},
                   {QStringLiteral("Cliente"), QStringLiteral("C1")}, {QStringLiteral("Fecha"), QDate(2013, 10, 2)}});
 }
@@ -143,11 +143,11 @@ void PruebaBusquedaVentas::Criterios()
 void PruebaBusquedaVentas::ValoresDeLaVenta()
 {
     BaseDePrueba base(QStringLiteral("prueba_busqueda_ventas_valores"));
-    InsertaVenta(base, QStringLiteral("remisiones"),
+    VentasDePrueba::Inserta(base, QStringLiteral("remisiones"),
                  {{QStringLiteral("Factura"), 1523}, {QStringLiteral("Serie"), QStringLiteral("RA")},
                   {QStringLiteral("Subtotal"), QStringLiteral("1000.00")}, {QStringLiteral("IVA"), QStringLiteral("160.00")},
                   {QStringLiteral("ImpuestoAd"), QStringLiteral("5.50")}});
-    InsertaVenta(base, QStringLiteral("remisiones"),
+    VentasDePrueba::Inserta(base, QStringLiteral("remisiones"),
                  {{QStringLiteral("Factura"), QVariant()}, {QStringLiteral("Serie"), QVariant()},
                   {QStringLiteral("Fecha"), QVariant()}, {QStringLiteral("ImpuestoAd"), QVariant()}});
 
@@ -176,7 +176,7 @@ void PruebaBusquedaVentas::ValoresDeLaVenta()
 void PruebaBusquedaVentas::TablaQueFalta()
 {
     BaseDePrueba base(QStringLiteral("prueba_busqueda_ventas_falla"));
-    InsertaVenta(base, QStringLiteral("facturas"));
+    VentasDePrueba::Inserta(base, QStringLiteral("facturas"));
     QVERIFY(base.Ejecuta(QStringLiteral("DROP TABLE remisiones")));
     bool bien = true;
     QString error;

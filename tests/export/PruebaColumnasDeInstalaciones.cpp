@@ -7,6 +7,7 @@
 #include "EscritorVentas.h"
 #include "MarcasTransferencia.h"
 #include "SoportePruebas.h"
+#include "VentasDePrueba.h"
 #include "VentasExportacion.h"
 
 #include <QDir>
@@ -133,8 +134,8 @@ void PruebaColumnasDeInstalaciones::initTestCase()
     AgregaColumnas(*m_destino);
 
     // A cash sale: the import posts it without instalments.
-    const qint32 id = InsertaVenta(*m_origen, kFacturas, {{QStringLiteral("FormaPago"), QStringLiteral("E")}});
-    InsertaPartida(*m_origen, kPartidas, id, 1);
+    const qint32 id = VentasDePrueba::Inserta(*m_origen, kFacturas, {{QStringLiteral("FormaPago"), QStringLiteral("E")}});
+    VentasDePrueba::InsertaPartida(*m_origen, kPartidas, id, 1);
     // Older servers took zero dates: so do the rows written here.
     QVERIFY(m_origen->Ejecuta(QStringLiteral("SET SESSION sql_mode = ''")));
     for (const Caso &caso : Casos())
@@ -224,8 +225,8 @@ void PruebaColumnasDeInstalaciones::SinCambiosNadaSeLista()
 {
     BaseDePrueba base(QStringLiteral("prueba_columnas_sin_cambios"));
     AgregaColumnas(base);
-    const qint32 id = InsertaVenta(base, kFacturas, {{QStringLiteral("Clave"), QStringLiteral("abc")}});
-    InsertaPartida(base, kPartidas, id, 1, {{QStringLiteral("Datos"), QStringLiteral("[1]")}});
+    const qint32 id = VentasDePrueba::Inserta(base, kFacturas, {{QStringLiteral("Clave"), QStringLiteral("abc")}});
+    VentasDePrueba::InsertaPartida(base, kPartidas, id, 1, {{QStringLiteral("Datos"), QStringLiteral("[1]")}});
     EscritorVentas escritor;
     ResultadoExportacion resultado;
     QVERIFY2(escritor.Escribe(QDir(m_dir.path()).filePath(QStringLiteral("sin-cambios.qrx")), base.Conexion(),

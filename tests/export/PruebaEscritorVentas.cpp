@@ -4,6 +4,7 @@
 #include "EscritorVentas.h"
 #include "MarcasTransferencia.h"
 #include "SoportePruebas.h"
+#include "VentasDePrueba.h"
 #include "VentasExportacion.h"
 
 #include <QDir>
@@ -166,7 +167,7 @@ void PruebaEscritorVentas::initTestCase()
     QVERIFY(m_dir.isValid());
     m_base = std::make_unique<BaseDePrueba>(QStringLiteral("prueba_escritor_ventas"));
     m_f1523 = {TipoVenta::Factura,
-               InsertaVenta(*m_base, QStringLiteral("facturas"),
+               VentasDePrueba::Inserta(*m_base, QStringLiteral("facturas"),
                             {{QStringLiteral("Factura"), 1523},
                              {QStringLiteral("Cliente"), QStringLiteral("C0042")},
                              {QStringLiteral("Nombre"), QStringLiteral("Ferretería \"El Clavo\"")},
@@ -176,11 +177,11 @@ void PruebaEscritorVentas::initTestCase()
                              {QStringLiteral("CBB"), QByteArray("\x89PNG\r\n\x1a\n", 8)}})};
     // Lines stored out of order: the file follows "Partida".
     for (int partida : {3, 1, 2})
-        InsertaPartida(*m_base, QStringLiteral("facturasdetalle"), m_f1523.id, partida);
-    m_f1524 = {TipoVenta::Factura, InsertaVenta(*m_base, QStringLiteral("facturas"), {{QStringLiteral("Factura"), 1524}})};
-    m_r77 = {TipoVenta::Remision, InsertaVenta(*m_base, QStringLiteral("remisiones"),
+        VentasDePrueba::InsertaPartida(*m_base, QStringLiteral("facturasdetalle"), m_f1523.id, partida);
+    m_f1524 = {TipoVenta::Factura, VentasDePrueba::Inserta(*m_base, QStringLiteral("facturas"), {{QStringLiteral("Factura"), 1524}})};
+    m_r77 = {TipoVenta::Remision, VentasDePrueba::Inserta(*m_base, QStringLiteral("remisiones"),
                                                {{QStringLiteral("Factura"), 77}, {QStringLiteral("Serie"), QStringLiteral("R")}})};
-    InsertaPartida(*m_base, QStringLiteral("remisionesdetalle"), m_r77.id, 1);
+    VentasDePrueba::InsertaPartida(*m_base, QStringLiteral("remisionesdetalle"), m_r77.id, 1);
     m_columnasFacturas = Columnas(*m_base, QStringLiteral("facturas"));
     m_columnasDetalle = Columnas(*m_base, QStringLiteral("facturasdetalle"));
     QCOMPARE(m_columnasFacturas.value(0), QStringLiteral("Id"));
@@ -431,7 +432,7 @@ void PruebaEscritorVentas::CambiosDeLotesPosteriores()
 void PruebaEscritorVentas::TablaQueFaltaDetieneLaExportacion()
 {
     BaseDePrueba base(QStringLiteral("prueba_escritor_ventas_rechazo"));
-    const qint32 id = InsertaVenta(base, QStringLiteral("facturas"), {{QStringLiteral("Factura"), 1600}});
+    const qint32 id = VentasDePrueba::Inserta(base, QStringLiteral("facturas"), {{QStringLiteral("Factura"), 1600}});
     QVERIFY(base.Ejecuta(QStringLiteral("DROP TABLE facturasdetalle")));
 
     QTemporaryDir carpeta;

@@ -2,6 +2,7 @@
 // messages, the file dialog and the file the marked rows give.
 #include "ProgramaDePrueba.h"
 #include "SoportePruebas.h"
+#include "VentasDePrueba.h"
 #include "VentasExportacion.h"
 
 #include "Apariencia.h"
@@ -107,7 +108,7 @@ void PruebaMarcoExportar::initTestCase()
     // Five invoices and two delivery notes in October 2013; other months hold the
     // rows that single tests change.
     for (int numero = 1; numero <= 5; ++numero) {
-        const qint32 id = InsertaVenta(*m_base, QStringLiteral("facturas"),
+        const qint32 id = VentasDePrueba::Inserta(*m_base, QStringLiteral("facturas"),
                                        {{QStringLiteral("Factura"), numero},
                                         {QStringLiteral("Cliente"), numero == 3 ? QStringLiteral("C2") : QStringLiteral("C1")},
                                         {QStringLiteral("Fecha"), QDate(2013, 10, numero)}});
@@ -115,17 +116,17 @@ void PruebaMarcoExportar::initTestCase()
             m_conPartidas = id;
     }
     for (int partida : {2, 1})
-        InsertaPartida(*m_base, QStringLiteral("facturasdetalle"), m_conPartidas, partida);
+        VentasDePrueba::InsertaPartida(*m_base, QStringLiteral("facturasdetalle"), m_conPartidas, partida);
     for (int numero = 1; numero <= 2; ++numero)
-        InsertaVenta(*m_base, QStringLiteral("remisiones"),
+        VentasDePrueba::Inserta(*m_base, QStringLiteral("remisiones"),
                      {{QStringLiteral("Factura"), numero}, {QStringLiteral("Serie"), QStringLiteral("R")},
                       {QStringLiteral("Fecha"), QDate(2013, 10, 10 + numero)}});
-    InsertaVenta(*m_base, QStringLiteral("facturas"),
+    VentasDePrueba::Inserta(*m_base, QStringLiteral("facturas"),
                  {{QStringLiteral("Factura"), 9001}, {QStringLiteral("Serie"), QStringLiteral("Z")},
                   {QStringLiteral("Cliente"), QStringLiteral("C9")}, {QStringLiteral("Fecha"), QDate(2014, 1, 2)},
                   {QStringLiteral("Subtotal"), QStringLiteral("1234567.50")}, {QStringLiteral("IVA"), QStringLiteral("0.05")},
                   {QStringLiteral("ImpuestoAd"), QStringLiteral("100.00")}});
-    InsertaVenta(*m_base, QStringLiteral("remisiones"),
+    VentasDePrueba::Inserta(*m_base, QStringLiteral("remisiones"),
                  {{QStringLiteral("Factura"), 9002}, {QStringLiteral("Serie"), QStringLiteral("Z")},
                   {QStringLiteral("Cliente"), QStringLiteral("C9")}, {QStringLiteral("Fecha"), QVariant()},
                   {QStringLiteral("ImpuestoAd"), QVariant()}});
@@ -389,7 +390,7 @@ void PruebaMarcoExportar::DesmarcarConservaLaVista()
 {
     // More sales than the grid shows at once, in a month of their own.
     for (int numero = 1; numero <= 60; ++numero)
-        InsertaVenta(*m_base, QStringLiteral("remisiones"),
+        VentasDePrueba::Inserta(*m_base, QStringLiteral("remisiones"),
                      {{QStringLiteral("Factura"), 5000 + numero}, {QStringLiteral("Serie"), QStringLiteral("V")},
                       {QStringLiteral("Fecha"), QDate(2016, 3, 1 + numero % 28)}});
     Busca(false, true, QStringLiteral("01/03/2016"), QStringLiteral("31/03/2016"), QString());
@@ -510,10 +511,10 @@ void PruebaMarcoExportar::Exporta()
 
 void PruebaMarcoExportar::VentaBorradaDespuesDeBuscar()
 {
-    const qint32 id = InsertaVenta(*m_base, QStringLiteral("facturas"),
+    const qint32 id = VentasDePrueba::Inserta(*m_base, QStringLiteral("facturas"),
                                    {{QStringLiteral("Factura"), 9100}, {QStringLiteral("Cliente"), QStringLiteral("BORRA")},
                                     {QStringLiteral("Fecha"), QDate(2015, 1, 1)}});
-    InsertaVenta(*m_base, QStringLiteral("remisiones"),
+    VentasDePrueba::Inserta(*m_base, QStringLiteral("remisiones"),
                  {{QStringLiteral("Factura"), 9101}, {QStringLiteral("Cliente"), QStringLiteral("BORRA")},
                   {QStringLiteral("Fecha"), QDate(2015, 1, 1)}});
     Busca(true, true, QString(), QString(), QStringLiteral("BORRA"));
@@ -534,7 +535,7 @@ void PruebaMarcoExportar::VentaBorradaDespuesDeBuscar()
 // The file is written; what it carries otherwise than stored is listed after the count.
 void PruebaMarcoExportar::ListaLosValoresCambiados()
 {
-    const qint32 id = InsertaVenta(*m_base, QStringLiteral("facturas"),
+    const qint32 id = VentasDePrueba::Inserta(*m_base, QStringLiteral("facturas"),
                                    {{QStringLiteral("Factura"), 9200}, {QStringLiteral("Cliente"), QStringLiteral("CAMBIO")},
                                     {QStringLiteral("Fecha"), QDate(2016, 1, 1)},
                                     {QStringLiteral("Nombre"), QStringLiteral("Medida ≥ 5")}});

@@ -10,39 +10,6 @@
 namespace VentasExportacion {
 
 
-qint32 InsertaVenta(const BaseDePrueba &base, const QString &tabla, const QVariantMap &columnas)
-{
-    QVariantMap fila{
-        {QStringLiteral("Factura"), 1},
-        {QStringLiteral("Serie"), QStringLiteral("A")},
-        {QStringLiteral("Cliente"), QStringLiteral("C1")},
-        {QStringLiteral("Fecha"), QDate(2013, 10, 8)},
-        {QStringLiteral("Subtotal"), QStringLiteral("100.00")},
-        {QStringLiteral("IVA"), QStringLiteral("16.00")},
-        {QStringLiteral("ImpuestoAd"), QStringLiteral("0.00")},
-    };
-    for (auto it = columnas.cbegin(); it != columnas.cend(); ++it)
-        fila.insert(it.key(), it.value());
-    const QVariant id = base.Inserta(tabla, fila);
-    return fila.contains(QStringLiteral("Id")) ? fila.value(QStringLiteral("Id")).toInt() : id.toInt();
-}
-
-void InsertaPartida(const BaseDePrueba &base, const QString &tablaDetalle, qint32 id, int partida,
-                    const QVariantMap &columnas)
-{
-    QVariantMap fila{
-        {QStringLiteral("ID"), id},
-        {QStringLiteral("Partida"), partida},
-        {QStringLiteral("Articulo"), QStringLiteral("ART%1").arg(partida)},
-        {QStringLiteral("Cantidad"), QStringLiteral("1.000")},
-        {QStringLiteral("Precio"), QStringLiteral("10.0000")},
-        {QStringLiteral("Importe"), QStringLiteral("10.00")},
-    };
-    for (auto it = columnas.cbegin(); it != columnas.cend(); ++it)
-        fila.insert(it.key(), it.value());
-    base.Inserta(tablaDetalle, fila);
-}
-
 QStringList Columnas(const BaseDePrueba &base, const QString &tabla)
 {
     QStringList nombres;

@@ -1,6 +1,6 @@
 #pragma once
-// Fixtures for the export tests: sale rows put straight into the test database,
-// and the produced transfer file taken apart into lines and items.
+// Fixtures for the export tests: the columns of a table, and the produced
+// transfer file taken apart into lines and items.
 #include "SoportePruebas.h"
 
 #include <QByteArray>
@@ -10,12 +10,6 @@
 #include <QVariantMap>
 
 namespace VentasExportacion {
-
-// A header row with a few plain values; `columnas` overrides or adds. Its "Id".
-qint32 InsertaVenta(const BaseDePrueba &base, const QString &tabla, const QVariantMap &columnas = {});
-// A detail row of sale `id`; `columnas` overrides or adds.
-void InsertaPartida(const BaseDePrueba &base, const QString &tablaDetalle, qint32 id, int partida,
-                    const QVariantMap &columnas = {});
 
 // The table's columns in table order, as the server lists them.
 QStringList Columnas(const BaseDePrueba &base, const QString &tabla);

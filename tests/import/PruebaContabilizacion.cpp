@@ -82,7 +82,7 @@ private Q_SLOTS:
         QFETCH(int, pagos);
         QFETCH(QString, subtotal);
         QFETCH(QStringList, vencimientos);
-        const qint32 id = VentasDePrueba::Inserta(*m_db, QStringLiteral("facturas"),
+        const qint32 id = VentasDePrueba::InsertaContabilizable(*m_db, QStringLiteral("facturas"),
                                                   {{QStringLiteral("Fecha"), fecha}, {QStringLiteral("Vence"), vence},
                                                    {QStringLiteral("Pagos"), pagos}, {QStringLiteral("Subtotal"), subtotal},
                                                    {QStringLiteral("IVA"), QStringLiteral("0")}});
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QFETCH(QString, pago);
         QVERIFY(m_db->Ejecuta(QStringLiteral("UPDATE contadores SET Ultimo = 40 WHERE Nombre = 'Foliote'")));
         QVERIFY(m_db->Ejecuta(QStringLiteral("UPDATE contadores SET Ultimo = 7 WHERE Nombre = 'Movimiento'")));
-        const qint32 id = VentasDePrueba::Inserta(*m_db, tabla, {{QStringLiteral("FormaPago"), QStringLiteral("E")},
+        const qint32 id = VentasDePrueba::InsertaContabilizable(*m_db, tabla, {{QStringLiteral("FormaPago"), QStringLiteral("E")},
                                                                  {QStringLiteral("Moneda"), 2}});
         QVERIFY(Contabiliza(id, tabla));
 
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QFETCH(QVariant, serie);
         QFETCH(QVariant, numero);
         QFETCH(QString, concepto);
-        const qint32 id = VentasDePrueba::Inserta(*m_db, tabla, {{QStringLiteral("Serie"), serie},
+        const qint32 id = VentasDePrueba::InsertaContabilizable(*m_db, tabla, {{QStringLiteral("Serie"), serie},
                                                                  {QStringLiteral("Factura"), numero}});
         QVERIFY(Contabiliza(id, tabla));
         QCOMPARE(m_db->Valor(QStringLiteral("SELECT Concepto FROM edoctacli")).toString(), concepto);
@@ -218,7 +218,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, impuestoAd);
         QFETCH(QString, total);
-        const qint32 id = VentasDePrueba::Inserta(*m_db, QStringLiteral("facturas"), {{QStringLiteral("ImpuestoAd"), impuestoAd}});
+        const qint32 id = VentasDePrueba::InsertaContabilizable(*m_db, QStringLiteral("facturas"), {{QStringLiteral("ImpuestoAd"), impuestoAd}});
         QVERIFY(Contabiliza(id));
         QCOMPARE(Dinero(m_db->Valor(QStringLiteral("SELECT Saldo FROM facturas WHERE Id = ?"), {id})), total);
         QCOMPARE(Dinero(m_db->Valor(QStringLiteral("SELECT CantidadCargo FROM edoctacli"))), total);
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QFETCH(QVariant, formaPago);
         QFETCH(int, movimientos);
         QFETCH(int, porCobrar);
-        const qint32 id = VentasDePrueba::Inserta(*m_db, QStringLiteral("facturas"), {{QStringLiteral("FormaPago"), formaPago}});
+        const qint32 id = VentasDePrueba::InsertaContabilizable(*m_db, QStringLiteral("facturas"), {{QStringLiteral("FormaPago"), formaPago}});
         QVERIFY(Contabiliza(id));
         QCOMPARE(m_db->Cuenta(QStringLiteral("edoctacli")), movimientos);
         QCOMPARE(m_db->Cuenta(QStringLiteral("cxc")), porCobrar);
@@ -251,13 +251,13 @@ private Q_SLOTS:
     {
         const QString facturas = QStringLiteral("facturas");
         QList<VentaPorContabilizar> ventas;
-        ventas << VentaPorContabilizar{facturas, VentasDePrueba::Inserta(*m_db, facturas, {{QStringLiteral("Fecha"), QDate(2013, 3, 10)}})};
-        ventas << VentaPorContabilizar{facturas, VentasDePrueba::Inserta(*m_db, facturas, {{QStringLiteral("Fecha"), QDate(2013, 3, 20)},
+        ventas << VentaPorContabilizar{facturas, VentasDePrueba::InsertaContabilizable(*m_db, facturas, {{QStringLiteral("Fecha"), QDate(2013, 3, 10)}})};
+        ventas << VentaPorContabilizar{facturas, VentasDePrueba::InsertaContabilizable(*m_db, facturas, {{QStringLiteral("Fecha"), QDate(2013, 3, 20)},
                                                                                                {QStringLiteral("FormaPago"), QStringLiteral("E")}})};
-        ventas << VentaPorContabilizar{facturas, VentasDePrueba::Inserta(*m_db, facturas, {{QStringLiteral("Fecha"), QDate(2013, 3, 1)},
+        ventas << VentaPorContabilizar{facturas, VentasDePrueba::InsertaContabilizable(*m_db, facturas, {{QStringLiteral("Fecha"), QDate(2013, 3, 1)},
                                                                                                {QStringLiteral("Subtotal"), QStringLiteral("50.00")},
                                                                                                {QStringLiteral("IVA"), QStringLiteral("8.00")}})};
-        ventas << VentaPorContabilizar{facturas, VentasDePrueba::Inserta(*m_db, facturas, {{QStringLiteral("Cliente"), QStringLiteral("C2")},
+        ventas << VentaPorContabilizar{facturas, VentasDePrueba::InsertaContabilizable(*m_db, facturas, {{QStringLiteral("Cliente"), QStringLiteral("C2")},
                                                                                                {QStringLiteral("Fecha"), QDate(2013, 2, 1)}})};
         // An older movement of the customer, its balance as the host left it.
         QVERIFY(m_db->Ejecuta(QStringLiteral("INSERT INTO edoctacli (ID, Clave, Fecha, CantidadCargo, SaldoAnterior, SaldoActual) "
@@ -402,7 +402,7 @@ private Q_SLOTS:
         QList<qint32> ids;
         for (int i = 0; i < guardadas.size(); ++i) {
             const QString tabla = i % 2 ? QStringLiteral("facturas") : QStringLiteral("remisiones");
-            ids << VentasDePrueba::Inserta(*m_db, tabla, {{QStringLiteral("Factura"), i + 1}});
+            ids << VentasDePrueba::InsertaContabilizable(*m_db, tabla, {{QStringLiteral("Factura"), i + 1}});
             ventas << VentaPorContabilizar{tabla, guardadas[i] ? ids.last() : 0};
         }
         AvisosAnotados anotados;
@@ -420,8 +420,8 @@ private Q_SLOTS:
 
     void encabezadoBorradoSePasa()
     {
-        const qint32 borrada = VentasDePrueba::Inserta(*m_db, QStringLiteral("facturas"));
-        const qint32 siguiente = VentasDePrueba::Inserta(*m_db, QStringLiteral("facturas"), {{QStringLiteral("Factura"), 16}});
+        const qint32 borrada = VentasDePrueba::InsertaContabilizable(*m_db, QStringLiteral("facturas"));
+        const qint32 siguiente = VentasDePrueba::InsertaContabilizable(*m_db, QStringLiteral("facturas"), {{QStringLiteral("Factura"), 16}});
         QVERIFY(m_db->Ejecuta(QStringLiteral("DELETE FROM facturas WHERE Id = ?"), {borrada}));
         Contabilizacion contabilizacion(Cnn());
         QList<VentaRechazada> rechazadas;
@@ -459,9 +459,9 @@ private Q_SLOTS:
         QFETCH(QVariantMap, cambios);
         QFETCH(QStringList, mensaje);
         const QString facturas = QStringLiteral("facturas");
-        const qint32 buena = VentasDePrueba::Inserta(*m_db, facturas, {{QStringLiteral("Factura"), 14}});
-        const qint32 mala = VentasDePrueba::Inserta(*m_db, facturas, cambios);
-        const qint32 despues = VentasDePrueba::Inserta(*m_db, facturas, {{QStringLiteral("Factura"), 16}});
+        const qint32 buena = VentasDePrueba::InsertaContabilizable(*m_db, facturas, {{QStringLiteral("Factura"), 14}});
+        const qint32 mala = VentasDePrueba::InsertaContabilizable(*m_db, facturas, cambios);
+        const qint32 despues = VentasDePrueba::InsertaContabilizable(*m_db, facturas, {{QStringLiteral("Factura"), 16}});
         QVERIFY(Cnn().transaction());
         Contabilizacion contabilizacion(Cnn());
         QList<VentaRechazada> rechazadas;
@@ -486,7 +486,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_db->Ejecuta(QStringLiteral("CREATE TRIGGER anexo_cerrado BEFORE INSERT ON anexopagosctes FOR EACH ROW "
                                              "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'anexo cerrado por mantenimiento'")));
-        const qint32 id = VentasDePrueba::Inserta(*m_db, QStringLiteral("remisiones"), {{QStringLiteral("FormaPago"), QStringLiteral("E")}});
+        const qint32 id = VentasDePrueba::InsertaContabilizable(*m_db, QStringLiteral("remisiones"), {{QStringLiteral("FormaPago"), QStringLiteral("E")}});
         QVERIFY(Cnn().transaction());
         {
             Contabilizacion contabilizacion(Cnn());
@@ -512,9 +512,9 @@ private Q_SLOTS:
                                              "BEGIN IF NEW.Clave = 'C9' THEN SIGNAL SQLSTATE '45000' SET "
                                              "MESSAGE_TEXT = 'cliente bloqueado'; END IF; END")));
         const QString facturas = QStringLiteral("facturas");
-        const qint32 antes = VentasDePrueba::Inserta(*m_db, facturas, {{QStringLiteral("Factura"), 14}});
-        const qint32 mala = VentasDePrueba::Inserta(*m_db, facturas, {{QStringLiteral("Cliente"), QStringLiteral("C9")}});
-        const qint32 contado = VentasDePrueba::Inserta(*m_db, facturas, {{QStringLiteral("Factura"), 16},
+        const qint32 antes = VentasDePrueba::InsertaContabilizable(*m_db, facturas, {{QStringLiteral("Factura"), 14}});
+        const qint32 mala = VentasDePrueba::InsertaContabilizable(*m_db, facturas, {{QStringLiteral("Cliente"), QStringLiteral("C9")}});
+        const qint32 contado = VentasDePrueba::InsertaContabilizable(*m_db, facturas, {{QStringLiteral("Factura"), 16},
                                                                           {QStringLiteral("FormaPago"), QStringLiteral("E")}});
         QVERIFY(Cnn().transaction());
         Contabilizacion contabilizacion(Cnn());

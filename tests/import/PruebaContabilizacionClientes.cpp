@@ -50,8 +50,8 @@ private Q_SLOTS:
         };
         QVariantMap venta = copia;
         venta.insert(QStringLiteral("Telefono"), QStringLiteral("33-1234-5678"));
-        const qint32 primera = VentasDePrueba::Inserta(*m_db, QStringLiteral("facturas"), venta);
-        const qint32 segunda = VentasDePrueba::Inserta(*m_db, QStringLiteral("facturas"),
+        const qint32 primera = VentasDePrueba::InsertaContabilizable(*m_db, QStringLiteral("facturas"), venta);
+        const qint32 segunda = VentasDePrueba::InsertaContabilizable(*m_db, QStringLiteral("facturas"),
                                                        {{QStringLiteral("Nombre"), QStringLiteral("Otro nombre")},
                                                         {QStringLiteral("Factura"), 16}});
         Contabiliza({primera, segunda});
@@ -75,7 +75,7 @@ private Q_SLOTS:
     void clienteExistenteSinCambios()
     {
         QVERIFY(m_db->Ejecuta(QStringLiteral("INSERT INTO clientes (Clave, Nombre, Precio) VALUES ('C1', 'Nombre guardado', 3)")));
-        Contabiliza({VentasDePrueba::Inserta(*m_db, QStringLiteral("facturas"),
+        Contabiliza({VentasDePrueba::InsertaContabilizable(*m_db, QStringLiteral("facturas"),
                                              {{QStringLiteral("Nombre"), QStringLiteral("Nombre de la venta")}})});
         const auto filas = m_db->Filas(QStringLiteral("SELECT Nombre, Precio, FechaRegistro FROM clientes"));
         QCOMPARE(filas.size(), 1);
@@ -88,10 +88,10 @@ private Q_SLOTS:
     // the first one created, and the later sale's date is the one kept.
     void claveEscritaDeOtraForma()
     {
-        const qint32 primera = VentasDePrueba::Inserta(*m_db, QStringLiteral("facturas"),
+        const qint32 primera = VentasDePrueba::InsertaContabilizable(*m_db, QStringLiteral("facturas"),
                                                        {{QStringLiteral("Cliente"), QStringLiteral("c7")},
                                                         {QStringLiteral("Fecha"), QDate(2013, 2, 1)}});
-        const qint32 segunda = VentasDePrueba::Inserta(*m_db, QStringLiteral("facturas"),
+        const qint32 segunda = VentasDePrueba::InsertaContabilizable(*m_db, QStringLiteral("facturas"),
                                                        {{QStringLiteral("Cliente"), QStringLiteral("C7")},
                                                         {QStringLiteral("Fecha"), QDate(2013, 1, 10)},
                                                         {QStringLiteral("Factura"), 16}});
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QList<qint32> ids;
         int numero = 1;
         for (const QString &venta : ventas)
-            ids << VentasDePrueba::Inserta(*m_db, QStringLiteral("facturas"),
+            ids << VentasDePrueba::InsertaContabilizable(*m_db, QStringLiteral("facturas"),
                                            {{QStringLiteral("Factura"), numero++},
                                             {QStringLiteral("Fecha"), QDate::fromString(venta.section(QLatin1Char(' '), 0, 0), Qt::ISODate)},
                                             {QStringLiteral("Vence"), QDate(2013, 4, 30)},
