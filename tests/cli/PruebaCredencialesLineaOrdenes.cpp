@@ -60,7 +60,7 @@ class PruebaCredencialesLineaOrdenes : public QObject
 private Q_SLOTS:
     void initTestCase() { SoportePruebas::FijaRegion(); }
 
-    void guardaYConecta_data()
+    void GuardaYConecta_data()
     {
         QTest::addColumn<QString>("contrasena");
         QTest::addColumn<QByteArray>("finDeLinea");
@@ -70,7 +70,7 @@ private Q_SLOTS:
         QTest::newRow("sin fin de línea") << QStringLiteral("Secreta9") << QByteArray();
     }
 
-    void guardaYConecta()
+    void GuardaYConecta()
     {
         QFETCH(QString, contrasena);
         QFETCH(QByteArray, finDeLinea);
@@ -102,7 +102,7 @@ private Q_SLOTS:
     }
 
     // Without --usuario the stored user stays; a wrong password fails without being shown.
-    void contrasenaEquivocada()
+    void ContrasenaEquivocada()
     {
         BaseDePrueba base(QStringLiteral("prueba_cli_credenciales_mal"));
         CuentaDePrueba cuenta(base, QStringLiteral("Correcta1"));
@@ -123,7 +123,7 @@ private Q_SLOTS:
 
     // Stored under a key the installation no longer has: no connection is tried with
     // garbage, and `credenciales` mends it once it is told the user.
-    void llavePerdida()
+    void LlavePerdida()
     {
         BaseDePrueba base(QStringLiteral("prueba_cli_credenciales_llave"));
         CuentaDePrueba cuenta(base, QStringLiteral("Correcta1"));
@@ -151,14 +151,14 @@ private Q_SLOTS:
     // Two accounts, two home folders, one host folder: what either stores, both use.
     // Values stored under one account's earlier key: the other account cannot read
     // them and is told how to mend it; once the first account has run, both can.
-    void dosCuentasUnaInstalacion_data()
+    void DosCuentasUnaInstalacion_data()
     {
         QTest::addColumn<bool>("llaveAnterior");
         QTest::newRow("llave de la instalación") << false;
         QTest::newRow("llave anterior de una cuenta") << true;
     }
 
-    void dosCuentasUnaInstalacion()
+    void DosCuentasUnaInstalacion()
     {
         QFETCH(bool, llaveAnterior);
         BaseDePrueba base(QStringLiteral("prueba_cli_dos_cuentas"));
@@ -203,7 +203,7 @@ private Q_SLOTS:
     }
 
     // Nothing on standard input: nothing stored, the user stays the default one.
-    void sinContrasena()
+    void SinContrasena()
     {
         InstalacionCli instalacion(QStringLiteral("sin_base"));
         const CorridaCli corrida = instalacion.Ejecuta({QStringLiteral("credenciales"), QStringLiteral("--usuario"),

@@ -129,7 +129,7 @@ class PruebaTransferenciaLineaOrdenes : public QObject
 private Q_SLOTS:
     void initTestCase() { SoportePruebas::FijaRegion(); }
 
-    void exportaRevisaEImporta()
+    void ExportaRevisaEImporta()
     {
         Transferencia transferencia;
         const CorridaCli exportada = transferencia.Exporta();
@@ -205,7 +205,7 @@ private Q_SLOTS:
         QVERIFY2(texto.contains(QStringLiteral("Rechazada, renglón 4: remisión R 7")), qPrintable(texto));
     }
 
-    void exportaConCriterios_data()
+    void ExportaConCriterios_data()
     {
         QTest::addColumn<QStringList>("opciones");
         QTest::addColumn<QStringList>("esperadas");   // "tabla id" in file order
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QTest::newRow("fechas al revés") << QStringList{"--desde", "2024-03-31", "--hasta", "2024-03-01"} << QStringList{};
     }
 
-    void exportaConCriterios()
+    void ExportaConCriterios()
     {
         QFETCH(QStringList, opciones);
         QFETCH(QStringList, esperadas);
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(transferencia.sucursal.Ejecuta({QStringLiteral("revisar"), transferencia.archivo}).codigo, 0);
     }
 
-    void pruebaNoCambiaNada()
+    void PruebaNoCambiaNada()
     {
         Transferencia transferencia;
         QCOMPARE(transferencia.Exporta().codigo, 0);
@@ -281,7 +281,7 @@ private Q_SLOTS:
     }
 
     // --informe: the report of each order, read back from the PDF.
-    void informesEnPdf()
+    void InformesEnPdf()
     {
         Transferencia transferencia;
         const QString exportado = transferencia.sucursal.Ruta(QStringLiteral("exportación.pdf"));
@@ -331,7 +331,7 @@ private Q_SLOTS:
     }
 
     // What the destination cannot take is listed, and the sale is still stored.
-    void omitidosEnJson()
+    void OmitidosEnJson()
     {
         Transferencia transferencia(ventasDeOrigen.mid(0, 1));
         QVERIFY(transferencia.destino.Ejecuta(QStringLiteral("ALTER TABLE facturas DROP COLUMN Observaciones")));
@@ -368,7 +368,7 @@ private Q_SLOTS:
 
     // A value the file cannot carry as stored does not stop a nightly export: it goes
     // otherwise, counted on standard error and listed in the JSON.
-    void cambiosEnJson()
+    void CambiosEnJson()
     {
         Transferencia transferencia;
         QVERIFY(transferencia.origen.Ejecuta(QStringLiteral("UPDATE facturas SET Nombre = 'Medida ≥ 5' WHERE Factura = 102")));
@@ -393,7 +393,7 @@ private Q_SLOTS:
 
     // A credit sale in 0 instalments cannot be posted: it alone is refused, the rest
     // is imported, and the exit code says so, in a trial run too.
-    void ventaRechazadaSola()
+    void VentaRechazadaSola()
     {
         QList<Venta> ventas = ventasDeOrigen;
         ventas.insert(1, Venta{QStringLiteral("facturas"), QStringLiteral("A"), 103, QStringLiteral("C03"),
@@ -436,7 +436,7 @@ private Q_SLOTS:
     }
 
     // The working copy has a fixed name: a second run in the same folder waits for nothing and touches nothing.
-    void importacionSimultanea()
+    void ImportacionSimultanea()
     {
         Transferencia transferencia;
         QCOMPARE(transferencia.Exporta().codigo, 0);
@@ -451,14 +451,14 @@ private Q_SLOTS:
         QCOMPARE(transferencia.Importa({QStringLiteral("--si")}).codigo, 0);
     }
 
-    void archivoIncorrecto_data()
+    void ArchivoIncorrecto_data()
     {
         QTest::addColumn<QByteArray>("contenido");
         QTest::newRow("sin marca de fin") << QByteArray("\xA0qRX\xA0\r\n\"facturas\",0\r\n");
         QTest::newRow("marca de inicio con espacio") << QByteArray(" \xA0qRX\xA0\r\n\xA0Qrx\xA0\r\n");
     }
 
-    void archivoIncorrecto()
+    void ArchivoIncorrecto()
     {
         QFETCH(QByteArray, contenido);
         Transferencia transferencia(QList<Venta>{});

@@ -20,7 +20,7 @@ class PruebaUsoLineaOrdenes : public QObject
 private Q_SLOTS:
     void initTestCase() { SoportePruebas::FijaRegion(); }
 
-    void usoIncorrecto_data()
+    void UsoIncorrecto_data()
     {
         QTest::addColumn<QStringList>("argumentos");
         QTest::addColumn<QString>("motivo");
@@ -51,7 +51,7 @@ private Q_SLOTS:
                                        << "El usuario de --usuario no puede quedar vacío" << "credenciales [--usuario U]";
     }
 
-    void usoIncorrecto()
+    void UsoIncorrecto()
     {
         QFETCH(QStringList, argumentos);
         QFETCH(QString, motivo);
@@ -70,7 +70,7 @@ private Q_SLOTS:
         QVERIFY2(conJson.Json().value(QStringLiteral("error")).toString().contains(motivo), conJson.salida.constData());
     }
 
-    void ayuda_data()
+    void Ayuda_data()
     {
         QTest::addColumn<QStringList>("argumentos");
         QTest::addColumn<QString>("linea");
@@ -84,7 +84,7 @@ private Q_SLOTS:
         QTest::newRow("credenciales") << QStringList{"credenciales", "--help"} << "credenciales [--usuario U]";
     }
 
-    void ayuda()
+    void Ayuda()
     {
         QFETCH(QStringList, argumentos);
         QFETCH(QString, linea);
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QVERIFY(corrida.errores.isEmpty());
     }
 
-    void revisar_data()
+    void Revisar_data()
     {
         QTest::addColumn<QByteArray>("contenido");
         QTest::addColumn<int>("codigo");
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QTest::newRow("vacío") << QByteArray() << 3 << "Es incorrecto";
     }
 
-    void revisar()
+    void Revisar()
     {
         QFETCH(QByteArray, contenido);
         QFETCH(int, codigo);
@@ -135,7 +135,7 @@ private Q_SLOTS:
             QVERIFY(json.value(QStringLiteral("error")).toString().contains(texto));
     }
 
-    void revisarArchivoQueNoExiste()
+    void RevisarArchivoQueNoExiste()
     {
         InstalacionCli instalacion(QStringLiteral("sin_base"));
         const QString archivo = instalacion.Ruta(QStringLiteral("no_existe.qrx"));
@@ -146,7 +146,7 @@ private Q_SLOTS:
     }
 
     // Standard input of a test is never a terminal: nobody could answer the question.
-    void sinConfirmacion_data()
+    void SinConfirmacion_data()
     {
         QTest::addColumn<QStringList>("argumentos");
         QTest::addColumn<QString>("pregunta");
@@ -154,7 +154,7 @@ private Q_SLOTS:
         QTest::newRow("importar") << QStringList{"importar", "ventas.qrx"} << "¿Desea importar la información de las ventas?";
     }
 
-    void sinConfirmacion()
+    void SinConfirmacion()
     {
         QFETCH(QStringList, argumentos);
         QFETCH(QString, pregunta);
@@ -173,14 +173,14 @@ private Q_SLOTS:
     }
 
     // Nothing is asked: the "Atención" text goes to standard error and the order fails.
-    void rutaIncorrecta_data()
+    void RutaIncorrecta_data()
     {
         QTest::addColumn<bool>("iniPropio");
         QTest::newRow("INI junto al programa, sin crear") << false;
         QTest::newRow("INI de --ini") << true;
     }
 
-    void rutaIncorrecta()
+    void RutaIncorrecta()
     {
         QFETCH(bool, iniPropio);
         InstalacionCli instalacion(QStringLiteral("sin_base"));

@@ -24,7 +24,7 @@ private Q_SLOTS:
 
     // The first row of a key wins, wherever the rows of a statement end; the table
     // compares the keys (case and trailing blanks do not count).
-    void primeraFilaGana_data()
+    void PrimeraFilaGana_data()
     {
         QTest::addColumn<QStringList>("claves");      // one row each, value "v<position>"
         QTest::addColumn<QString>("clave");
@@ -43,7 +43,7 @@ private Q_SLOTS:
         QTest::newRow("repetida en el mismo tramo") << QStringList{QStringLiteral("k2"), QStringLiteral("K2")}
                                                     << QStringLiteral("K2") << QStringLiteral("v0") << QStringLiteral("K3");
     }
-    void primeraFilaGana()
+    void PrimeraFilaGana()
     {
         QFETCH(QStringList, claves);
         QFETCH(QString, clave);
@@ -59,7 +59,7 @@ private Q_SLOTS:
                  QStringLiteral("sin cambio"));
     }
 
-    void filaRechazada()
+    void FilaRechazada()
     {
         QVERIFY(m_db->Ejecuta(QStringLiteral("CREATE TRIGGER cliente_cerrado BEFORE UPDATE ON clientes FOR EACH ROW "
                                              "IF NEW.Clave = 'K250' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'cliente cerrado'; END IF")));
@@ -72,7 +72,7 @@ private Q_SLOTS:
         QVERIFY2(actualiza.Error().contains(QStringLiteral("cliente cerrado")), qPrintable(actualiza.Error()));
     }
 
-    void columnaInexistente()
+    void ColumnaInexistente()
     {
         ActualizacionPorLotes actualiza(m_db->Conexion(), QStringLiteral("clientes"), QStringLiteral("Clave"),
                                         {QStringLiteral("Nombre`=1; DROP TABLE cxc; --")});

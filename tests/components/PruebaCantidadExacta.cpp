@@ -8,7 +8,7 @@ class PruebaCantidadExacta : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void lectura_data()
+    void Lectura_data()
     {
         QTest::addColumn<QVariant>("valor");
         QTest::addColumn<bool>("valida");
@@ -24,7 +24,7 @@ private Q_SLOTS:
         QTest::newRow("texto") << QVariant(QStringLiteral("doce")) << false << QString();
         QTest::newRow("demasiados dígitos") << QVariant(QStringLiteral("1234567890123456789")) << false << QString();
     }
-    void lectura()
+    void Lectura()
     {
         QFETCH(QVariant, valor);
         QFETCH(bool, valida);
@@ -35,7 +35,7 @@ private Q_SLOTS:
             QCOMPARE(cantidad->Texto(), texto);
     }
 
-    void suma_data()
+    void Suma_data()
     {
         QTest::addColumn<QStringList>("sumandos");
         QTest::addColumn<QString>("total");
@@ -48,7 +48,7 @@ private Q_SLOTS:
         QTest::newRow("con negativos") << QStringList{QStringLiteral("10"), QStringLiteral("-10.01")}
                                        << QStringLiteral("-0.01");
     }
-    void suma()
+    void Suma()
     {
         QFETCH(QStringList, sumandos);
         QFETCH(QString, total);
@@ -58,7 +58,7 @@ private Q_SLOTS:
         QCOMPARE(suma.Texto(), total);
     }
 
-    void desbordeSeRechaza()
+    void DesbordeSeRechaza()
     {
         const auto grande = CantidadExacta::De(QStringLiteral("999999999999999999"));
         QVERIFY(grande);
@@ -66,7 +66,7 @@ private Q_SLOTS:
         QVERIFY(!CantidadExacta::De(QStringLiteral("1.5"))->Suma(*CantidadExacta::De(QStringLiteral("99999999999999999"))));
     }
 
-    void cifrasSignificativas_data()
+    void CifrasSignificativas_data()
     {
         QTest::addColumn<QString>("valor");
         QTest::addColumn<QString>("texto");
@@ -76,7 +76,7 @@ private Q_SLOTS:
         QTest::newRow("negativo") << QStringLiteral("-1234567890123.455") << QStringLiteral("-1234567890123.46");
         QTest::newRow("enteros de más") << QStringLiteral("12345678901234567") << QStringLiteral("12345678901234600");
     }
-    void cifrasSignificativas()
+    void CifrasSignificativas()
     {
         QFETCH(QString, valor);
         QFETCH(QString, texto);

@@ -14,9 +14,9 @@ class PruebaLibRQCM : public QObject
 
 private Q_SLOTS:
     void initTestCase() { SoportePruebas::FijaRegion(); }
-    void rqVal_data();
-    void rqVal();
-    void rqValSigueLaRegion();
+    void RqVal_data();
+    void RqVal();
+    void RqValSigueLaRegion();
     void FechaSQL_data();
     void FechaSQL();
     void MascaraYFormatoDeFecha();
@@ -26,7 +26,7 @@ private Q_SLOTS:
     void Teclas();
 };
 
-void PruebaLibRQCM::rqVal_data()
+void PruebaLibRQCM::RqVal_data()
 {
     QTest::addColumn<QString>("texto");
     QTest::addColumn<double>("numero");
@@ -44,14 +44,14 @@ void PruebaLibRQCM::rqVal_data()
     QTest::newRow("signo solo") << "-" << 0.0;
 }
 
-void PruebaLibRQCM::rqVal()
+void PruebaLibRQCM::RqVal()
 {
     QFETCH(QString, texto);
     QFETCH(double, numero);
     QCOMPARE(libRQCM::rqVal(texto), numero);
 }
 
-void PruebaLibRQCM::rqValSigueLaRegion()
+void PruebaLibRQCM::RqValSigueLaRegion()
 {
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
     const double conComa = libRQCM::rqVal("1,5");

@@ -56,7 +56,7 @@ private Q_SLOTS:
     }
     void cleanup() { m_db.reset(); }
 
-    void contadorSigue()
+    void ContadorSigue()
     {
         Movimientos movimientos;
         QCOMPARE(Numero(movimientos, Cnn(), "Foliote", "ID"), 1);
@@ -66,7 +66,7 @@ private Q_SLOTS:
         QCOMPARE(Ultimo(QStringLiteral("Movimiento")), 1);
     }
 
-    void contadorFaltante_data()
+    void ContadorFaltante_data()
     {
         QTest::addColumn<QStringList>("filas");
         QTest::addColumn<int>("esperado");
@@ -74,7 +74,7 @@ private Q_SLOTS:
         QTest::newRow("después del mayor")
             << QStringList{QStringLiteral("41|C1|2013-03-01|0|0|0|0"), QStringLiteral("7|C1|2013-03-01|0|0|0|0")} << 42;
     }
-    void contadorFaltante()
+    void ContadorFaltante()
     {
         QFETCH(QStringList, filas);
         QFETCH(int, esperado);
@@ -88,7 +88,7 @@ private Q_SLOTS:
                  esperado + 1);
     }
 
-    void saltaNumerosPresentes()
+    void SaltaNumerosPresentes()
     {
         QVERIFY(m_db->Ejecuta(QStringLiteral("UPDATE contadores SET Ultimo = 4 WHERE Nombre = 'Foliote'")));
         InsertaMovimientos(*m_db, {QStringLiteral("5|C1|2013-03-01|0|0|0|0"), QStringLiteral("6|C1|2013-03-01|0|0|0|0")});
@@ -98,7 +98,7 @@ private Q_SLOTS:
     }
 
     // The main connection's own rows count before they are committed.
-    void veFilasSinConfirmar()
+    void VeFilasSinConfirmar()
     {
         QVERIFY(m_db->Ejecuta(QStringLiteral("UPDATE contadores SET Ultimo = 7 WHERE Nombre = 'Foliote'")));
         QVERIFY(Cnn().transaction());
@@ -108,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(Cnn().rollback());
     }
 
-    void noSeDevuelveAlDeshacer()
+    void NoSeDevuelveAlDeshacer()
     {
         Movimientos movimientos;
         QVERIFY(Cnn().transaction());
@@ -122,7 +122,7 @@ private Q_SLOTS:
     }
 
     // Another user of the host can take numbers while an import is still open.
-    void contadorNoQuedaBloqueado()
+    void ContadorNoQuedaBloqueado()
     {
         Movimientos movimientos;
         QVERIFY(Cnn().transaction());
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(Ultimo(QStringLiteral("Foliote")), 2);
     }
 
-    void nombresRevisados_data()
+    void NombresRevisados_data()
     {
         QTest::addColumn<QString>("tabla");
         QTest::addColumn<QString>("columna");
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QTest::newRow("columna inexistente") << QStringLiteral("edoctacli") << QStringLiteral("ID`; DROP TABLE cxc; --")
                                              << QStringLiteral("no tiene la columna");
     }
-    void nombresRevisados()
+    void NombresRevisados()
     {
         QFETCH(QString, tabla);
         QFETCH(QString, columna);
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(m_db->Cuenta(QStringLiteral("cxc")), 0);
     }
 
-    void saldos_data()
+    void Saldos_data()
     {
         QTest::addColumn<QStringList>("filas");     // ID|Clave|Fecha|Cargo|Pago|Anterior|Actual
         QTest::addColumn<int>("movimiento");
@@ -202,7 +202,7 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("1|0.00|0.10"), QStringLiteral("2|0.10|0.30")}
             << QStringList{QStringLiteral("C1|0.30")};
     }
-    void saldos()
+    void Saldos()
     {
         QFETCH(QStringList, filas);
         QFETCH(int, movimiento);
@@ -225,7 +225,7 @@ private Q_SLOTS:
 
     // A statement far longer than what is updated at once: every movement after the
     // new one gets its balance, the first ones and the last ones alike.
-    void estadoDeCuentaLargo()
+    void EstadoDeCuentaLargo()
     {
         constexpr int kMovimientos = 9001;
         QStringList valores;
@@ -246,7 +246,7 @@ private Q_SLOTS:
                  QStringLiteral("%1.00").arg(kMovimientos + 5));
     }
 
-    void listaDeMovimientos_data()
+    void ListaDeMovimientos_data()
     {
         QTest::addColumn<QStringList>("pasos");      // ID|Clave|Fecha|Cargo|Pago, in the order they are written
         QTest::addColumn<QStringList>("esperado");   // ID|Anterior|Actual of every row, then Clave|Saldo
@@ -282,7 +282,7 @@ private Q_SLOTS:
     }
     // One calculation per movement as it is written, or one for the whole list
     // afterwards: the balances end the same.
-    void listaDeMovimientos()
+    void ListaDeMovimientos()
     {
         QFETCH(QStringList, pasos);
         QFETCH(QStringList, esperado);
@@ -312,13 +312,13 @@ private Q_SLOTS:
     }
 
     // A movement that is missing or has no date stops the list before anything is written.
-    void listaRevisaCadaMovimiento_data()
+    void ListaRevisaCadaMovimiento_data()
     {
         QTest::addColumn<int>("id");
         QTest::newRow("sin fecha") << 2;
         QTest::newRow("inexistente") << 77;
     }
-    void listaRevisaCadaMovimiento()
+    void ListaRevisaCadaMovimiento()
     {
         QFETCH(int, id);
         InsertaMovimientos(*m_db, {QStringLiteral("1|C1|2013-03-01|10|0|0|0")});
@@ -331,7 +331,7 @@ private Q_SLOTS:
     }
 
     // Many numbers at once are the ones that single calls would have given.
-    void variosNumeros()
+    void VariosNumeros()
     {
         QVERIFY(m_db->Ejecuta(QStringLiteral("UPDATE contadores SET Ultimo = 4 WHERE Nombre = 'Foliote'")));
         InsertaMovimientos(*m_db, {QStringLiteral("5|C1|2013-03-01|0|0|0|0"), QStringLiteral("6|C1|2013-03-01|0|0|0|0"),
@@ -344,7 +344,7 @@ private Q_SLOTS:
         QCOMPARE(Numero(movimientos, Cnn(), "Foliote", "ID"), 11);
     }
 
-    void movimientoInexistente()
+    void MovimientoInexistente()
     {
         Movimientos movimientos;
         QVERIFY(!movimientos.CalculaEdoCta(77, Cnn(), QStringLiteral("edoctacli"), QStringLiteral("saldoscli")));

@@ -77,15 +77,15 @@ private:
 
 private Q_SLOTS:
     void initTestCase();
-    void archivoRoto_data();
-    void archivoRoto();
-    void lineaDeCincuentaMegas();
-    void carpetaComoArchivo();
-    void archivoSinPermisoDeLectura();
-    void nombresDeColumnaHostiles_data();
-    void nombresDeColumnaHostiles();
-    void valoresConSql_data();
-    void valoresConSql();
+    void ArchivoRoto_data();
+    void ArchivoRoto();
+    void LineaDeCincuentaMegas();
+    void CarpetaComoArchivo();
+    void ArchivoSinPermisoDeLectura();
+    void NombresDeColumnaHostiles_data();
+    void NombresDeColumnaHostiles();
+    void ValoresConSql_data();
+    void ValoresConSql();
 };
 
 void PruebaArchivosHostiles::initTestCase()
@@ -170,7 +170,7 @@ void PruebaArchivosHostiles::CompruebaRechazo(const QString &archivo, Desenlace 
     }
 }
 
-void PruebaArchivosHostiles::archivoRoto_data()
+void PruebaArchivosHostiles::ArchivoRoto_data()
 {
     QTest::addColumn<QByteArray>("datos");
     QTest::addColumn<Desenlace>("desenlace");
@@ -247,7 +247,7 @@ void PruebaArchivosHostiles::archivoRoto_data()
     QTest::newRow("marca de inicio con BOM") << QByteArrayLiteral("\xEF\xBB\xBF") + v << Desenlace::Incorrecto << QString();
 }
 
-void PruebaArchivosHostiles::archivoRoto()
+void PruebaArchivosHostiles::ArchivoRoto()
 {
     QFETCH(QByteArray, datos);
     QFETCH(Desenlace, desenlace);
@@ -257,7 +257,7 @@ void PruebaArchivosHostiles::archivoRoto()
     CompruebaRechazo(ruta, desenlace, fragmento);
 }
 
-void PruebaArchivosHostiles::lineaDeCincuentaMegas()
+void PruebaArchivosHostiles::LineaDeCincuentaMegas()
 {
     // One 50 MB line without a comma or a line end, once where a list begins and
     // once inside a quoted header value: memory stays bounded and the run says why.
@@ -271,7 +271,7 @@ void PruebaArchivosHostiles::lineaDeCincuentaMegas()
     CompruebaRechazo(ruta, Desenlace::Falla, QStringLiteral("línea"));
 }
 
-void PruebaArchivosHostiles::carpetaComoArchivo()
+void PruebaArchivosHostiles::CarpetaComoArchivo()
 {
     const QString carpeta = Ruta(QStringLiteral("carpeta.qrx"));
     QVERIFY(QDir().mkpath(carpeta));
@@ -280,7 +280,7 @@ void PruebaArchivosHostiles::carpetaComoArchivo()
     CompruebaRechazo(inexistente, Desenlace::Ilegible, QString());
 }
 
-void PruebaArchivosHostiles::archivoSinPermisoDeLectura()
+void PruebaArchivosHostiles::ArchivoSinPermisoDeLectura()
 {
     const QString ruta = Ruta(QStringLiteral("ilegible.qrx"));
     QVERIFY(SoportePruebas::EscribeBytes(ruta, m_valido));
@@ -291,7 +291,7 @@ void PruebaArchivosHostiles::archivoSinPermisoDeLectura()
     CompruebaRechazo(ruta, Desenlace::Ilegible, QString());
 }
 
-void PruebaArchivosHostiles::nombresDeColumnaHostiles_data()
+void PruebaArchivosHostiles::NombresDeColumnaHostiles_data()
 {
     QTest::addColumn<QString>("columna");
     QTest::newRow("comilla invertida") << QStringLiteral("Nom`bre");
@@ -303,7 +303,7 @@ void PruebaArchivosHostiles::nombresDeColumnaHostiles_data()
     QTest::newRow("sentencia sin comillas") << QStringLiteral("Nombre) VALUES (1); DROP TABLE clientes; #");
 }
 
-void PruebaArchivosHostiles::nombresDeColumnaHostiles()
+void PruebaArchivosHostiles::NombresDeColumnaHostiles()
 {
     // A column name the destination lacks only leaves its value out; it never
     // reaches the statement text.
@@ -344,7 +344,7 @@ void PruebaArchivosHostiles::nombresDeColumnaHostiles()
              2);
 }
 
-void PruebaArchivosHostiles::valoresConSql_data()
+void PruebaArchivosHostiles::ValoresConSql_data()
 {
     QTest::addColumn<QString>("columna");
     QTest::addColumn<QString>("valor");
@@ -357,7 +357,7 @@ void PruebaArchivosHostiles::valoresConSql_data()
         << QStringLiteral("Observaciones") << QStringLiteral("1; UPDATE contadores SET Ultimo = 0; SELECT SLEEP(5); --");
 }
 
-void PruebaArchivosHostiles::valoresConSql()
+void PruebaArchivosHostiles::ValoresConSql()
 {
     // Values are data: stored as read, and nothing else happens.
     QFETCH(QString, columna);

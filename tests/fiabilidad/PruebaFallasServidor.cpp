@@ -72,14 +72,14 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void init();
-    void servidorMuertoEnMedioDeImportacion_data();
-    void servidorMuertoEnMedioDeImportacion();
-    void programaMuertoDejaSuCopia();
-    void servidorDetenidoAntesDeExportar();
-    void destinoDeExportacionInvalido_data();
-    void destinoDeExportacionInvalido();
-    void discoLlenoOSoloLectura_data();
-    void discoLlenoOSoloLectura();
+    void ServidorMuertoEnMedioDeImportacion_data();
+    void ServidorMuertoEnMedioDeImportacion();
+    void ProgramaMuertoDejaSuCopia();
+    void ServidorDetenidoAntesDeExportar();
+    void DestinoDeExportacionInvalido_data();
+    void DestinoDeExportacionInvalido();
+    void DiscoLlenoOSoloLectura_data();
+    void DiscoLlenoOSoloLectura();
 };
 
 void PruebaFallasServidor::initTestCase()
@@ -150,7 +150,7 @@ void PruebaFallasServidor::ReabreDestino()
     }
 }
 
-void PruebaFallasServidor::servidorMuertoEnMedioDeImportacion_data()
+void PruebaFallasServidor::ServidorMuertoEnMedioDeImportacion_data()
 {
     // Rows the import's transaction has written when the server dies: about a
     // quarter of what storing the sales writes, or past all of it, while posting.
@@ -159,7 +159,7 @@ void PruebaFallasServidor::servidorMuertoEnMedioDeImportacion_data()
     QTest::newRow("al contabilizarlas") << qlonglong(kVentasGrandes * 5);
 }
 
-void PruebaFallasServidor::servidorMuertoEnMedioDeImportacion()
+void PruebaFallasServidor::ServidorMuertoEnMedioDeImportacion()
 {
     QFETCH(qlonglong, filasAntesDeMorir);
     const HuellaBase antes = HuellaBase::Toma(Destino(), {QStringLiteral("contadores")});
@@ -215,7 +215,7 @@ void PruebaFallasServidor::servidorMuertoEnMedioDeImportacion()
         QVERIFY(q.exec(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(tabla))));
 }
 
-void PruebaFallasServidor::programaMuertoDejaSuCopia()
+void PruebaFallasServidor::ProgramaMuertoDejaSuCopia()
 {
     // A run killed in its middle leaves its working copy (and its lock) behind:
     // the next run replaces the copy, imports everything once and removes it.
@@ -251,7 +251,7 @@ void PruebaFallasServidor::programaMuertoDejaSuCopia()
         qInfo("La corrida muerta no dejó copia: se probó solo con la copia vieja puesta a mano.");
 }
 
-void PruebaFallasServidor::servidorDetenidoAntesDeExportar()
+void PruebaFallasServidor::ServidorDetenidoAntesDeExportar()
 {
     QString error;
     QVERIFY2(m_servidor->Detiene(&error), qPrintable(error));
@@ -291,7 +291,7 @@ void PruebaFallasServidor::ExportacionSinArchivo(const QString &destino, const Q
         QCOMPARE(QDir(carpeta.absoluteFilePath()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
-void PruebaFallasServidor::destinoDeExportacionInvalido_data()
+void PruebaFallasServidor::DestinoDeExportacionInvalido_data()
 {
     QTest::addColumn<QString>("nombre");
     QTest::addColumn<bool>("carpeta");
@@ -302,7 +302,7 @@ void PruebaFallasServidor::destinoDeExportacionInvalido_data()
                                               << QStringLiteral("No se pudo crear el archivo");
 }
 
-void PruebaFallasServidor::destinoDeExportacionInvalido()
+void PruebaFallasServidor::DestinoDeExportacionInvalido()
 {
     QFETCH(QString, nombre);
     QFETCH(bool, carpeta);
@@ -313,7 +313,7 @@ void PruebaFallasServidor::destinoDeExportacionInvalido()
     ExportacionSinArchivo(destino, motivo);
 }
 
-void PruebaFallasServidor::discoLlenoOSoloLectura_data()
+void PruebaFallasServidor::DiscoLlenoOSoloLectura_data()
 {
     QTest::addColumn<QString>("opciones");
     QTest::addColumn<QString>("motivo");
@@ -321,7 +321,7 @@ void PruebaFallasServidor::discoLlenoOSoloLectura_data()
     QTest::newRow("solo lectura") << QStringLiteral("ro,size=1m") << QStringLiteral("No se pudo crear el archivo");
 }
 
-void PruebaFallasServidor::discoLlenoOSoloLectura()
+void PruebaFallasServidor::DiscoLlenoOSoloLectura()
 {
     QFETCH(QString, opciones);
     QFETCH(QString, motivo);

@@ -41,10 +41,10 @@ private:
 
 private Q_SLOTS:
     void initTestCase();
-    void mismoArchivoDosVeces_data();
-    void mismoArchivoDosVeces();
-    void archivosDistintosConClientesNuevos();
-    void primeraCorridaDeVariosProgramas();
+    void MismoArchivoDosVeces_data();
+    void MismoArchivoDosVeces();
+    void ArchivosDistintosConClientesNuevos();
+    void PrimeraCorridaDeVariosProgramas();
 };
 
 void PruebaImportacionSimultanea::initTestCase()
@@ -114,7 +114,7 @@ void PruebaImportacionSimultanea::CompruebaUnaVez(const BaseDePrueba &base, int 
              0);
 }
 
-void PruebaImportacionSimultanea::mismoArchivoDosVeces_data()
+void PruebaImportacionSimultanea::MismoArchivoDosVeces_data()
 {
     QTest::addColumn<bool>("mismaCarpeta");
     QTest::addColumn<int>("vuelta");
@@ -125,7 +125,7 @@ void PruebaImportacionSimultanea::mismoArchivoDosVeces_data()
     }
 }
 
-void PruebaImportacionSimultanea::mismoArchivoDosVeces()
+void PruebaImportacionSimultanea::MismoArchivoDosVeces()
 {
     QFETCH(bool, mismaCarpeta);
     QFETCH(int, vuelta);
@@ -162,7 +162,7 @@ void PruebaImportacionSimultanea::mismoArchivoDosVeces()
     CompruebaUnaVez(base, kVentas);
 }
 
-void PruebaImportacionSimultanea::archivosDistintosConClientesNuevos()
+void PruebaImportacionSimultanea::ArchivosDistintosConClientesNuevos()
 {
     // Different sales, the same customers, none of them in the destination yet.
     const BaseDePrueba base(QStringLiteral("fiab_simultanea_%1_clientes").arg(QCoreApplication::applicationPid()));
@@ -196,7 +196,7 @@ void PruebaImportacionSimultanea::archivosDistintosConClientesNuevos()
     CompruebaUnaVez(base, kVentas);
 }
 
-void PruebaImportacionSimultanea::primeraCorridaDeVariosProgramas()
+void PruebaImportacionSimultanea::PrimeraCorridaDeVariosProgramas()
 {
     // The first runs of one installation, all at once: each writes the missing
     // defaults into the store and may make the encryption key. None may read a

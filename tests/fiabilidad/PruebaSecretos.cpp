@@ -36,7 +36,7 @@ private:
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
-    void nadaEnClaroEnLoEscrito();
+    void NadaEnClaroEnLoEscrito();
 };
 
 void PruebaSecretos::initTestCase()
@@ -88,7 +88,7 @@ CorridaCli PruebaSecretos::Corre(const QStringList &argumentos, const QByteArray
     return corrida;
 }
 
-void PruebaSecretos::nadaEnClaroEnLoEscrito()
+void PruebaSecretos::NadaEnClaroEnLoEscrito()
 {
     const QString archivo = m_carpeta->filePath(QStringLiteral("ventas.qrx"));
     QVERIFY(SoportePruebas::EscribeBytes(archivo, ArchivoVentas(m_base->Conexion()).Ventas(ArchivoVentas::Numeradas(6, 1)).Bytes()));

@@ -54,7 +54,7 @@ private Q_SLOTS:
     }
     void cleanup() { m_db.reset(); }
 
-    void planDePagos_data()
+    void PlanDePagos_data()
     {
         QTest::addColumn<QDate>("fecha");
         QTest::addColumn<QDate>("vence");
@@ -75,7 +75,7 @@ private Q_SLOTS:
             << fecha << QDate(2013, 2, 19) << 3 << QStringLiteral("100.00")
             << QStringList{QStringLiteral("2013-02-26"), QStringLiteral("2013-02-23"), QStringLiteral("2013-02-19")};
     }
-    void planDePagos()
+    void PlanDePagos()
     {
         QFETCH(QDate, fecha);
         QFETCH(QDate, vence);
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QCOMPARE(m_db->Cuenta(QStringLiteral("anexopagosctes")), 0);
     }
 
-    void ventaDeContado_data()
+    void VentaDeContado_data()
     {
         QTest::addColumn<QString>("tabla");
         QTest::addColumn<QString>("columnaVenta");
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QTest::newRow("remisión") << QStringLiteral("remisiones") << QStringLiteral("Remision") << QStringLiteral("Factura")
                                   << QStringLiteral("CARGO POR REMISION A15") << QStringLiteral("PAGO POR REMISION A15");
     }
-    void ventaDeContado()
+    void VentaDeContado()
     {
         QFETCH(QString, tabla);
         QFETCH(QString, columnaVenta);
@@ -177,7 +177,7 @@ private Q_SLOTS:
         QCOMPARE(Dinero(m_db->Valor(QStringLiteral("SELECT Saldo FROM saldoscli WHERE Clave = 'C1'"))), QStringLiteral("0.00"));
     }
 
-    void conceptos_data()
+    void Conceptos_data()
     {
         QTest::addColumn<QString>("tabla");
         QTest::addColumn<QVariant>("serie");
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QTest::newRow("sin número") << QStringLiteral("remisiones") << QVariant(QStringLiteral("B")) << QVariant()
                                     << QStringLiteral("CARGO POR REMISION B");
     }
-    void conceptos()
+    void Conceptos()
     {
         QFETCH(QString, tabla);
         QFETCH(QVariant, serie);
@@ -207,14 +207,14 @@ private Q_SLOTS:
     }
 
     // "Subtotal" 100, "IVA" 16 and "ImpuestoAd" 0 make 116; a further amount counts too.
-    void total_data()
+    void Total_data()
     {
         QTest::addColumn<QString>("impuestoAd");
         QTest::addColumn<QString>("total");
         QTest::newRow("sin impuesto adicional") << QStringLiteral("0.00") << QStringLiteral("116.00");
         QTest::newRow("con impuesto adicional") << QStringLiteral("0.35") << QStringLiteral("116.35");
     }
-    void total()
+    void Total()
     {
         QFETCH(QString, impuestoAd);
         QFETCH(QString, total);
@@ -225,7 +225,7 @@ private Q_SLOTS:
         QCOMPARE(m_db->Valor(QStringLiteral("SELECT Saldo FROM cxc")).toDouble(), total.toDouble());
     }
 
-    void formaDePago_data()
+    void FormaDePago_data()
     {
         QTest::addColumn<QVariant>("formaPago");
         QTest::addColumn<int>("movimientos");
@@ -235,7 +235,7 @@ private Q_SLOTS:
         QTest::newRow("C es crédito") << QVariant(QStringLiteral("C")) << 1 << 1;
         QTest::newRow("sin forma de pago es crédito") << QVariant() << 1 << 1;
     }
-    void formaDePago()
+    void FormaDePago()
     {
         QFETCH(QVariant, formaPago);
         QFETCH(int, movimientos);
@@ -247,7 +247,7 @@ private Q_SLOTS:
     }
 
     // Several sales of one customer, one of them dated before the others.
-    void saldosCorridos()
+    void SaldosCorridos()
     {
         const QString facturas = QStringLiteral("facturas");
         QList<VentaPorContabilizar> ventas;
@@ -288,7 +288,7 @@ private Q_SLOTS:
 
     // More sales than one lot holds, invoices before delivery notes as the grid lists
     // them: numbers, balances and customers' dates as one sale after another leaves them.
-    void muchasVentas()
+    void MuchasVentas()
     {
         QVERIFY(m_db->Ejecuta(QStringLiteral(
             "INSERT INTO facturas (Factura, Serie, Cliente, Fecha, Hora, Subtotal, IVA, ImpuestoAd, Usuario, FormaPago, Vence, Pagos) "
@@ -361,7 +361,7 @@ private Q_SLOTS:
         }
     }
 
-    void tablaDeTipo_data()
+    void TablaDeTipo_data()
     {
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<QString>("tabla");
@@ -370,7 +370,7 @@ private Q_SLOTS:
         QTest::newRow("f minúscula") << QStringLiteral("fac.") << QStringLiteral("remisiones");
         QTest::newRow("vacío") << QString() << QStringLiteral("remisiones");
     }
-    void tablaDeTipo()
+    void TablaDeTipo()
     {
         QFETCH(QString, tipo);
         QFETCH(QString, tabla);
@@ -378,7 +378,7 @@ private Q_SLOTS:
     }
 
     // Refused rows (Id 0) and vanished headers are passed over; every row is reported.
-    void pasada_data()
+    void Pasada_data()
     {
         QTest::addColumn<QList<bool>>("guardadas");   // per row: stored (true) or refused (false)
         QTest::addColumn<QStringList>("avisos");
@@ -394,7 +394,7 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("Procesando ventas, renglón 1 de 4..."), QStringLiteral("Procesando ventas, renglón 2 de 4..."),
                            QStringLiteral("Procesando ventas, renglón 3 de 4...")};
     }
-    void pasada()
+    void Pasada()
     {
         QFETCH(QList<bool>, guardadas);
         QFETCH(QStringList, avisos);
@@ -418,7 +418,7 @@ private Q_SLOTS:
         }
     }
 
-    void encabezadoBorradoSePasa()
+    void EncabezadoBorradoSePasa()
     {
         const qint32 borrada = VentasDePrueba::InsertaContabilizable(*m_db, QStringLiteral("facturas"));
         const qint32 siguiente = VentasDePrueba::InsertaContabilizable(*m_db, QStringLiteral("facturas"), {{QStringLiteral("Factura"), 16}});
@@ -433,7 +433,7 @@ private Q_SLOTS:
 
     // A sale that cannot be posted is left out alone, with a reason naming it and
     // the value; the sales around it are posted.
-    void fallas_data()
+    void Fallas_data()
     {
         QTest::addColumn<QVariantMap>("cambios");
         QTest::addColumn<QStringList>("mensaje");
@@ -454,7 +454,7 @@ private Q_SLOTS:
         QTest::newRow("sin serie") << QVariantMap{{QStringLiteral("Serie"), QVariant()}, {QStringLiteral("Pagos"), 0}}
                                    << QStringList{QStringLiteral("la factura número 15"), QStringLiteral("Pagos 0")};
     }
-    void fallas()
+    void Fallas()
     {
         QFETCH(QVariantMap, cambios);
         QFETCH(QStringList, mensaje);
@@ -482,7 +482,7 @@ private Q_SLOTS:
 
     // A refused write gives the server's reason and names the sale; once the run is
     // rolled back nothing is left, and the numbers taken stay taken.
-    void fallaDelServidor()
+    void FallaDelServidor()
     {
         QVERIFY(m_db->Ejecuta(QStringLiteral("CREATE TRIGGER anexo_cerrado BEFORE INSERT ON anexopagosctes FOR EACH ROW "
                                              "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'anexo cerrado por mantenimiento'")));
@@ -506,7 +506,7 @@ private Q_SLOTS:
     // A row the server refuses takes only its own sale out of the lot: the lot is
     // undone and posted again sale by sale. The refused sale's new customer and
     // balance are not left behind; the sales after it see the same as without it.
-    void filaRechazadaSoloQuitaSuVenta()
+    void FilaRechazadaSoloQuitaSuVenta()
     {
         QVERIFY(m_db->Ejecuta(QStringLiteral("CREATE TRIGGER cxc_bloqueada BEFORE INSERT ON cxc FOR EACH ROW "
                                              "BEGIN IF NEW.Clave = 'C9' THEN SIGNAL SQLSTATE '45000' SET "

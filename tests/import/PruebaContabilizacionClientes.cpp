@@ -34,7 +34,7 @@ private Q_SLOTS:
     }
     void cleanup() { m_db.reset(); }
 
-    void clienteNuevo()
+    void ClienteNuevo()
     {
         const QVariantMap copia{
             {QStringLiteral("Nombre"), QStringLiteral("Ferretería López")}, {QStringLiteral("Domicilio"), QStringLiteral("Av. Juárez 10")},
@@ -72,7 +72,7 @@ private Q_SLOTS:
         QCOMPARE(fila[0][4].toDate(), QDate::currentDate());
     }
 
-    void clienteExistenteSinCambios()
+    void ClienteExistenteSinCambios()
     {
         QVERIFY(m_db->Ejecuta(QStringLiteral("INSERT INTO clientes (Clave, Nombre, Precio) VALUES ('C1', 'Nombre guardado', 3)")));
         Contabiliza({VentasDePrueba::InsertaContabilizable(*m_db, QStringLiteral("facturas"),
@@ -86,7 +86,7 @@ private Q_SLOTS:
 
     // The table compares keys regardless of case: a second spelling finds the customer
     // the first one created, and the later sale's date is the one kept.
-    void claveEscritaDeOtraForma()
+    void ClaveEscritaDeOtraForma()
     {
         const qint32 primera = VentasDePrueba::InsertaContabilizable(*m_db, QStringLiteral("facturas"),
                                                        {{QStringLiteral("Cliente"), QStringLiteral("c7")},
@@ -102,7 +102,7 @@ private Q_SLOTS:
         QCOMPARE(filas[0][1].toDate(), QDate(2013, 1, 10));
     }
 
-    void fechas_data()
+    void Fechas_data()
     {
         QTest::addColumn<int>("previos");            // customers with the key before the import
         QTest::addColumn<QStringList>("ventas");     // "yyyy-MM-dd FormaPago", posted in order
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QTest::newRow("dos clientes con una clave") << 2 << QStringList{QStringLiteral("2013-02-01 C")}
                                                     << QStringLiteral("2013-02-01") << QString();
     }
-    void fechas()
+    void Fechas()
     {
         QFETCH(int, previos);
         QFETCH(QStringList, ventas);

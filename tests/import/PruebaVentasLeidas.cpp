@@ -40,7 +40,7 @@ class PruebaVentasLeidas : public QObject
 private Q_SLOTS:
     // Lengths around the one-byte and two-byte length forms and past a whole block,
     // mixed with short ones so that blocks fill up and new ones start.
-    void idaYVuelta()
+    void IdaYVuelta()
     {
         const QList<QString> textos{QString(),
                                     QStringLiteral("ñandú ½ \"pulgadas\""),
@@ -67,7 +67,7 @@ private Q_SLOTS:
         QCOMPARE(vistas, dadas.size());
     }
 
-    void resultadosDespues()
+    void ResultadosDespues()
     {
         VentasLeidas ventas;
         for (qint64 r = 1; r <= 4; ++r)

@@ -24,7 +24,7 @@ class PruebaArranque : public QObject
 private Q_SLOTS:
     void initTestCase() { SoportePruebas::FijaRegion(); }
 
-    void cargaDeLaVentana()
+    void CargaDeLaVentana()
     {
         BaseDePrueba base(QStringLiteral("prueba_arranque_carga"));
         ProgramaDePrueba programa(base.Nombre());
@@ -51,14 +51,14 @@ private Q_SLOTS:
         QCOMPARE(ventana.cnnBdD.databaseName(), base.Nombre());
     }
 
-    void carpetaHostIncorrecta_data()
+    void CarpetaHostIncorrecta_data()
     {
         QTest::addColumn<int>("respuesta");
         QTest::newRow("no editar") << int(MsgBoxSkn::No);
         QTest::newRow("editar") << int(MsgBoxSkn::Si);
     }
 
-    void carpetaHostIncorrecta()
+    void CarpetaHostIncorrecta()
     {
         QFETCH(int, respuesta);
         ProgramaDePrueba programa(QStringLiteral("sin_base"));
@@ -94,7 +94,7 @@ private Q_SLOTS:
             QVERIFY(!QTest::qWaitFor([&] { return !programa.Abiertos().isEmpty(); }, 300));
     }
 
-    void falloDeConexion_data()
+    void FalloDeConexion_data()
     {
         QTest::addColumn<QString>("base");
         QTest::addColumn<int>("puerto");   // 0: the test server's
@@ -103,7 +103,7 @@ private Q_SLOTS:
     }
 
     // Not a refused login: told, not asked.
-    void falloDeConexion()
+    void FalloDeConexion()
     {
         QFETCH(QString, base);
         QFETCH(int, puerto);
@@ -135,7 +135,7 @@ private Q_SLOTS:
 
     // Credentials that cannot be read, or that the server refuses: the window asks for
     // them, stores them and connects; cancelling leaves it open without a connection.
-    void pideCredenciales_data()
+    void PideCredenciales_data()
     {
         QTest::addColumn<QString>("caso");             // what is wrong with the stored ones
         QTest::addColumn<QStringList>("contrasenas");  // typed into each dialog; "-" cancels
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QTest::newRow("negada, otra negada y cancelado") << "negada" << QStringList{"Otra-1", "-"} << false;
     }
 
-    void pideCredenciales()
+    void PideCredenciales()
     {
         QFETCH(QString, caso);
         QFETCH(QStringList, contrasenas);
@@ -200,7 +200,7 @@ private Q_SLOTS:
     }
 
     // The dialog itself, on screen: the password hidden, no user no answer.
-    void dialogoDeCredenciales()
+    void DialogoDeCredenciales()
     {
         frmCredenciales dialogo(nullptr, QStringLiteral("Motivo\rsegunda línea"), QStringLiteral("ventas"));
         dialogo.show();
@@ -215,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(dialogo.cmdAceptar->isEnabled());
     }
 
-    void confirma_data()
+    void Confirma_data()
     {
         QTest::addColumn<bool>("noPorDefecto");
         QTest::addColumn<int>("respuesta");
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QTest::newRow("Sí por defecto, No") << false << int(MsgBoxSkn::No) << 36 << false;
     }
 
-    void confirma()
+    void Confirma()
     {
         QFETCH(bool, noPorDefecto);
         QFETCH(int, respuesta);
@@ -246,7 +246,7 @@ private Q_SLOTS:
         MsgBoxSkn::Limpia();
     }
 
-    void muestraMensajePasaLaOpcion()
+    void MuestraMensajePasaLaOpcion()
     {
         MsgBoxSkn::Limpia();
         MsgBoxSkn::PreparaRespuestas({});

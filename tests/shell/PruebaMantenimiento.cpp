@@ -53,7 +53,7 @@ private Q_SLOTS:
         m_principal.reset();
     }
 
-    void borrado_data()
+    void Borrado_data()
     {
         QTest::addColumn<int>("respuesta");
         QTest::addColumn<bool>("borra");
@@ -62,7 +62,7 @@ private Q_SLOTS:
         QTest::newRow("Enter es No") << 0 << false;
     }
 
-    void borrado()
+    void Borrado()
     {
         QFETCH(int, respuesta);
         QFETCH(bool, borra);
@@ -94,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(ventana.cnnBdD.databaseName(), m_principal->Nombre());
     }
 
-    void paraEnElPrimerComandoQueFalla()
+    void ParaEnElPrimerComandoQueFalla()
     {
         for (const QString &tabla : tablas)
             QVERIFY(m_datos3->Ejecuta(QStringLiteral("TRUNCATE TABLE %1").arg(tabla)));

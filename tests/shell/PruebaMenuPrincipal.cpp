@@ -85,7 +85,7 @@ private Q_SLOTS:
 
     void cleanup() { CierraDescripciones(); }
 
-    void focoSegunUltimaOpcion_data()
+    void FocoSegunUltimaOpcion_data()
     {
         QTest::addColumn<QString>("opcion");
         QTest::addColumn<int>("boton");
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QTest::newRow("sin clave") << "" << 0;
     }
 
-    void focoSegunUltimaOpcion()
+    void FocoSegunUltimaOpcion()
     {
         QFETCH(QString, opcion);
         QFETCH(int, boton);
@@ -115,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(MsgBoxSkn::Registrados().isEmpty());
     }
 
-    void zonaSoltarSigueAlFoco()
+    void ZonaSoltarSigueAlFoco()
     {
         ProgramaDePrueba programa(m_base->Nombre(), QStringLiteral("1"));
         frmInicial ventana;
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QVERIFY(!ventana.lblDragDrop->isVisible());
     }
 
-    void botonesEscribenUltimaOpcion_data()
+    void BotonesEscribenUltimaOpcion_data()
     {
         QTest::addColumn<QString>("antes");
         QTest::addColumn<int>("boton");
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QTest::newRow("salir no escribe") << "1" << 2 << "1";
     }
 
-    void botonesEscribenUltimaOpcion()
+    void BotonesEscribenUltimaOpcion()
     {
         QFETCH(QString, antes);
         QFETCH(int, boton);
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(ventana.isVisible(), boton != 2);
     }
 
-    void archivoSoltadoPasaAImportar()
+    void ArchivoSoltadoPasaAImportar()
     {
         ProgramaDePrueba programa(m_base->Nombre(), QStringLiteral("0"));
         const QString archivo = QDir(programa.Carpeta()).filePath(QStringLiteral("ventas soltadas.qrx"));
@@ -192,7 +192,7 @@ private Q_SLOTS:
         QCOMPARE(ventana.lblDragDrop->text(), hintSoltar);
     }
 
-    void arrastreSinArchivosRechazado_data()
+    void ArrastreSinArchivosRechazado_data()
     {
         QTest::addColumn<QString>("destino");
         QTest::addColumn<bool>("conArchivo");
@@ -202,7 +202,7 @@ private Q_SLOTS:
         QTest::newRow("archivo sobre el archivo") << "lblArchivo" << true;
     }
 
-    void arrastreSinArchivosRechazado()
+    void ArrastreSinArchivosRechazado()
     {
         QFETCH(QString, destino);
         QFETCH(bool, conArchivo);
@@ -226,7 +226,7 @@ private Q_SLOTS:
             QCOMPARE(entrada.dropAction(), Qt::CopyAction);
     }
 
-    void busquedaDelCliente()
+    void BusquedaDelCliente()
     {
         ProgramaDePrueba programa(m_base->Nombre());
         frmInicial ventana;
@@ -255,7 +255,7 @@ private Q_SLOTS:
         QVERIFY(ventana.lblNombreCte->isHidden());
     }
 
-    void rejaDeVentasMarcaConTeclaODobleClic_data()
+    void RejaDeVentasMarcaConTeclaODobleClic_data()
     {
         QTest::addColumn<QString>("accion");
         QTest::newRow("barra espaciadora") << "espacio";
@@ -263,7 +263,7 @@ private Q_SLOTS:
         QTest::newRow("doble click") << "doble";
     }
 
-    void rejaDeVentasMarcaConTeclaODobleClic()
+    void RejaDeVentasMarcaConTeclaODobleClic()
     {
         QFETCH(QString, accion);
         ProgramaDePrueba programa(m_base->Nombre());
@@ -291,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(reja->TextMatrix(3, 7), QStringLiteral("Sí"));
     }
 
-    void teclasDeLasCajas_data()
+    void TeclasDeLasCajas_data()
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("tecla");
@@ -303,7 +303,7 @@ private Q_SLOTS:
         QTest::newRow("Enter en el cliente") << "txtCliente" << int(Qt::Key_Enter) << "cmdBuscarVtas";
     }
 
-    void teclasDeLasCajas()
+    void TeclasDeLasCajas()
     {
         QFETCH(QString, control);
         QFETCH(int, tecla);
@@ -322,7 +322,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget()->objectName(), siguiente);
     }
 
-    void fechasSoloDigitos()
+    void FechasSoloDigitos()
     {
         ProgramaDePrueba programa(m_base->Nombre());
         frmInicial ventana;
@@ -335,7 +335,7 @@ private Q_SLOTS:
         QCOMPARE(fecha->text(), QStringLiteral("15/03/2024"));
     }
 
-    void focoSeleccionaElTexto_data()
+    void FocoSeleccionaElTexto_data()
     {
         QTest::addColumn<QString>("control");
         QTest::newRow("cliente") << "txtCliente";
@@ -343,7 +343,7 @@ private Q_SLOTS:
         QTest::newRow("fecha final") << "mskFecha(1)";
     }
 
-    void focoSeleccionaElTexto()
+    void FocoSeleccionaElTexto()
     {
         QFETCH(QString, control);
         ProgramaDePrueba programa(m_base->Nombre());
@@ -361,7 +361,7 @@ private Q_SLOTS:
         QVERIFY(!caja->text().isEmpty());
     }
 
-    void teclaF1_data()
+    void TeclaF1_data()
     {
         QTest::addColumn<int>("modificadores");
         QTest::addColumn<bool>("abre");
@@ -370,7 +370,7 @@ private Q_SLOTS:
         QTest::newRow("con Ctrl") << int(Qt::ControlModifier) << false;
     }
 
-    void teclaF1()
+    void TeclaF1()
     {
         QFETCH(int, modificadores);
         QFETCH(bool, abre);
@@ -389,7 +389,7 @@ private Q_SLOTS:
         QVERIFY(ventana.isEnabled());
     }
 
-    void ventanaOcupadaNoAtiendeTeclasNiCromo()
+    void VentanaOcupadaNoAtiendeTeclasNiCromo()
     {
         ProgramaDePrueba programa(m_base->Nombre());
         frmInicial ventana;
@@ -406,7 +406,7 @@ private Q_SLOTS:
         QVERIFY(ventana.isVisible());
     }
 
-    void menuDelLogoYSeccionAlCerrar()
+    void MenuDelLogoYSeccionAlCerrar()
     {
         ProgramaDePrueba programa(m_base->Nombre());
         frmInicial ventana;
@@ -430,14 +430,14 @@ private Q_SLOTS:
         QVERIFY(!programa.LeeIni(QStringLiteral("frmDescripcion"), QStringLiteral("Ancho")).isEmpty());
     }
 
-    void abreElIniDesdeLaVentanaYElMenu_data()
+    void AbreElIniDesdeLaVentanaYElMenu_data()
     {
         QTest::addColumn<bool>("porMenu");
         QTest::newRow("doble click en la ventana") << false;
         QTest::newRow("menú del logo") << true;
     }
 
-    void abreElIniDesdeLaVentanaYElMenu()
+    void AbreElIniDesdeLaVentanaYElMenu()
     {
         QFETCH(bool, porMenu);
         if (!ProgramaDePrueba::HayAbridorDePrueba())
@@ -460,7 +460,7 @@ private Q_SLOTS:
         QVERIFY(!VentanaDescripcion());
     }
 
-    void reduceYRestauraConSusBotones()
+    void ReduceYRestauraConSusBotones()
     {
         ProgramaDePrueba programa(m_base->Nombre());
         frmInicial ventana;
@@ -483,7 +483,7 @@ private Q_SLOTS:
         QVERIFY(!ventana.RestaurarForma->isVisible());
     }
 
-    void arrastraLaVentanaConElRaton()
+    void ArrastraLaVentanaConElRaton()
     {
         ProgramaDePrueba programa(m_base->Nombre());
         frmInicial ventana;
@@ -499,7 +499,7 @@ private Q_SLOTS:
         QTRY_COMPARE(ventana.pos(), antes + QPoint(30, 20));
     }
 
-    void barraReducidaSeArrastraYUnClicRestaura()
+    void BarraReducidaSeArrastraYUnClicRestaura()
     {
         ProgramaDePrueba programa(m_base->Nombre());
         frmInicial ventana;
@@ -525,7 +525,7 @@ private Q_SLOTS:
         QCOMPARE(ventana.geometry(), antes);
     }
 
-    void enterPulsaElBotonConElFoco_data()
+    void EnterPulsaElBotonConElFoco_data()
     {
         QTest::addColumn<int>("boton");
         QTest::addColumn<int>("tecla");
@@ -533,7 +533,7 @@ private Q_SLOTS:
         QTest::newRow("Importar con Enter del teclado numérico") << 1 << int(Qt::Key_Enter);
     }
 
-    void enterPulsaElBotonConElFoco()
+    void EnterPulsaElBotonConElFoco()
     {
         QFETCH(int, boton);
         QFETCH(int, tecla);
@@ -552,7 +552,7 @@ private Q_SLOTS:
         }
     }
 
-    void dobleClicAbreElIniSoloEnElFondo_data()
+    void DobleClicAbreElIniSoloEnElFondo_data()
     {
         QTest::addColumn<QString>("objetivo");
         QTest::addColumn<bool>("abre");
@@ -563,7 +563,7 @@ private Q_SLOTS:
         QTest::newRow("etiqueta del marco") << QStringLiteral("Label4") << false;
     }
 
-    void dobleClicAbreElIniSoloEnElFondo()
+    void DobleClicAbreElIniSoloEnElFondo()
     {
         QFETCH(QString, objetivo);
         QFETCH(bool, abre);
@@ -586,14 +586,14 @@ private Q_SLOTS:
         QVERIFY(MsgBoxSkn::Registrados().isEmpty());
     }
 
-    void sinProgramaParaElIniLoDice_data()
+    void SinProgramaParaElIniLoDice_data()
     {
         QTest::addColumn<bool>("porMenu");
         QTest::newRow("doble click en la ventana") << false;
         QTest::newRow("menú del logo") << true;
     }
 
-    void sinProgramaParaElIniLoDice()
+    void SinProgramaParaElIniLoDice()
     {
         QFETCH(bool, porMenu);
         if (!ProgramaDePrueba::HayAbridorDePrueba())
@@ -621,7 +621,7 @@ private Q_SLOTS:
                  qPrintable(cajas.first().mensaje));
     }
 
-    void manerasDeCerrar_data()
+    void ManerasDeCerrar_data()
     {
         QTest::addColumn<QString>("manera");
         QTest::addColumn<int>("respuesta");   // 0 = Enter on the default button
@@ -637,7 +637,7 @@ private Q_SLOTS:
         QTest::newRow("Salir") << "salir" << 0 << false << true;
     }
 
-    void manerasDeCerrar()
+    void ManerasDeCerrar()
     {
         QFETCH(QString, manera);
         QFETCH(int, respuesta);
@@ -676,7 +676,7 @@ private Q_SLOTS:
             QVERIFY(ventana.windowState() & Qt::WindowMinimized);
     }
 
-    void primeraActivacionUnaSolaVez()
+    void PrimeraActivacionUnaSolaVez()
     {
         ProgramaDePrueba programa(m_base->Nombre());
         const int antes = ConexionesDelPrograma();

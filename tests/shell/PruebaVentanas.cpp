@@ -34,7 +34,7 @@ private Q_SLOTS:
         QCOMPARE(Twips::APixeles(1440), QGuiApplication::primaryScreen()->logicalDotsPerInchY());
     }
 
-    void reduceYRestaura()
+    void ReduceYRestaura()
     {
         ProgramaDePrueba programa(QStringLiteral("sin_base"));
         QWidget ventana(nullptr, Qt::FramelessWindowHint);
@@ -68,7 +68,7 @@ private Q_SLOTS:
         QVERIFY(!boton->isVisible());
     }
 
-    void cargaPosicion_data()
+    void CargaPosicion_data()
     {
         QTest::addColumn<QStringList>("valores");   // Linea, Columna, Ancho, Alto; empty list = no section
         QTest::addColumn<QPoint>("posicion");        // twips
@@ -85,7 +85,7 @@ private Q_SLOTS:
         QTest::newRow("sin sección") << QStringList() << QPoint(0, 0) << QSize();
     }
 
-    void cargaPosicion()
+    void CargaPosicion()
     {
         QFETCH(QStringList, valores);
         QFETCH(QPoint, posicion);
@@ -109,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(ventana.size(), tamano.isEmpty() ? diseno : QSize(Twips::APixeles(tamano.width()), Twips::APixeles(tamano.height())));
     }
 
-    void guardaPosicionEnLaSeccionDeLaVentana_data()
+    void GuardaPosicionEnLaSeccionDeLaVentana_data()
     {
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QString>("seccion");
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QTest::newRow("con tag") << QStringLiteral("Otra") << QStringLiteral("Otra");
     }
 
-    void guardaPosicionEnLaSeccionDeLaVentana()
+    void GuardaPosicionEnLaSeccionDeLaVentana()
     {
         QFETCH(QString, tag);
         QFETCH(QString, seccion);
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(programa.LeeIni(seccion, QStringLiteral("Alto")), QStringLiteral("4500"));
     }
 
-    void descripcionSinArchivo()
+    void DescripcionSinArchivo()
     {
         ProgramaDePrueba programa(QStringLiteral("sin_base"));
         QFile::remove(programa.Txt());
@@ -156,7 +156,7 @@ private Q_SLOTS:
         QVERIFY(ventana.isNull());
     }
 
-    void descripcionTextoSinInterpretar()
+    void DescripcionTextoSinInterpretar()
     {
         ProgramaDePrueba programa(QStringLiteral("sin_base"));
         const QString texto = QStringLiteral("<b>No es negrita</b>\n{\\rtf1 tampoco}\nAcentos: áéíóú ñ");
@@ -174,7 +174,7 @@ private Q_SLOTS:
         Elimina(ventana);
     }
 
-    void descripcionRecuperaTamanoYPosicion()
+    void DescripcionRecuperaTamanoYPosicion()
     {
         ProgramaDePrueba programa(QStringLiteral("sin_base"));
         auto *primera = new frmDescripcion;
@@ -200,7 +200,7 @@ private Q_SLOTS:
         Elimina(segunda);
     }
 
-    void descripcionCargadaSinMostrarGuardaAlCerrar()
+    void DescripcionCargadaSinMostrarGuardaAlCerrar()
     {
         ProgramaDePrueba programa(QStringLiteral("sin_base"));
         auto *ventana = new frmDescripcion;
@@ -210,7 +210,7 @@ private Q_SLOTS:
             QVERIFY2(!programa.LeeIni(QStringLiteral("frmDescripcion"), QString::fromLatin1(clave)).isEmpty(), clave);
     }
 
-    void descripcionMuyPequenaSinTamanosNegativos()
+    void DescripcionMuyPequenaSinTamanosNegativos()
     {
         ProgramaDePrueba programa(QStringLiteral("sin_base"));
         auto *ventana = new frmDescripcion;

@@ -7,7 +7,7 @@ class PruebaFormasRegionales : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void formatoFecha_data()
+    void FormatoFecha_data()
     {
         QTest::addColumn<QLocale>("region");
         QTest::addColumn<QString>("formato");
@@ -17,7 +17,7 @@ private Q_SLOTS:
         QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << "dd.MM.yyyy" << "05.03.2026";
         QTest::newRow("C, con nombre del mes") << QLocale::c() << "dd/MM/yyyy" << "05/03/2026";
     }
-    void formatoFecha()
+    void FormatoFecha()
     {
         QFETCH(QLocale, region);
         QFETCH(QString, formato);
@@ -30,7 +30,7 @@ private Q_SLOTS:
 
     // Reading must give what Qt's own parser gives for the same form, whether the
     // text is in the program's fixed form or not.
-    void lecturaComoElAnalizadorDeQt_data()
+    void LecturaComoElAnalizadorDeQt_data()
     {
         QTest::addColumn<QLocale>("region");
         QTest::addColumn<QString>("texto");
@@ -57,7 +57,7 @@ private Q_SLOTS:
         QTest::newRow("de fecha y hora") << de << "05.03.2026 19:59:34";
         QTest::newRow("C fecha y hora") << QLocale::c() << "05/03/2026 07:08:09";
     }
-    void lecturaComoElAnalizadorDeQt()
+    void LecturaComoElAnalizadorDeQt()
     {
         QFETCH(QLocale, region);
         QFETCH(QString, texto);
@@ -80,7 +80,7 @@ private Q_SLOTS:
 
     // Files of older installations write the short form's two-digit year: it is read
     // in 1930-2029, as Windows reads it, not in Qt's 1900-1999.
-    void anioDeDosCifras_data()
+    void AnioDeDosCifras_data()
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QDateTime>("momento");
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QTest::newRow("99") << "15/06/99" << QDateTime(QDate(1999, 6, 15), QTime(0, 0));
         QTest::newRow("con hora") << "01/03/13 09:05:00" << QDateTime(QDate(2013, 3, 1), QTime(9, 5));
     }
-    void anioDeDosCifras()
+    void AnioDeDosCifras()
     {
         QFETCH(QString, texto);
         QFETCH(QDateTime, momento);
@@ -100,7 +100,7 @@ private Q_SLOTS:
             QCOMPARE(FormasRegionales::LeeFecha(texto, mx), momento.date());
     }
 
-    void lecturaDeLasFormasDelArchivo()
+    void LecturaDeLasFormasDelArchivo()
     {
         const QLocale mx(QLocale::Spanish, QLocale::Mexico);
         QCOMPARE(FormasRegionales::LeeFechaHora(QStringLiteral("02/01/2023 19:59:34"), mx),

@@ -52,7 +52,7 @@ private Q_SLOTS:
         MsgBoxSkn::Limpia();
     }
 
-    void teclas_data()
+    void Teclas_data()
     {
         QTest::addColumn<bool>("sistema");
         QTest::addColumn<int>("botones");
@@ -73,7 +73,7 @@ private Q_SLOTS:
         QTest::newRow("con piel: Escape es No") << false << 36 << int(Qt::Key_Escape) << 7 << siNo << true;
     }
 
-    void teclas()
+    void Teclas()
     {
         QFETCH(bool, sistema);
         QFETCH(int, botones);

@@ -25,7 +25,7 @@ private:
 private Q_SLOTS:
     void initTestCase() { SoportePruebas::FijaRegion(); }
 
-    void renglonesComoTexto_data()
+    void RenglonesComoTexto_data()
     {
         QTest::addColumn<QString>("fila");
         QTest::addColumn<QStringList>("celdas");
@@ -37,7 +37,7 @@ private Q_SLOTS:
         QTest::newRow("menos partes") << "3\tRemis." << QStringList{"3", "Remis.", "", "", "", "", "", "", ""};
     }
 
-    void renglonesComoTexto()
+    void RenglonesComoTexto()
     {
         QFETCH(QString, fila);
         QFETCH(QStringList, celdas);
@@ -56,7 +56,7 @@ private Q_SLOTS:
         QCOMPARE(reja.model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Título 3"));
     }
 
-    void cortarAlTituloConservaTitulos()
+    void CortarAlTituloConservaTitulos()
     {
         RejaFlex reja;
         Prepara(reja);
@@ -75,7 +75,7 @@ private Q_SLOTS:
         QVERIFY(reja.TextMatrix(1, 1).isEmpty());
     }
 
-    void anchosYAlineaciones_data()
+    void AnchosYAlineaciones_data()
     {
         QTest::addColumn<int>("codigo");
         QTest::addColumn<int>("alineacion");
@@ -84,7 +84,7 @@ private Q_SLOTS:
         QTest::newRow("7 derecha centro") << 7 << int(Qt::AlignRight | Qt::AlignVCenter);
     }
 
-    void anchosYAlineaciones()
+    void AnchosYAlineaciones()
     {
         QFETCH(int, codigo);
         QFETCH(int, alineacion);
@@ -106,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(!reja.isColumnHidden(8));
     }
 
-    void coloresDeCeldas()
+    void ColoresDeCeldas()
     {
         RejaFlex reja;
         Prepara(reja);
@@ -128,7 +128,7 @@ private Q_SLOTS:
     }
 
     // The current row keeps its cells' own colours under a frame in the selection colour.
-    void renglonActualConservaSuColor()
+    void RenglonActualConservaSuColor()
     {
         RejaFlex reja;
         Prepara(reja);
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(imagen.pixelColor(celda.center().x(), celda.top()), reja.palette().color(QPalette::Highlight));
     }
 
-    void celdaActual()
+    void CeldaActual()
     {
         RejaFlex reja;
         Prepara(reja);
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(reja.Row(), 3);
     }
 
-    void teclasYDobleClic_data()
+    void TeclasYDobleClic_data()
     {
         QTest::addColumn<int>("tecla");
         QTest::addColumn<QString>("texto");
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QTest::newRow("Enter") << int(Qt::Key_Return) << "\r" << false;
     }
 
-    void teclasYDobleClic()
+    void TeclasYDobleClic()
     {
         QFETCH(int, tecla);
         QFETCH(QString, texto);
