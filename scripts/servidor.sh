@@ -48,7 +48,8 @@ iniciar() {
     --log-error="$registro" --skip-name-resolve=0 --innodb-buffer-pool-size=256M \
     --innodb-flush-log-at-trx-commit=2 --character-set-server=utf8mb4 \
     --collation-server=utf8mb4_general_ci --max-connections=200 </dev/null >/dev/null 2>&1 &
-  for _ in $(seq 1 120); do
+  # Crash recovery on a loaded machine can take over a minute.
+  for _ in $(seq 1 300); do
     if mariadb --no-defaults -S "$socket" -u root -e 'SELECT 1' >/dev/null 2>&1; then
       # TCP from 127.0.0.1 is not "localhost" for the grant tables.
       mariadb --no-defaults -S "$socket" -u root -e \
