@@ -1,5 +1,7 @@
 #include "BasesDD.h"
 
+#include "FallasServidor.h"
+
 #include <QAtomicInt>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -108,9 +110,14 @@ bool BasesDD::AbrirBdD(QSqlDatabase &cnn, const QString &base)
         const QString codigo = nueva.lastError().nativeErrorCode();
         m_accesoDenegado = codigo == QLatin1String("1045") || codigo == QLatin1String("1698")
                            || codigo == QLatin1String("1044");
+        // Spanish first; the driver's own English after it, for whoever must look further.
+        const QString explicacion = ExplicacionConexion(nueva.lastError(), base);
+        const QString servidor = nueva.lastError().text();
         m_error = QStringLiteral("No se pudo abrir la base de datos.\r\nServidor: %1\r\nPuerto: %2\r\n"
                                  "Usuario: %3\r\nBase de datos: %4\r\nMotivo: %5")
-                      .arg(cRuta, cPuerto, cUsuario, base, nueva.lastError().text());
+                      .arg(cRuta, cPuerto, cUsuario, base,
+                           explicacion.isEmpty() ? servidor
+                                                 : explicacion + QStringLiteral(".\r\nRespuesta del servidor: ") + servidor);
         nueva = QSqlDatabase();
         QSqlDatabase::removeDatabase(nombre);
         return false;

@@ -79,6 +79,25 @@ QString MotivoFalla(const QSqlError &error)
     return codigo.isEmpty() ? texto : QStringLiteral("%1 (error %2)").arg(texto, codigo);
 }
 
+QString ExplicacionConexion(const QSqlError &error, const QString &base)
+{
+    const QString codigo = error.nativeErrorCode();
+    if (codigo == QLatin1String("1045") || codigo == QLatin1String("1698"))
+        return QStringLiteral("el servidor no aceptó el usuario o la contraseña");
+    if (codigo == QLatin1String("1044"))
+        return QStringLiteral("el usuario no tiene permiso para usar la base de datos \"%1\"").arg(base);
+    if (codigo == QLatin1String("1049"))
+        return QStringLiteral("la base de datos \"%1\" no existe en el servidor").arg(base);
+    if (codigo == QLatin1String("1130"))
+        return QStringLiteral("el servidor no admite conexiones desde este equipo");
+    if (codigo == QLatin1String("2002") || codigo == QLatin1String("2003"))
+        return QStringLiteral("no se pudo llegar al servidor: revise que esté encendido y que el nombre y el puerto "
+                              "sean los correctos");
+    if (codigo == QLatin1String("2005"))
+        return QStringLiteral("no se encontró en la red un servidor con ese nombre");
+    return QString();
+}
+
 QString TextoConexionPerdida()
 {
     return QStringLiteral("se perdió la conexión con el servidor MySQL (el servidor se detuvo o la red se cortó)");

@@ -21,6 +21,11 @@ bool EsBloqueo(unsigned int codigo);
 // The server's reason, in a sentence that can be shown.
 QString MotivoFalla(const QSqlError &error);
 
+// Why a connection could not be opened, in Spanish, for the codes a user meets (wrong
+// login, a database that does not exist, a server that cannot be reached); empty for
+// any other, whose only reason is the server's own text.
+QString ExplicacionConexion(const QSqlError &error, const QString &base);
+
 // "se perdió la conexión con el servidor MySQL (...)", without a capital or a stop.
 QString TextoConexionPerdida();
 // Asks the server: true when the connection no longer answers.

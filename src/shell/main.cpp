@@ -1,9 +1,8 @@
+#include "TraduccionQt.h"
 #include "ZonaHoraria.h"
 #include "frmInicial.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
@@ -11,8 +10,8 @@ int main(int argc, char *argv[])
     QApplication aplicacion(argc, argv);
     QApplication::setApplicationName(QStringLiteral("expimpventas"));
     // The program speaks Spanish whatever the machine's language: Qt's own dialogs too.
-    QTranslator traduccionQt;
-    if (traduccionQt.load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    TraduccionQt traduccionQt;
+    if (traduccionQt.Carga())
         QApplication::installTranslator(&traduccionQt);
     frmInicial ventana;
     if (!ventana.Cargado())

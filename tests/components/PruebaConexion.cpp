@@ -59,10 +59,16 @@ void PruebaConexion::FallaSinMostrarLaContrasena_data()
     QTest::addColumn<QString>("usuario");
     QTest::addColumn<QString>("contrasena");
     QTest::addColumn<QString>("base");
-    QTest::newRow("contraseña equivocada") << 0 << "root" << "Secreto#123" << "prueba_conexion";
-    QTest::newRow("usuario que no existe") << 0 << "cajero" << "Otra$Clave_9" << "prueba_conexion";
-    QTest::newRow("puerto cerrado") << 1 << "root" << "Clave!ñ" << "prueba_conexion";
-    QTest::newRow("base que no existe") << 0 << "root" << "" << "no_hay_tal_base";
+    QTest::addColumn<QString>("explicacion");   // the Spanish reason, before the server's own
+    QTest::newRow("contraseña equivocada") << 0 << "root" << "Secreto#123" << "prueba_conexion"
+                                           << "el servidor no aceptó el usuario o la contraseña";
+    QTest::newRow("usuario que no existe") << 0 << "cajero" << "Otra$Clave_9" << "prueba_conexion"
+                                           << "el servidor no aceptó el usuario o la contraseña";
+    QTest::newRow("puerto cerrado") << 1 << "root" << "Clave!ñ" << "prueba_conexion"
+                                    << "no se pudo llegar al servidor: revise que esté encendido y que el nombre y el "
+                                       "puerto sean los correctos";
+    QTest::newRow("base que no existe") << 0 << "root" << "" << "no_hay_tal_base"
+                                        << "la base de datos \"no_hay_tal_base\" no existe en el servidor";
 }
 
 void PruebaConexion::FallaSinMostrarLaContrasena()
@@ -71,6 +77,7 @@ void PruebaConexion::FallaSinMostrarLaContrasena()
     QFETCH(QString, usuario);
     QFETCH(QString, contrasena);
     QFETCH(QString, base);
+    QFETCH(QString, explicacion);
     const int conexiones = QSqlDatabase::connectionNames().size();
     BasesDD bases;
     bases.cRuta = SoportePruebas::Servidor();
@@ -91,6 +98,8 @@ void PruebaConexion::FallaSinMostrarLaContrasena()
     const qsizetype motivo = mensaje.indexOf(QStringLiteral("Motivo: "));
     QVERIFY(motivo >= 0);
     QVERIFY(!mensaje.mid(motivo + 8).trimmed().isEmpty());
+    QVERIFY2(mensaje.mid(motivo + 8).startsWith(explicacion + QStringLiteral(".\r\nRespuesta del servidor: ")),
+             qPrintable(mensaje));
     if (!contrasena.isEmpty())
         QVERIFY2(!mensaje.contains(contrasena), qPrintable(mensaje));
 }

@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QStringList>
 
 namespace {
@@ -44,6 +46,13 @@ QString ConExtension(const QString &nombre, const QString &filtro)
     return nombre + patron.mid(1);
 }
 
+QString Elegido(QFileDialog &dialogo)
+{
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+        return QString();
+    return dialogo.selectedFiles().constFirst();
+}
+
 bool DePrueba(const QString &titulo, const QString &filtro, bool guardar, QString *nombre)
 {
     Prueba &prueba = EstadoPrueba();
@@ -56,20 +65,37 @@ bool DePrueba(const QString &titulo, const QString &filtro, bool guardar, QStrin
 
 } // namespace
 
+std::unique_ptr<QFileDialog> DialogoArchivo::Crea(QWidget *dueno, const QString &titulo, const QString &filtro,
+                                                  bool guardar)
+{
+    auto dialogo = std::make_unique<QFileDialog>(dueno, titulo, QString(), FiltroQt(filtro));
+    dialogo->setAcceptMode(guardar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialogo->setFileMode(guardar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialogo->setOption(QFileDialog::DontConfirmOverwrite, guardar);
+    // Where Qt draws the dialog itself, the size, type and date columns take their whole
+    // titles and values; the name takes the rest.
+    for (QTreeView *lista : dialogo->findChildren<QTreeView *>()) {
+        QHeaderView *titulos = lista->header();
+        titulos->setStretchLastSection(false);
+        titulos->setSectionResizeMode(QHeaderView::ResizeToContents);
+        titulos->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    return dialogo;
+}
+
 QString DialogoArchivo::Abrir(QWidget *dueno, const QString &titulo, const QString &filtro)
 {
     QString nombre;
     if (DePrueba(titulo, filtro, false, &nombre))
         return nombre;
-    return QFileDialog::getOpenFileName(dueno, titulo, QString(), FiltroQt(filtro));
+    return Elegido(*Crea(dueno, titulo, filtro, false));
 }
 
 QString DialogoArchivo::Guardar(QWidget *dueno, const QString &titulo, const QString &filtro)
 {
     QString nombre;
     if (!DePrueba(titulo, filtro, true, &nombre))
-        nombre = QFileDialog::getSaveFileName(dueno, titulo, QString(), FiltroQt(filtro), nullptr,
-                                              QFileDialog::DontConfirmOverwrite);
+        nombre = Elegido(*Crea(dueno, titulo, filtro, true));
     return ConExtension(nombre, filtro);
 }
 

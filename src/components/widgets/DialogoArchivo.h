@@ -3,6 +3,9 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
+class QFileDialog;
 class QWidget;
 
 class DialogoArchivo
@@ -13,6 +16,10 @@ public:
     // No question before replacing an existing file; a name without an extension gets
     // the first one of the filter.
     static QString Guardar(QWidget *dueno, const QString &titulo, const QString &filtro);
+
+    // The dialog that Abrir and Guardar run, not yet shown.
+    static std::unique_ptr<QFileDialog> Crea(QWidget *dueno, const QString &titulo, const QString &filtro,
+                                             bool guardar);
 
     // Test seam: queued names; while one is left the next dialog returns it at once
     // (empty = cancelled) and is recorded.
