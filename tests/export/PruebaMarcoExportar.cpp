@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void Exporta();
     void VentaBorradaDespuesDeBuscar();
     void ListaLosValoresCambiados();
+    void InformeDesdeElMenu();
     void DialogoCancelado();
     void ConfirmacionRechazada();
     void NoSeGenera_data();
@@ -558,6 +560,32 @@ void PruebaMarcoExportar::ListaLosValoresCambiados()
     QCOMPARE(celdas.mid(0, 4), (QStringList{"1: factura A 9200", "facturas", "Nombre", "Medida ? 5"}));
     QVERIFY2(celdas.at(4).contains(QLatin1String("U+2265")), qPrintable(celdas.at(4)));
     QVERIFY(Lineas(ruta).at(10).contains(QLatin1String("\"Medida ? 5\"")));
+}
+
+void PruebaMarcoExportar::InformeDesdeElMenu()
+{
+    QVERIFY(!m_ventana->cmdInforme[0]->isVisible());
+    Busca(true, true, kMes, kFinMes, QString());
+    clsExportar(*m_ventana).MarcarDesmarcar(2);
+    DialogoArchivo::ProximoNombre(Ruta(QStringLiteral("ventas.qrx")));
+    MsgBoxSkn::PreparaRespuestas({MsgBoxSkn::Si, 0, 0});
+    m_ventana->cmdProceder->click();
+
+    // Back in the main menu, the report of the export is there to keep.
+    QVERIFY(m_ventana->cmdBoton[0]->isVisible());
+    QVERIFY(m_ventana->cmdInforme[0]->isVisible());
+    DialogoArchivo::ProximoNombre(Ruta(QStringLiteral("informe de la exportación")));
+    m_ventana->cmdInforme[0]->click();
+    const QString texto = SoportePruebas::TextoDePdf(Ruta(QStringLiteral("informe de la exportación.pdf")));
+    for (const QString &esperado :
+         {QStringLiteral("Informe de exportación"), QStringLiteral("Ventas exportadas: 6 · Valores escritos cambiados: 0"),
+          QStringLiteral("Archivo:\\s+%1").arg(QRegularExpression::escape(QDir::toNativeSeparators(Ruta(QStringLiteral("ventas.qrx"))))),
+          QStringLiteral("Facturas\\s+4\\s"), QStringLiteral("Remisiones\\s+2\\s"), QStringLiteral("Todas\\s+6\\s")})
+        QVERIFY2(texto.contains(QRegularExpression(esperado)), qPrintable(esperado + u'\n' + texto));
+
+    // The export frame hides it; the menu shows it again.
+    m_ventana->cmdBoton[0]->click();
+    QVERIFY(!m_ventana->cmdInforme[0]->isVisible());
 }
 
 void PruebaMarcoExportar::DialogoCancelado()
