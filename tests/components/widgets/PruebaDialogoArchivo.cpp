@@ -27,14 +27,14 @@ private Q_SLOTS:
         QCoreApplication::installTranslator(&m_traduccion);
     }
 
-    void textosEnUnSoloEspanol_data()
+    void TextosEnUnSoloEspanol_data()
     {
         QTest::addColumn<bool>("guardar");
         QTest::newRow("abrir") << false;
         QTest::newRow("guardar") << true;
     }
 
-    void textosEnUnSoloEspanol()
+    void TextosEnUnSoloEspanol()
     {
         QFETCH(bool, guardar);
         QTemporaryDir carpeta;
