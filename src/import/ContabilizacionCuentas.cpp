@@ -12,7 +12,7 @@ const QString kEdoCta = QStringLiteral("edoctacli");
 const QString kSaldos = QStringLiteral("saldoscli");
 // The total as the header takes it: plain decimal, at most 15 digits.
 constexpr int kCifrasDelTotal = 15;
-constexpr qint64 kMovimientosPorRecalculo = 10000;
+constexpr qint64 kMovimientosPorRecalculo = 4000;
 
 // A missing value counts as empty text (a null number would read as "0").
 QString TextoDe(const QVariant &valor)

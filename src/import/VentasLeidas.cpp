@@ -67,30 +67,30 @@ void VentasLeidas::append(const VentaLeida &venta)
         m_bloques.append(QByteArray());
         m_bloques.last().reserve(qMax(kBytesPorBloque, textos.size()));
     }
+    static_assert(sizeof(Registro) == 16, "what a sale costs besides its texts");
+    Q_ASSERT(venta.renglon == size() + 1);
     Registro registro;
-    registro.renglon = venta.renglon;
     registro.nuevoId = venta.nuevoId;
     registro.bloque = quint32(m_bloques.size() - 1);
     registro.motivo = Motivo(venta.motivo);
     registro.desde = quint16(m_bloques.last().size());
     registro.tipo = venta.tipo;
-    registro.estado = venta.estado;
-    registro.contado = venta.contado;
+    registro.Pon(venta.estado, venta.contado);
     m_bloques.last().append(textos);
-    m_ventas.append(registro);
+    m_ventas.push_back(registro);
 }
 
 VentaLeida VentasLeidas::at(qsizetype i) const
 {
-    const Registro &registro = m_ventas.at(i);
+    const Registro &registro = m_ventas.at(std::size_t(i));
     const QByteArray &bloque = m_bloques.at(registro.bloque);
     qsizetype desde = registro.desde;
     VentaLeida venta;
-    venta.renglon = registro.renglon;
+    venta.renglon = i + 1;
     venta.nuevoId = registro.nuevoId;
     venta.tipo = registro.tipo;
-    venta.estado = registro.estado;
-    venta.contado = registro.contado;
+    venta.estado = registro.Estado();
+    venta.contado = registro.Contado();
     venta.motivo = m_motivos.at(registro.motivo);
     for (QString *texto : Textos(venta))
         *texto = LeeTexto(bloque, desde);
@@ -99,9 +99,9 @@ VentaLeida VentasLeidas::at(qsizetype i) const
 
 void VentasLeidas::PonResultado(qsizetype i, const VentaLeida &venta)
 {
-    Registro &registro = m_ventas[i];
+    Registro &registro = m_ventas.at(std::size_t(i));
     registro.nuevoId = venta.nuevoId;
-    registro.estado = venta.estado;
+    registro.Pon(venta.estado, registro.Contado());
     registro.motivo = Motivo(venta.motivo);
 }
 
@@ -109,8 +109,8 @@ void VentasLeidas::Revierte(const QString &motivo)
 {
     const quint32 numero = Motivo(motivo);
     for (Registro &registro : m_ventas) {
-        if (registro.estado == EstadoVenta::Importada) {
-            registro.estado = EstadoVenta::Rechazada;
+        if (registro.Estado() == EstadoVenta::Importada) {
+            registro.Pon(EstadoVenta::Rechazada, registro.Contado());
             registro.motivo = numero;
         }
         registro.nuevoId = 0;

@@ -1,24 +1,26 @@
 #pragma once
-// The sales read by one import, in file order, kept small: a few numbers per sale,
-// its texts (UTF-8) in shared blocks and each distinct reason once. A file of
-// hundreds of thousands of sales so costs a few megabytes, where a list of
-// VentaLeida would cost a hundred.
+// The sales read by one import, in file order, kept small: 16 bytes per sale, its
+// texts (UTF-8) in shared blocks and each distinct reason once. A file of hundreds
+// of thousands of sales so costs a few megabytes, where a list of VentaLeida would
+// cost a hundred.
 #include "VentaLeida.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <cstddef>
+#include <deque>
 #include <iterator>
 
 class VentasLeidas
 {
 public:
-    qsizetype size() const { return m_ventas.size(); }
-    bool isEmpty() const { return m_ventas.isEmpty(); }
+    qsizetype size() const { return qsizetype(m_ventas.size()); }
+    bool isEmpty() const { return m_ventas.empty(); }
     // A copy: changing it changes nothing here (see PonResultado).
     VentaLeida at(qsizetype i) const;
     VentaLeida last() const { return at(size() - 1); }
+    // Sales come in file order: venta.renglon is its place, size() + 1.
     void append(const VentaLeida &venta);
     VentasLeidas &operator<<(const VentaLeida &venta)
     {
@@ -31,8 +33,8 @@ public:
     void Revierte(const QString &motivo);
 
     // What at(i) would give, without making the texts.
-    qint32 NuevoId(qsizetype i) const { return m_ventas.at(i).nuevoId; }
-    TipoVenta Tipo(qsizetype i) const { return m_ventas.at(i).tipo; }
+    qint32 NuevoId(qsizetype i) const { return m_ventas.at(std::size_t(i)).nuevoId; }
+    TipoVenta Tipo(qsizetype i) const { return m_ventas.at(std::size_t(i)).tipo; }
 
     // Read-only walk in file order; each step gives a copy.
     class Iterador
@@ -64,18 +66,22 @@ public:
 private:
     struct Registro
     {
-        qint64 renglon = 0;
         qint32 nuevoId = 0;
         quint32 bloque = 0;
         quint32 motivo = 0;   // in m_motivos
         quint16 desde = 0;    // where its texts start in the block
         TipoVenta tipo = TipoVenta::Factura;
-        EstadoVenta estado = EstadoVenta::Rechazada;
-        bool contado = false;
+        quint8 estadoYContado = 0;   // EstadoVenta, and kContado when paid in cash
+
+        static constexpr quint8 kContado = 0x80;
+        EstadoVenta Estado() const { return EstadoVenta(estadoYContado & ~kContado); }
+        bool Contado() const { return estadoYContado & kContado; }
+        void Pon(EstadoVenta estado, bool contado) { estadoYContado = quint8(quint8(estado) | (contado ? kContado : 0)); }
     };
     quint32 Motivo(const QString &motivo);
 
-    QList<Registro> m_ventas;
+    // A deque grows a piece at a time: no copy of the whole list, no spare half.
+    std::deque<Registro> m_ventas;
     QList<QByteArray> m_bloques;
     QList<QString> m_motivos{QString()};   // 0: none
     QHash<QString, quint32> m_numeroDeMotivo;
