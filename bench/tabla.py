@@ -51,10 +51,14 @@ def main():
         mb = r["rss_%d" % n] / 1024
         filas.append(["Memoria máxima de la importación de %d ventas, MB" % n, "%.1f" % mb, "", "",
                       "< 100" if n == grande else "", cumple(mb, 100) if n == grande else ""])
-    if grande != chico:
-        crece = (r["rss_%d" % grande] - r["rss_%d" % chico]) / 1024 / (grande - chico) * 1000
-        filas.append(["Crecimiento de la memoria de la importación, MB por 1000 ventas", "%.3f" % crece, "", "",
-                      "< 0.1", cumple(crece, 0.1)])
+    # From the smallest size, and between the two largest: the first includes what
+    # only fills up once (statements kept, buffers of a whole lot), the second not.
+    for desde in sorted({chico, tamanos[-2] if len(tamanos) > 2 else chico}):
+        if desde == grande:
+            continue
+        crece = (r["rss_%d" % grande] - r["rss_%d" % desde]) / 1024 / (grande - desde) * 1000
+        filas.append(["Crecimiento de la memoria de la importación de %d a %d ventas, MB por 1000 ventas"
+                      % (desde, grande), "%.3f" % crece, "", "", "< 0.1", cumple(crece, 0.1)])
 
     cabeza = ["Cifra", "Programa", "Base", "Razón", "Meta", "Cumple"]
     anchos = [max(len(f[i]) for f in filas + [cabeza]) for i in range(len(cabeza))]
