@@ -85,6 +85,7 @@ private Q_SLOTS:
     void ImportaLoSoltado();
     void FallaMuestraErrorYNadaImportado();
     void ListaLoQueNoSeGuardo();
+    void VentaRechazadaEnRojoConSuMotivo();
     void OtraCorridaNoHeredaRenglones();
 
 private:
@@ -406,6 +407,28 @@ void PruebaMarcoImportar::FallaMuestraErrorYNadaImportado()
                               "cxc", "anexopagosctes", "saldoscli"})
         QCOMPARE(m_base->Cuenta(QLatin1String(tabla)), 0);
     QCOMPARE(huellaAntes, QStringLiteral("0"));
+}
+
+// A sale refused while posting, after it was listed: its row turns red with Id 0,
+// the others stay imported, and the list window gives its reason.
+void PruebaMarcoImportar::VentaRechazadaEnRojoConSuMotivo()
+{
+    MsgBoxSkn::PreparaRespuestas({MsgBoxSkn::Si, 0});
+    QVERIFY(clsImportar(*m_ventana).ValidaArchivo(ArchivoDeTres(QStringLiteral("0"))));
+    QVERIFY2(Mensajes().at(1).mensaje.startsWith(Importadas(3, 2, 0, 1)), qPrintable(Mensajes().at(1).mensaje));
+    const QStringList ids = Columna(8);
+    QVERIFY(ids.at(0).toInt() > 0 && ids.at(1).toInt() > 0);
+    QCOMPARE(ids.at(2), QStringLiteral("0"));
+    QCOMPARE(m_ventana->mfgLista->CellBackColor(3, 1), Apariencia::Rechazo());
+    QVERIFY(m_ventana->mfgLista->CellBackColor(1, 1) != Apariencia::Rechazo());
+    QCOMPARE(m_base->Cuenta(QStringLiteral("remisiones")), 0);
+
+    const QList<frmOmitidos *> ventanas = VentanasVisibles<frmOmitidos>();
+    QCOMPARE(ventanas.size(), 1);
+    const QTableWidget *tabla = ventanas.at(0)->mfgOmitidos;
+    QCOMPARE(tabla->rowCount(), 1);
+    QCOMPARE(tabla->item(0, 0)->text(), QStringLiteral("3: remisión R 7"));
+    QVERIFY2(tabla->item(0, 4)->text().contains(QStringLiteral("Pagos")), qPrintable(tabla->item(0, 4)->text()));
 }
 
 void PruebaMarcoImportar::ListaLoQueNoSeGuardo()
