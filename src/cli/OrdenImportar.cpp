@@ -61,19 +61,15 @@ QList<ListaJson> JsonListas(const ResultadoImportacion &resultado)
     };
 }
 
+// The window's counts, line by line, so that a trial run here and "Revisar sin importar" tell the same.
 void MuestraResumen(const Informe &informe, const ResultadoImportacion &resultado, bool prueba)
 {
-    if (prueba)
-        informe.Mensaje(QStringLiteral("Prueba terminada: todo se deshizo y la base de datos quedó como estaba.\n"
-                                       "Leídas: %1, se importarían: %2, se rechazarían: %3")
-                            .arg(resultado.leidas)
-                            .arg(resultado.importadas)
-                            .arg(resultado.rechazadas));
-    else
-        informe.Mensaje(QStringLiteral("Ventas importadas\nLeídas: %1, importadas: %2, rechazadas: %3")
-                            .arg(resultado.leidas)
-                            .arg(resultado.importadas)
-                            .arg(resultado.rechazadas));
+    informe.Mensaje(prueba ? QStringLiteral("Prueba terminada: todo se deshizo y la base de datos quedó como estaba.")
+                           : QStringLiteral("Ventas importadas"));
+    if (const QString ninguna = SinVentasNuevas(resultado, prueba); !ninguna.isEmpty())
+        informe.Mensaje(ninguna);
+    for (const QString &cuenta : CuentasImportacion(resultado, prueba))
+        informe.Mensaje(cuenta);
     for (const VentaLeida &venta : resultado.ventas)
         if (venta.nuevoId == 0)
             informe.Mensaje(QStringLiteral("Rechazada, renglón %1: %2 (%3)")

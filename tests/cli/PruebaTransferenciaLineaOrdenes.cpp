@@ -271,7 +271,7 @@ private Q_SLOTS:
 
         const CorridaCli texto = transferencia.Importa({QStringLiteral("--prueba")});
         QCOMPARE(texto.codigo, 0);
-        QVERIFY2(QString::fromUtf8(texto.salida).contains(QStringLiteral("se importarían: 4")), texto.salida.constData());
+        QVERIFY2(QString::fromUtf8(texto.salida).contains(QStringLiteral("Se importarían: 4")), texto.salida.constData());
         QCOMPARE(Cuentas(transferencia.destino), antes);
 
         // After the dry run the real import still stores everything.
@@ -406,6 +406,11 @@ private Q_SLOTS:
         const CorridaCli ensayo = transferencia.Importa({QStringLiteral("--prueba"), QStringLiteral("--json")});
         QCOMPARE(ensayo.codigo, 5);
         QCOMPARE(ensayo.Json().value(QStringLiteral("conError")).toInt(), 1);
+        const CorridaCli texto = transferencia.Importa({QStringLiteral("--prueba")});
+        QCOMPARE(texto.codigo, 5);
+        for (const QString &cuenta : {QStringLiteral("Se importarían: 4"), QStringLiteral("Ya estaban en esta base de datos: 0"),
+                                      QStringLiteral("Rechazadas por un error: 1")})
+            QVERIFY2(QString::fromUtf8(texto.salida).contains(cuenta), texto.salida.constData());
         QCOMPARE(Cuentas(transferencia.destino), antes);
 
         const CorridaCli corrida = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
