@@ -3,6 +3,7 @@
 #include "RevisionArchivo.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonObject>
 
 int OrdenRevisar(const Peticion &peticion, const Informe &informe)
@@ -10,5 +11,7 @@ int OrdenRevisar(const Peticion &peticion, const Informe &informe)
     if (const std::optional<FallaArchivo> falla = RevisaArchivo(peticion.archivo))
         return informe.Falla(falla->codigo, falla->motivo);
     informe.Mensaje(QStringLiteral("El archivo es correcto: \"%1\"").arg(QDir::toNativeSeparators(peticion.archivo)));
-    return informe.Termina(QJsonObject{{QStringLiteral("archivo"), peticion.archivo}});
+    // The whole path, as exportar and importar give it.
+    const QString archivo = QDir::toNativeSeparators(QFileInfo(peticion.archivo).absoluteFilePath());
+    return informe.Termina(QJsonObject{{QStringLiteral("archivo"), archivo}});
 }

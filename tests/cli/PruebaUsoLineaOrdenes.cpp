@@ -130,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(conJson.codigo, codigo);
         const QJsonObject json = conJson.Json();
         if (codigo == 0)
-            QCOMPARE(json, QJsonObject({{QStringLiteral("archivo"), archivo}}));
+            QCOMPARE(json, QJsonObject({{QStringLiteral("archivo"), QDir::toNativeSeparators(archivo)}}));
         else
             QVERIFY(json.value(QStringLiteral("error")).toString().contains(texto));
     }
