@@ -40,22 +40,36 @@ void CompruebaReparacion(const QByteArray &antes, const QByteArray &despues)
     Exige(!despues.contains(QByteArrayLiteral("\"\" ")) && !despues.contains(QByteArrayLiteral("\"\"|")));
 }
 
+ColumnaTabla Columna(const QString &nombre, const QString &tipo, ClaseColumna clase, bool sinSigno = false,
+                     qlonglong largoMaximo = -1, int precision = -1, int escala = -1)
+{
+    ColumnaTabla columna;
+    columna.nombre = nombre;
+    columna.tipo = tipo;
+    columna.clase = clase;
+    columna.sinSigno = sinSigno;
+    columna.largoMaximo = largoMaximo;
+    columna.precision = precision;
+    columna.escala = escala;
+    return columna;
+}
+
 // One column of every kind the destination tables have.
 const QList<ColumnaTabla> &Columnas()
 {
     static const QList<ColumnaTabla> columnas = {
-        {QStringLiteral("Factura"), QStringLiteral("int"), ClaseColumna::Entero},
-        {QStringLiteral("Partida"), QStringLiteral("smallint"), ClaseColumna::Entero},
-        {QStringLiteral("Moneda"), QStringLiteral("int"), ClaseColumna::Entero, true},
-        {QStringLiteral("Subtotal"), QStringLiteral("decimal"), ClaseColumna::Decimal, false, -1, 14, 2},
-        {QStringLiteral("Cantidad"), QStringLiteral("decimal"), ClaseColumna::Decimal, false, -1, 12, 3},
-        {QStringLiteral("Saldo"), QStringLiteral("double"), ClaseColumna::Flotante},
-        {QStringLiteral("Fecha"), QStringLiteral("date"), ClaseColumna::Fecha},
-        {QStringLiteral("Modificado"), QStringLiteral("datetime"), ClaseColumna::FechaHora},
-        {QStringLiteral("Hora"), QStringLiteral("time"), ClaseColumna::Hora},
-        {QStringLiteral("Serie"), QStringLiteral("varchar"), ClaseColumna::Texto, false, 10},
-        {QStringLiteral("Observaciones"), QStringLiteral("text"), ClaseColumna::Texto, false, 65535},
-        {QStringLiteral("CBB"), QStringLiteral("longblob"), ClaseColumna::Bytes},
+        Columna(QStringLiteral("Factura"), QStringLiteral("int"), ClaseColumna::Entero),
+        Columna(QStringLiteral("Partida"), QStringLiteral("smallint"), ClaseColumna::Entero),
+        Columna(QStringLiteral("Moneda"), QStringLiteral("int"), ClaseColumna::Entero, true),
+        Columna(QStringLiteral("Subtotal"), QStringLiteral("decimal"), ClaseColumna::Decimal, false, -1, 14, 2),
+        Columna(QStringLiteral("Cantidad"), QStringLiteral("decimal"), ClaseColumna::Decimal, false, -1, 12, 3),
+        Columna(QStringLiteral("Saldo"), QStringLiteral("double"), ClaseColumna::Flotante),
+        Columna(QStringLiteral("Fecha"), QStringLiteral("date"), ClaseColumna::Fecha),
+        Columna(QStringLiteral("Modificado"), QStringLiteral("datetime"), ClaseColumna::FechaHora),
+        Columna(QStringLiteral("Hora"), QStringLiteral("time"), ClaseColumna::Hora),
+        Columna(QStringLiteral("Serie"), QStringLiteral("varchar"), ClaseColumna::Texto, false, 10),
+        Columna(QStringLiteral("Observaciones"), QStringLiteral("text"), ClaseColumna::Texto, false, 65535),
+        Columna(QStringLiteral("CBB"), QStringLiteral("longblob"), ClaseColumna::Bytes),
     };
     return columnas;
 }
