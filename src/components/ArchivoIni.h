@@ -21,8 +21,6 @@ public:
     // else keeps its bytes. False when the file's encoding lacks a character of it.
     bool ConValor(const QString &seccion, const QString &clave, const QString &valor, QByteArray *bytes) const;
 
-    bool EsUtf8() const { return m_utf8; }
-
 private:
     struct Linea
     {

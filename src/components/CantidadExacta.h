@@ -20,7 +20,6 @@ public:
     std::optional<CantidadExacta> Resta(const CantidadExacta &otra) const;
 
     bool operator==(const CantidadExacta &otra) const;
-    bool EsCero() const { return m_digitos == 0; }
 
     // Plain decimal notation, '.' as separator, no grouping, no trailing zeros
     // ("116", "16.5", "-0.25").
