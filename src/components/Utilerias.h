@@ -1,5 +1,5 @@
 #pragma once
-// Credentials encryption and small text helpers.
+// Credentials encryption and small text functions.
 #include <QByteArray>
 #include <QString>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 // What the windows and frame classes share: the long-lived component objects,
-// the file paths, the message procedures and the window helpers.
+// the file paths, the message procedures and the window functions.
 #include "BasesDD.h"
 #include "DeArchivos.h"
 #include "DelRegistro.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The regional text forms that values take in transfer files and date boxes.
-// Both installations must share regional settings; these helpers make the forms
+// Both installations must share regional settings; these functions make the forms
 // lossless (four-digit years, seconds kept) where the locale's own would not be.
 #include <QDate>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-// The window helpers: reduction to a bar and back, position persistence, the description window.
+// The window functions: reduction to a bar and back, position persistence, the description window.
 #include "ProgramaDePrueba.h"
 
 #include "Modulo.h"
