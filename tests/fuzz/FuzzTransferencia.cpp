@@ -43,15 +43,7 @@ void CompruebaReparacion(const QByteArray &antes, const QByteArray &despues)
 ColumnaTabla Columna(const QString &nombre, const QString &tipo, ClaseColumna clase, bool sinSigno = false,
                      qlonglong largoMaximo = -1, int precision = -1, int escala = -1)
 {
-    ColumnaTabla columna;
-    columna.nombre = nombre;
-    columna.tipo = tipo;
-    columna.clase = clase;
-    columna.sinSigno = sinSigno;
-    columna.largoMaximo = largoMaximo;
-    columna.precision = precision;
-    columna.escala = escala;
-    return columna;
+    return {nombre, tipo, clase, sinSigno, largoMaximo, precision, escala, -1, QString()};
 }
 
 // One column of every kind the destination tables have.
