@@ -13,6 +13,9 @@
 
 namespace {
 const QString kTablaContadores = QStringLiteral("contadores");
+// One name per database and counter, within the server's 64 characters.
+const QString kNombreCandado = QStringLiteral("CONCAT('contadores:', MD5(CONCAT(DATABASE(), '.', ?)))");
+constexpr int kEsperaCandado = 10;   // seconds; the row is added in a moment
 
 QString Cita(const QString &nombre)
 {
@@ -378,53 +381,110 @@ std::optional<QList<qint32>> Movimientos::Foliar(const QSqlDatabase &cnn, const 
 std::optional<qint64> Movimientos::Avanza(const QSqlDatabase &cnn, const QString &contador, const QString &tabla,
                                           const QString &columna, qsizetype cantidad)
 {
-    const auto falla = [&](const QSqlQuery *consulta) -> std::optional<qint64> {
-        Falla(QStringLiteral("No se pudo avanzar el contador %1: %2")
-                  .arg(contador, consulta ? consulta->lastError().text() : m_error));
-        return std::nullopt;
-    };
-    QSqlQuery *sube = Preparada(m_contadores, QStringLiteral("UPDATE %1 SET `Ultimo` = LAST_INSERT_ID(`Ultimo` + ?) "
-                                                             "WHERE `Nombre` = ?").arg(Cita(kTablaContadores)));
-    if (!sube)
-        return falla(nullptr);
-    sube->bindValue(0, qint64(cantidad));
-    sube->bindValue(1, contador);
-    if (!sube->exec())
-        return falla(sube);
-    if (sube->numRowsAffected() == 0) {
-        // A counter the host never used starts after the largest number in place.
-        QSqlQuery *maximo = Preparada(cnn, QStringLiteral("SELECT MAX(%1) FROM %2").arg(columna, tabla));
-        if (!maximo)
-            return falla(nullptr);
-        if (!maximo->exec() || !maximo->next())
-            return falla(maximo);
-        const qlonglong mayor = maximo->value(0).toLongLong();
-        maximo->finish();
-        if (mayor >= std::numeric_limits<qint32>::max()) {
-            Falla(QStringLiteral("No se pudo avanzar el contador %1: la columna ya tiene el número %2.")
-                      .arg(contador).arg(mayor));
+    std::optional<bool> subio = Sube(contador, cantidad);
+    if (subio && !*subio) {
+        // A counters table without a unique key on "Nombre" would take a second row
+        // from a second first use at once: under the named lock the later one finds
+        // the row the earlier one added.
+        if (!TomaCandado(contador))
             return std::nullopt;
-        }
-        QSqlQuery *crea = Preparada(m_contadores,
-                                    QStringLiteral("INSERT INTO %1 (`Nombre`, `Ultimo`) VALUES (?, LAST_INSERT_ID(?)) "
-                                                   "ON DUPLICATE KEY UPDATE `Ultimo` = LAST_INSERT_ID(`Ultimo` + ?)")
-                                        .arg(Cita(kTablaContadores)));
-        if (!crea)
-            return falla(nullptr);
-        crea->bindValue(0, contador);
-        crea->bindValue(1, qMax(mayor, 0LL) + cantidad);
-        crea->bindValue(2, qint64(cantidad));
-        if (!crea->exec())
-            return falla(crea);
+        subio = Sube(contador, cantidad);
+        const bool creado = subio && (*subio || Crea(cnn, contador, tabla, columna, cantidad));
+        SueltaCandado(contador);
+        if (!creado)
+            return std::nullopt;
     }
+    if (!subio)
+        return std::nullopt;
     QSqlQuery *ultimo = Preparada(m_contadores, QStringLiteral("SELECT LAST_INSERT_ID()"));
-    if (!ultimo)
-        return falla(nullptr);
-    if (!ultimo->exec() || !ultimo->next())
-        return falla(ultimo);
+    if (!ultimo) {
+        FallaContador(contador, m_error);
+        return std::nullopt;
+    }
+    if (!ultimo->exec() || !ultimo->next()) {
+        FallaContador(contador, ultimo->lastError().text());
+        return std::nullopt;
+    }
     const qint64 numero = ultimo->value(0).toLongLong();
     ultimo->finish();
     return numero;
+}
+
+std::optional<bool> Movimientos::Sube(const QString &contador, qsizetype cantidad)
+{
+    QSqlQuery *sube = Preparada(m_contadores, QStringLiteral("UPDATE %1 SET `Ultimo` = LAST_INSERT_ID(`Ultimo` + ?) "
+                                                             "WHERE `Nombre` = ?").arg(Cita(kTablaContadores)));
+    if (!sube) {
+        FallaContador(contador, m_error);
+        return std::nullopt;
+    }
+    sube->bindValue(0, qint64(cantidad));
+    sube->bindValue(1, contador);
+    if (!sube->exec()) {
+        FallaContador(contador, sube->lastError().text());
+        return std::nullopt;
+    }
+    return sube->numRowsAffected() > 0;
+}
+
+bool Movimientos::Crea(const QSqlDatabase &cnn, const QString &contador, const QString &tabla, const QString &columna,
+                       qsizetype cantidad)
+{
+    // A counter the host never used starts after the largest number in place.
+    QSqlQuery *maximo = Preparada(cnn, QStringLiteral("SELECT MAX(%1) FROM %2").arg(columna, tabla));
+    if (!maximo)
+        return FallaContador(contador, m_error);
+    if (!maximo->exec() || !maximo->next())
+        return FallaContador(contador, maximo->lastError().text());
+    const qlonglong mayor = maximo->value(0).toLongLong();
+    maximo->finish();
+    if (mayor >= std::numeric_limits<qint32>::max())
+        return FallaContador(contador, QStringLiteral("la columna ya tiene el número %1.").arg(mayor));
+    // The host adds the row without the named lock: where the table has its unique
+    // key, that key still keeps the row single.
+    QSqlQuery *crea = Preparada(m_contadores,
+                                QStringLiteral("INSERT INTO %1 (`Nombre`, `Ultimo`) VALUES (?, LAST_INSERT_ID(?)) "
+                                               "ON DUPLICATE KEY UPDATE `Ultimo` = LAST_INSERT_ID(`Ultimo` + ?)")
+                                    .arg(Cita(kTablaContadores)));
+    if (!crea)
+        return FallaContador(contador, m_error);
+    crea->bindValue(0, contador);
+    crea->bindValue(1, qMax(mayor, 0LL) + cantidad);
+    crea->bindValue(2, qint64(cantidad));
+    if (!crea->exec())
+        return FallaContador(contador, crea->lastError().text());
+    return true;
+}
+
+bool Movimientos::TomaCandado(const QString &contador)
+{
+    QSqlQuery *toma = Preparada(m_contadores, QStringLiteral("SELECT GET_LOCK(%1, ?)").arg(kNombreCandado));
+    if (!toma)
+        return FallaContador(contador, m_error);
+    toma->bindValue(0, contador);
+    toma->bindValue(1, kEsperaCandado);
+    if (!toma->exec() || !toma->next())
+        return FallaContador(contador, toma->lastError().text());
+    const bool tomado = toma->value(0).toInt() == 1;
+    toma->finish();
+    if (!tomado)
+        return FallaContador(contador, QStringLiteral("otra conexión lo está creando desde hace más de %1 s.")
+                                           .arg(kEsperaCandado));
+    return true;
+}
+
+void Movimientos::SueltaCandado(const QString &contador)
+{
+    // Kept until the connection closes if this fails: the next first use waits for it.
+    if (QSqlQuery *suelta = Preparada(m_contadores, QStringLiteral("DO RELEASE_LOCK(%1)").arg(kNombreCandado))) {
+        suelta->bindValue(0, contador);
+        suelta->exec();
+    }
+}
+
+bool Movimientos::FallaContador(const QString &contador, const QString &motivo)
+{
+    return Falla(QStringLiteral("No se pudo avanzar el contador %1: %2").arg(contador, motivo));
 }
 
 bool Movimientos::CalculaEdoCta(qint32 idMovimiento, const QSqlDatabase &cnn, const QString &stTablaEdoCta,

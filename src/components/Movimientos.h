@@ -26,7 +26,8 @@ public:
     // every step at once, opened on first use and kept while this object lives: a
     // number is never given back, whatever happens to cnn's transaction, and the
     // counter row is never held locked. A missing counter starts after the largest
-    // number of the column. Empty with Error() set on failure.
+    // number of the column; its row is added once, also where the counters table
+    // has no unique key on "Nombre". Empty with Error() set on failure.
     std::optional<qint32> Foliar(const QSqlDatabase &cnn, const QString &stDatoConfig,
                                  const QString &stTablaMaestra, const QString &stLlave);
     // The next `cantidad` numbers, as `cantidad` calls one after another would give
@@ -57,6 +58,15 @@ private:
     // Advances the counter by `cantidad`; gives the last number taken.
     std::optional<qint64> Avanza(const QSqlDatabase &cnn, const QString &contador, const QString &tabla,
                                  const QString &columna, qsizetype cantidad);
+    // Whether the counter's row was there to advance.
+    std::optional<bool> Sube(const QString &contador, qsizetype cantidad);
+    // Adds the missing counter's row, already advanced by `cantidad`.
+    bool Crea(const QSqlDatabase &cnn, const QString &contador, const QString &tabla, const QString &columna,
+              qsizetype cantidad);
+    // The server-wide named lock under which a counter's row is added.
+    bool TomaCandado(const QString &contador);
+    void SueltaCandado(const QString &contador);
+    bool FallaContador(const QString &contador, const QString &motivo);
     // One stretch of CalculaEdoCta: first movements, balances before them, the walk
     // over the later ones, the customers' final balances.
     bool CalculaTramo(const QList<qint32> &ids, const QSqlDatabase &cnn, const EsquemaTabla &edoCta,

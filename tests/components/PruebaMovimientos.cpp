@@ -6,7 +6,9 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QUuid>
+#include <barrier>
 #include <memory>
+#include <thread>
 
 namespace {
 // "ID|Clave|Fecha|Cargo|Pago|Anterior|Actual"
@@ -139,6 +141,72 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(nombre);
         QVERIFY(Cnn().rollback());
         QCOMPARE(Ultimo(QStringLiteral("Foliote")), 2);
+    }
+
+    void ContadorSinLlaveUnica_data()
+    {
+        QTest::addColumn<QString>("cambio");
+        QTest::newRow("índice simple") << QStringLiteral("ALTER TABLE contadores DROP PRIMARY KEY, ADD KEY Nombre (Nombre)");
+        QTest::newRow("sin índice") << QStringLiteral("ALTER TABLE contadores DROP PRIMARY KEY");
+    }
+    // Two connections take the first numbers of a counter the host never used, at
+    // once, round after round: the counter has one row and no number is given twice.
+    void ContadorSinLlaveUnica()
+    {
+        QFETCH(QString, cambio);
+        QVERIFY(m_db->Ejecuta(cambio));
+        InsertaMovimientos(*m_db, {QStringLiteral("41|C1|2013-03-01|0|0|0|0")});
+        constexpr int kVueltas = 25;
+        struct Toma
+        {
+            QList<int> numeros;
+            QString error;
+        };
+        Toma tomas[2];
+        std::barrier<> paso(3);
+        const QString origen = m_db->NombreConexion();
+        const auto toma = [&](Toma &mia) {
+            const QString nombre = QStringLiteral("otra_") + QUuid::createUuid().toString(QUuid::Id128);
+            {
+                QSqlDatabase cnn = QSqlDatabase::cloneDatabase(origen, nombre);
+                Movimientos movimientos;
+                // The counter connection is opened before the rounds, so both start alike.
+                if (!cnn.open() || !movimientos.Foliar(cnn, QStringLiteral("Movimiento"), QStringLiteral("edoctacli"),
+                                                       QStringLiteral("Folio")))
+                    mia.error = cnn.lastError().text() + movimientos.Error();
+                for (int vuelta = 0; vuelta < kVueltas; ++vuelta) {
+                    paso.arrive_and_wait();
+                    const auto numero = mia.error.isEmpty()
+                                            ? movimientos.Foliar(cnn, QStringLiteral("Foliote"), QStringLiteral("edoctacli"),
+                                                                 QStringLiteral("ID"))
+                                            : std::nullopt;
+                    if (!numero && mia.error.isEmpty())
+                        mia.error = movimientos.Error();
+                    mia.numeros << numero.value_or(-1);
+                    paso.arrive_and_wait();
+                }
+            }
+            QSqlDatabase::removeDatabase(nombre);
+        };
+        std::thread una(toma, std::ref(tomas[0]));
+        std::thread otra(toma, std::ref(tomas[1]));
+        QList<qlonglong> filas;
+        for (int vuelta = 0; vuelta < kVueltas; ++vuelta) {
+            m_db->Ejecuta(QStringLiteral("DELETE FROM contadores WHERE Nombre = 'Foliote'"));
+            paso.arrive_and_wait();
+            paso.arrive_and_wait();
+            filas << m_db->Cuenta(QStringLiteral("contadores"), QStringLiteral("Nombre = 'Foliote'"));
+        }
+        una.join();
+        otra.join();
+        QVERIFY2(tomas[0].error.isEmpty(), qPrintable(tomas[0].error));
+        QVERIFY2(tomas[1].error.isEmpty(), qPrintable(tomas[1].error));
+        QCOMPARE(filas, QList<qlonglong>(kVueltas, 1));
+        for (int vuelta = 0; vuelta < kVueltas; ++vuelta) {
+            const QSet<int> numeros{tomas[0].numeros.at(vuelta), tomas[1].numeros.at(vuelta)};
+            QCOMPARE(numeros, (QSet<int>{42, 43}));
+        }
+        QCOMPARE(m_db->Cuenta(QStringLiteral("contadores")), 2);
     }
 
     void NombresRevisados_data()
