@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# Builds the Windows programs on Debian with mingw-w64 and Debian's packages only:
+#   bash scripts/windows.sh              libraries (once), programs, folder and installer
+#   bash scripts/windows.sh --en-cache   exit status 0 when the libraries are already built
+# The Windows libraries (Qt, MariaDB's client library, libsodium) are built from Debian's
+# source packages into a cache folder named by their versions, which later runs reuse:
+# $EXPIMP_WINDOWS_CACHE (default /var/cache/expimpventas-windows).
+set -euo pipefail
+
+raiz="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cache="${EXPIMP_WINDOWS_CACHE:-/var/cache/expimpventas-windows}"
+trabajos="${EXPIMP_WINDOWS_TRABAJOS:-8}"
+triple=x86_64-w64-mingw32
+
+# Debian source packages (bookworm). A new version or recipe gives a new cache folder.
+qt_version=6.4.2+dfsg-10
+mariadb_version=1:10.11.18-0+deb12u1
+sodium_version=1.0.18-1+deb12u1
+receta=1
+clave="qt6-base_${qt_version}+mariadb_${mariadb_version#*:}+libsodium_${sodium_version}+r${receta}"
+prefijo="$cache/$clave"
+
+if [[ "${1:-}" == "--en-cache" ]]; then
+  [[ -e "$prefijo/.completo" ]]
+  exit
+fi
+
+compilacion="$raiz/build-windows"
+entrega="$compilacion/expimpventas"
+toolchain="$raiz/cmake/mingw-w64.cmake"
+export EXPIMP_WINDOWS_PREFIJO="$prefijo"
+
+paquetes=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
+  wine64 nsis dpkg-dev autoconf automake libtool make patch
+)
+
+instala_paquetes() {
+  local faltan=() p
+  for p in "${paquetes[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      faltan+=("$p")
+    fi
+  done
+  ((${#faltan[@]} == 0)) && return
+  local sudo_cmd=()
+  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+  echo "Instalando: ${faltan[*]}"
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${faltan[@]}"
+}
+
+# apt-get source through a sources list and lists folder of our own: the machine's own
+# apt configuration is left as it was.
+fuentes="$cache/fuentes"
+apt_propio() {
+  local apt="$cache/apt"
+  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial"
+  printf '%s\n' \
+    'deb-src http://deb.debian.org/debian bookworm main' \
+    'deb-src http://deb.debian.org/debian bookworm-updates main' >"$apt/sources.list"
+  local opciones=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
+  "$@" "${opciones[@]}"
+}
+
+trae_fuente() {  # package version folder
+  local paquete=$1 version=$2 carpeta=$3
+  [[ -d "$fuentes/$carpeta" ]] && return
+  mkdir -p "$fuentes"
+  if ! (cd "$fuentes" && apt_propio apt-get source -q "$paquete=$version"); then
+    apt_propio apt-get update -qq
+    (cd "$fuentes" && apt_propio apt-get source -q "$paquete=$version")
+  fi
+}
+
+construye_sodium() {
+  [[ -e "$prefijo/.libsodium" ]] && return
+  trae_fuente libsodium "$sodium_version" "libsodium-${sodium_version%-*}"
+  local obra="$cache/obra/libsodium"
+  rm -rf "$obra"
+  mkdir -p "$obra"
+  cp -a "$fuentes/libsodium-${sodium_version%-*}/." "$obra"
+  (
+    cd "$obra"
+    autoreconf -fi >/dev/null
+    ./configure -q --host=$triple --prefix="$prefijo" --disable-static --enable-shared \
+      CC=$triple-gcc-posix
+    make -s -j "$trabajos"
+    make -s install
+  )
+  touch "$prefijo/.libsodium"
+}
+
+construye_mariadb() {
+  [[ -e "$prefijo/.libmariadb" ]] && return
+  local carpeta="mariadb-${mariadb_version#*:}"
+  carpeta="${carpeta%-*}"
+  trae_fuente mariadb "$mariadb_version" "$carpeta"
+  local obra="$cache/obra/libmariadb"
+  rm -rf "$obra"
+  mkdir -p "$obra"
+  cp -a "$fuentes/$carpeta/libmariadb" "$obra/fuente"
+  # 3.3.19 resets the length of date and time results when they are bound, so Qt's
+  # driver reads every date as invalid.
+  patch -d "$obra/fuente" -p1 -s <"$raiz/scripts/windows/libmariadb-longitud-fechas.patch"
+  # Authentication plugins inside the library: a loose plugin would be looked for at a
+  # path of this machine.
+  local plugins=() p
+  for p in CLIENT_ED25519 CACHING_SHA2_PASSWORD SHA256_PASSWORD DIALOG MYSQL_CLEAR_PASSWORD \
+           MYSQL_OLD_PASSWORD PVIO_NPIPE PVIO_SHMEM; do
+    plugins+=("-DCLIENT_PLUGIN_$p=STATIC")
+  done
+  cmake -S "$obra/fuente" -B "$obra/build" -G Ninja -Wno-dev \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefijo" -DWITH_SSL=SCHANNEL -DWITH_UNIT_TESTS=OFF \
+    -DWITH_CURL=OFF -DCLIENT_PLUGIN_AUTH_GSSAPI_CLIENT=OFF \
+    "${plugins[@]}" >/dev/null
+  cmake --build "$obra/build" -j "$trabajos" >/dev/null
+  cmake --install "$obra/build" >/dev/null
+  touch "$prefijo/.libmariadb"
+}
+
+construye_qt() {
+  [[ -e "$prefijo/.qtbase" ]] && return
+  local carpeta="qt6-base-${qt_version%-*}"
+  trae_fuente qt6-base "$qt_version" "$carpeta"
+  local obra="$cache/obra/qtbase"
+  rm -rf "$obra"
+  mkdir -p "$obra"
+  # Only what the programs use. Debian's source lacks the tablet and accessibility
+  # bridges of Windows; without Direct2D, DirectWrite 3 does not link.
+  local sin=() f
+  for f in dbus network xml printsupport opengl sql_sqlite sql_odbc sql_psql sql_db2 sql_ibase \
+           sql_oci concurrent tabletevent direct2d directwrite3 accessibility pkg_config \
+           system_zlib system_pcre2 system_png system_jpeg system_harfbuzz system_freetype; do
+    sin+=("-DFEATURE_$f=OFF")
+  done
+  PKG_CONFIG_LIBDIR=/nonexistent cmake -S "$fuentes/$carpeta" -B "$obra" -G Ninja -Wno-dev \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefijo" -DBUILD_SHARED_LIBS=ON \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+    -DFEATURE_sql_mysql=ON -DMySQL_INCLUDE_DIR="$prefijo/include/mariadb" \
+    -DMySQL_LIBRARY="$prefijo/lib/mariadb/liblibmariadb.dll.a" \
+    "${sin[@]}" >"$obra/configuracion.log"
+  cmake --build "$obra" -j "$trabajos"
+  cmake --install "$obra" >/dev/null
+  touch "$prefijo/.qtbase"
+}
+
+bibliotecas() {
+  [[ -e "$prefijo/.completo" ]] && return
+  mkdir -p "$prefijo"
+  local inicio=$SECONDS
+  construye_sodium
+  construye_mariadb
+  construye_qt
+  rm -rf "$cache/obra"
+  touch "$prefijo/.completo"
+  echo "Bibliotecas de Windows construidas en $((SECONDS - inicio)) s: $prefijo"
+}
+
+instala_paquetes
+bibliotecas
