@@ -11,9 +11,13 @@ paquetes=(
   fonts-dejavu-core qt6-translations-l10n
   poppler-utils
 )
-if [[ "${1:-}" == "--bench" ]]; then
-  paquetes+=(hyperfine time)
-fi
+case "${1:-}" in
+  --bench) paquetes+=(hyperfine time) ;;
+  # The Windows programs: cross-compilers, installer maker, wine to test them, and
+  # what building Debian's source packages takes.
+  --windows) paquetes+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+                        wine wine64 nsis dpkg-dev autoconf automake libtool make patch) ;;
+esac
 
 faltan=()
 for p in "${paquetes[@]}"; do

@@ -73,4 +73,6 @@ else
   tail -60 "$registroFuzz" >&2
   resultado=1
 fi
+# The Windows programs, built with mingw-w64 and tested under wine against the same server.
+bash scripts/pruebas-windows.sh || resultado=1
 exit $resultado

@@ -2,6 +2,7 @@
 # Builds the Windows programs on Debian with mingw-w64 and Debian's packages only:
 #   bash scripts/windows.sh              libraries (once), programs, folder and installer
 #   bash scripts/windows.sh --en-cache   exit status 0 when the libraries are already built
+#   bash scripts/windows.sh --prefijo    the folder of those libraries
 # The Windows libraries (Qt, MariaDB's client library, libsodium) are built from Debian's
 # source packages into a cache folder named by their versions, which later runs reuse:
 # $EXPIMP_WINDOWS_CACHE (default /var/cache/expimpventas-windows).
@@ -20,35 +21,15 @@ receta=1
 clave="qt6-base_${qt_version}+mariadb_${mariadb_version#*:}+libsodium_${sodium_version}+r${receta}"
 prefijo="$cache/$clave"
 
-if [[ "${1:-}" == "--en-cache" ]]; then
-  [[ -e "$prefijo/.completo" ]]
-  exit
-fi
+case "${1:-}" in
+  --en-cache) [[ -e "$prefijo/.completo" ]]; exit ;;
+  --prefijo) echo "$prefijo"; exit ;;
+esac
 
 compilacion="$raiz/build-windows"
 entrega="$compilacion/expimpventas"
 toolchain="$raiz/cmake/mingw-w64.cmake"
 export EXPIMP_WINDOWS_PREFIJO="$prefijo"
-
-paquetes=(
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
-  wine64 nsis dpkg-dev autoconf automake libtool make patch
-)
-
-instala_paquetes() {
-  local faltan=() p
-  for p in "${paquetes[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-      faltan+=("$p")
-    fi
-  done
-  ((${#faltan[@]} == 0)) && return
-  local sudo_cmd=()
-  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
-  echo "Instalando: ${faltan[*]}"
-  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${faltan[@]}"
-}
 
 # apt-get source through a sources list and lists folder of our own: the machine's own
 # apt configuration is left as it was.
@@ -118,6 +99,14 @@ construye_mariadb() {
     "${plugins[@]}" >/dev/null
   cmake --build "$obra/build" -j "$trabajos" >/dev/null
   cmake --install "$obra/build" >/dev/null
+  # Windows' build installs no pkg-config file; the project finds the library by one.
+  local version
+  version="$(sed -n 's/^SET(CPACK_PACKAGE_VERSION_\(MAJOR\|MINOR\|PATCH\) \([0-9]*\))/\2/p' \
+    "$obra/fuente/CMakeLists.txt" | paste -sd.)"
+  mkdir -p "$prefijo/lib/pkgconfig"
+  printf '%s\n' "prefix=$prefijo" 'libdir=${prefix}/lib/mariadb' 'includedir=${prefix}/include/mariadb' \
+    'Name: libmariadb' 'Description: MariaDB Connector/C' "Version: $version" \
+    'Libs: -L${libdir} -llibmariadb' 'Cflags: -I${includedir}' >"$prefijo/lib/pkgconfig/libmariadb.pc"
   touch "$prefijo/.libmariadb"
 }
 
@@ -160,5 +149,75 @@ bibliotecas() {
   echo "Bibliotecas de Windows construidas en $((SECONDS - inicio)) s: $prefijo"
 }
 
-instala_paquetes
+# Both programs and the tests, against the libraries above only.
+programas() {
+  local inicio=$SECONDS
+  # SimpleIni is one header; the compiler sees it alone, not the rest of /usr/include.
+  mkdir -p "$compilacion/simpleini"
+  cp /usr/include/SimpleIni.h "$compilacion/simpleini/"
+  export PKG_CONFIG_LIBDIR="$prefijo/lib/pkgconfig"
+  cmake -S "$raiz" -B "$compilacion" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DSIMPLEINI_INCLUDE_DIR="$compilacion/simpleini" >/dev/null
+  cmake --build "$compilacion" -j "$trabajos"
+  echo "Programas de Windows compilados en $((SECONDS - inicio)) s"
+}
+
+# The DLLs a program or library names that are ours to ship (not Windows' own).
+carpetas_dll=("$prefijo/bin" "$prefijo/lib/mariadb" "/usr/lib/gcc/$triple/$(
+  $triple-gcc-posix -dumpversion)" "/usr/$triple/lib")
+copia_dependencias() {
+  local pendientes=("$@") archivo dll carpeta
+  while ((${#pendientes[@]})); do
+    archivo=${pendientes[0]}
+    pendientes=("${pendientes[@]:1}")
+    for dll in $($triple-objdump -p "$archivo" | sed -n 's/^\s*DLL Name: //p'); do
+      [[ -e "$entrega/$dll" ]] && continue
+      for carpeta in "${carpetas_dll[@]}"; do
+        if [[ -e "$carpeta/$dll" ]]; then
+          cp "$carpeta/$dll" "$entrega/"
+          pendientes+=("$entrega/$dll")
+          break
+        fi
+      done
+    done
+  done
+}
+
+# The folder to ship: the programs, what they load, stripped.
+entrega_programas() {
+  rm -rf "$entrega"
+  mkdir -p "$entrega"/{platforms,sqldrivers,styles,translations}
+  cp "$compilacion/bin/expimpventas.exe" "$compilacion/bin/expimpventas-cli.exe" \
+     "$compilacion/bin/expimpventas.txt" "$entrega/"
+  cp "$prefijo/plugins/platforms/qwindows.dll" "$entrega/platforms/"
+  cp "$prefijo/plugins/sqldrivers/qsqlmysql.dll" "$entrega/sqldrivers/"
+  cp "$prefijo/plugins/styles/qwindowsvistastyle.dll" "$entrega/styles/"
+  cp /usr/share/qt6/translations/qtbase_es.qm "$entrega/translations/"
+  # Qt looks for its plugins and translations here, never at this machine's paths.
+  printf '[Paths]\r\nPrefix = .\r\nPlugins = .\r\nTranslations = translations\r\n' >"$entrega/qt.conf"
+  copia_dependencias "$entrega"/*.exe "$entrega"/*/*.dll
+  find "$entrega" -name '*.exe' -o -name '*.dll' | xargs $triple-strip --strip-unneeded
+}
+
+instalador() {
+  local version lista="$compilacion/desinstalacion.nsh"
+  version="$(sed -n 's/^project(expimpventas VERSION \([0-9.]*\).*/\1/p' "$raiz/CMakeLists.txt")"
+  salida="$compilacion/expimpventas-$version-instalador.exe"
+  # The uninstaller removes exactly the shipped files, folders last.
+  (
+    cd "$entrega"
+    find . -type f | sed 's#^\./##; s#/#\\#g; s#.*#  Delete "$INSTDIR\\&"#'
+    find . -mindepth 1 -depth -type d | sed 's#^\./##; s#/#\\#g; s#.*#  RMDir "$INSTDIR\\&"#'
+  ) >"$lista"
+  makensis -V2 -DVERSION="$version" -DENTREGA="$entrega" -DARCHIVOS="$lista" -DSALIDA="$salida" \
+    "$raiz/scripts/windows/instalador.nsi"
+  echo "Instalador: $salida"
+}
+
+bash "$raiz/scripts/instalar.sh" --windows
 bibliotecas
+programas
+entrega_programas
+instalador

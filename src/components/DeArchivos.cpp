@@ -44,9 +44,13 @@ bool DeArchivos::Copia(const QString &origen, const QString &destino)
         m_error = QStringLiteral("No existe el archivo %1").arg(origen);
         return false;
     }
-    if (QFileInfo::exists(destino) && !QFile::remove(destino)) {
-        m_error = QStringLiteral("No se puede reemplazar %1").arg(destino);
-        return false;
+    if (QFileInfo::exists(destino)) {
+        // A copy left read-only is still ours to replace; Windows deletes no read-only file.
+        QFile::setPermissions(destino, QFile::permissions(destino) | QFileDevice::WriteOwner);
+        if (!QFile::remove(destino)) {
+            m_error = QStringLiteral("No se puede reemplazar %1").arg(destino);
+            return false;
+        }
     }
     QFile fuente(origen);
     if (!fuente.copy(destino)) {

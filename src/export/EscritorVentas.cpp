@@ -3,7 +3,6 @@
 #include "BasesDD.h"
 #include "EscritorTransferencia.h"
 #include "EsquemaTabla.h"
-#include "FormasRegionales.h"
 #include "LecturaParalela.h"
 #include "ListaColumnas.h"
 #include "LoteVentas.h"
@@ -112,8 +111,6 @@ bool Exportacion::EscribeVentas(const QList<ClaveVenta> &ventas, AvisosExportaci
     // What the column lists wrote goes first.
     if (!m_escritor.Termina())
         return false;
-    // The patterns behind the regional forms are compiled here, before the threads use them.
-    FormasRegionales::FormatoFechaHora(m_region);
 
     LecturaParalela lectura(m_cnn, m_listas, ventas, lotes, m_region);
     lectura.Inicia(int(std::min<qsizetype>(std::clamp(QThread::idealThreadCount(), 1, kHilosLectura), lotes.size())));

@@ -2,9 +2,11 @@
 
 #include "FormaNumerica.h"
 
-#include <QRegularExpression>
+#include <QMutex>
 
-#include <optional>
+#include <algorithm>
+#include <atomic>
+#include <deque>
 
 namespace FormasRegionales {
 
@@ -19,39 +21,55 @@ QDate ConVentanaDeSiglo(const QDate &fecha, const QString &formato)
 }
 
 
-// Exports ask for a form once per value; work it out again only when the locale changes.
-QString Guardado(const QLocale &region, QString (*calcula)(const QLocale &), QLocale *ultima, QString *formato)
+// A run of one letter of a form, from `desde`.
+qsizetype FinDeTirada(const QString &formato, qsizetype desde)
 {
-    if (formato->isNull() || !(*ultima == region)) {
-        *ultima = region;
-        *formato = calcula(region);
-    }
-    return *formato;
+    qsizetype fin = desde;
+    while (fin < formato.size() && formato[fin] == formato[desde])
+        ++fin;
+    return fin;
 }
 
 // Numbers only, day and month with two digits, four-digit year: the date boxes'
 // masks need fixed widths, and a month or day name cannot be typed into them.
 QString CalculaFormatoFecha(const QLocale &region)
 {
-    QString formato = region.dateFormat(QLocale::ShortFormat);
-    static const QRegularExpression nombres(QStringLiteral("MMM|ddd"));
-    if (nombres.match(formato).hasMatch() || !formato.contains(QLatin1Char('d'))
-        || !formato.contains(QLatin1Char('M')) || !formato.contains(QLatin1Char('y')))
+    const QString formato = region.dateFormat(QLocale::ShortFormat);
+    if (formato.contains(QLatin1String("MMM")) || formato.contains(QLatin1String("ddd"))
+        || !formato.contains(QLatin1Char('d')) || !formato.contains(QLatin1Char('M'))
+        || !formato.contains(QLatin1Char('y')))
         return QStringLiteral("dd/MM/yyyy");
-    static const QRegularExpression dia(QStringLiteral("d+"));
-    static const QRegularExpression mes(QStringLiteral("M+"));
-    static const QRegularExpression anio(QStringLiteral("y+"));
-    formato.replace(dia, QStringLiteral("dd"));
-    formato.replace(mes, QStringLiteral("MM"));
-    formato.replace(anio, QStringLiteral("yyyy"));
-    return formato;
+    QString ancho;
+    for (qsizetype i = 0; i < formato.size();) {
+        const qsizetype fin = FinDeTirada(formato, i);
+        switch (formato[i].unicode()) {
+        case u'd': ancho += QLatin1String("dd"); break;
+        case u'M': ancho += QLatin1String("MM"); break;
+        case u'y': ancho += QLatin1String("yyyy"); break;
+        default: ancho += QStringView(formato).sliced(i, fin - i);
+        }
+        i = fin;
+    }
+    return ancho;
 }
 
 QString CalculaFormatoHora(const QLocale &region)
 {
-    QString formato = region.timeFormat(QLocale::ShortFormat);
-    static const QRegularExpression zona(QStringLiteral("\\s*t+"));
-    formato.remove(zona);
+    const QString propio = region.timeFormat(QLocale::ShortFormat);
+    // Without the time zone ("t"), and the blanks before it.
+    QString formato;
+    for (qsizetype i = 0; i < propio.size();) {
+        qsizetype fin = i;
+        while (fin < propio.size() && propio[fin].isSpace())
+            ++fin;
+        if (fin < propio.size() && propio[fin] == QLatin1Char('t')) {
+            i = FinDeTirada(propio, fin);
+            continue;
+        }
+        fin = std::max(fin, i + 1);
+        formato += QStringView(propio).sliced(i, fin - i);
+        i = fin;
+    }
     if (!formato.contains(QLatin1Char('s'))) {
         const qsizetype minutos = formato.lastIndexOf(QLatin1Char('m'));
         if (minutos >= 0)
@@ -62,53 +80,51 @@ QString CalculaFormatoHora(const QLocale &region)
     return formato.trimmed();
 }
 
-} // namespace
-
-QString FormatoFecha(const QLocale &region)
-{
-    thread_local QLocale ultima;
-    thread_local QString formato;
-    return Guardado(region, CalculaFormatoFecha, &ultima, &formato);
-}
-
-QString FormatoHora(const QLocale &region)
-{
-    thread_local QLocale ultima;
-    thread_local QString formato;
-    return Guardado(region, CalculaFormatoHora, &ultima, &formato);
-}
-
-QString FormatoFechaHora(const QLocale &region)
-{
-    return FormatoFecha(region) + QLatin1Char(' ') + FormatoHora(region);
-}
-
-namespace {
-
-// What a region's values need, worked out once per thread and region: asked for
-// at every value an export writes and an import reads.
+// What a region's values need: asked for at every value an export writes and an
+// import reads, by the export's reading threads too.
 struct FormasDeRegion
 {
     QLocale region;
+    QString formatoFecha;
+    QString formatoHora;
     QString punto;   // the decimal separator
     FormaNumerica fecha;
     FormaNumerica hora;
     FormaNumerica fechaHora;
 };
 
+FormasDeRegion CalculaFormas(const QLocale &region)
+{
+    const QString formatoFecha = CalculaFormatoFecha(region);
+    const QString formatoHora = CalculaFormatoHora(region);
+    const QString formatoFechaHora = formatoFecha + QLatin1Char(' ') + formatoHora;
+    // Other digits than 0-9 are left to Qt, both ways.
+    const bool cifrasLatinas = region.zeroDigit() == QLatin1String("0");
+    const auto forma = [&](const QString &texto, bool conFecha, bool conHora) {
+        return cifrasLatinas ? FormaNumerica(texto, conFecha, conHora) : FormaNumerica();
+    };
+    return FormasDeRegion{region, formatoFecha, formatoHora, region.decimalPoint(),
+                          forma(formatoFecha, true, false), forma(formatoHora, false, true),
+                          forma(formatoFechaHora, true, true)};
+}
+
+// Worked out once per region for the whole program and never changed, so any thread
+// reads them without a lock. Not kept per thread: with the emulated thread storage of
+// mingw-w64, an object with a destructor in a thread's storage crashes the program
+// when that thread ends.
 const FormasDeRegion &Formas(const QLocale &region)
 {
-    thread_local std::optional<FormasDeRegion> formas;
-    if (!formas || !(formas->region == region)) {
-        // Other digits than 0-9 are left to Qt, both ways.
-        const bool cifrasLatinas = region.zeroDigit() == QLatin1String("0");
-        const auto forma = [&](const QString &texto, bool conFecha, bool conHora) {
-            return cifrasLatinas ? FormaNumerica(texto, conFecha, conHora) : FormaNumerica();
-        };
-        formas = FormasDeRegion{region, region.decimalPoint(), forma(FormatoFecha(region), true, false),
-                                forma(FormatoHora(region), false, true), forma(FormatoFechaHora(region), true, true)};
-    }
-    return *formas;
+    static std::atomic<const FormasDeRegion *> ultimas{nullptr};
+    if (const FormasDeRegion *f = ultimas.load(std::memory_order_acquire); f && f->region == region)
+        return *f;
+    static QMutex candado;
+    static std::deque<FormasDeRegion> todas;   // a deque keeps its elements where they are
+    const QMutexLocker cerrado(&candado);
+    auto f = std::find_if(todas.begin(), todas.end(), [&](const FormasDeRegion &f) { return f.region == region; });
+    if (f == todas.end())
+        f = todas.insert(todas.end(), CalculaFormas(region));
+    ultimas.store(&*f, std::memory_order_release);
+    return *f;
 }
 
 QDate FechaDe(const FormaNumerica::Campos &c)
@@ -130,6 +146,21 @@ QDate FechaFija(QStringView texto, const QLocale &region)
 }
 
 } // namespace
+
+QString FormatoFecha(const QLocale &region)
+{
+    return Formas(region).formatoFecha;
+}
+
+QString FormatoHora(const QLocale &region)
+{
+    return Formas(region).formatoHora;
+}
+
+QString FormatoFechaHora(const QLocale &region)
+{
+    return FormatoFecha(region) + QLatin1Char(' ') + FormatoHora(region);
+}
 
 QString PuntoDecimal(const QLocale &region)
 {

@@ -17,7 +17,7 @@ QString FormatoHora(const QLocale &region = QLocale());
 // Date, a blank, time.
 QString FormatoFechaHora(const QLocale &region = QLocale());
 
-// The decimal separator, asked of the locale once per thread and locale.
+// The decimal separator, asked of the locale once per locale.
 QString PuntoDecimal(const QLocale &region = QLocale());
 
 QString TextoFecha(const QDate &fecha, const QLocale &region = QLocale());
