@@ -120,7 +120,7 @@ construye_qt() {
   # Only what the programs use. Debian's source lacks the tablet and accessibility
   # bridges of Windows; without Direct2D, DirectWrite 3 does not link.
   local sin=() f
-  for f in dbus network xml printsupport opengl sql_sqlite sql_odbc sql_psql sql_db2 sql_ibase \
+  for f in dbus network xml printsupport sql_sqlite sql_odbc sql_psql sql_db2 sql_ibase \
            sql_oci concurrent tabletevent direct2d directwrite3 accessibility pkg_config \
            system_zlib system_pcre2 system_png system_jpeg system_harfbuzz system_freetype; do
     sin+=("-DFEATURE_$f=OFF")
