@@ -27,7 +27,7 @@ inicio=$SECONDS
 # A wine prefix of its own, made anew: the tests see no one's Windows files.
 export WINEPREFIX="$compilacion/wine"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-export LC_ALL=es_MX.UTF-8
+export LANG=es_MX.UTF-8
 wineserver -k 2>/dev/null || true
 rm -rf "$WINEPREFIX"
 wineboot -i >/dev/null 2>&1 || { echo "wine no pudo preparar $WINEPREFIX" >&2; exit 1; }
@@ -35,6 +35,8 @@ trap 'wineserver -k 2>/dev/null' EXIT
 c="$WINEPREFIX/drive_c"
 
 fallas=0
+# A path of this machine as the programs under wine see it.
+ventanas() { printf 'Z:%s' "${1//\//\\}"; }
 falla() { echo "FALLA (Windows): $*" >&2; fallas=$((fallas + 1)); }
 
 # Installed silently where a user would.
@@ -64,7 +66,7 @@ usa_base() {
   printf '[Configuración]\r\nRuta de Nodrix Central=C:\\nodrixcentral\r\nBase de datos a usar=%s\r\n' "$1" \
     >"$programa/expimpventas.ini"
 }
-cli() { wine 'C:\expimpventas\expimpventas-cli.exe' "$@"; }
+cli() { wine 'C:\expimpventas\expimpventas-cli.exe' "$@" 2>>"$trabajo/linea-ordenes.log"; }
 campo() { python3 -c 'import json,sys; print(json.load(sys.stdin)[sys.argv[1]])' "$1"; }
 
 trabajo="$compilacion/pruebas"
@@ -83,7 +85,8 @@ mkdir -p "$trabajo/linux/nodrix"
 cp "$linux/bin/expimpventas-cli" "$trabajo/linux/"
 printf '[Configuración]\nRuta de Nodrix Central=%s\nBase de datos a usar=windows_origen\n' "$trabajo/linux/nodrix" \
   >"$trabajo/linux/expimpventas.ini"
-cp "$c/nodrixcentral/nodrixcentral.ini" "$trabajo/linux/nodrix/"
+printf '[Conexion]\nMySQLServer=127.0.0.1\nMySQLPuerto=%s\nMySQLUsuario=\nMySQLPassword=\n' "$puerto" \
+  >"$trabajo/linux/nodrix/nodrixcentral.ini"
 XDG_CONFIG_HOME="$trabajo/linux/config" "$trabajo/linux/expimpventas-cli" exportar "$trabajo/linux/ventas.qrx" \
   --desde 2026-09-01 --hasta 2026-11-30 --si >/dev/null || falla "la exportación de Linux terminó con error"
 cmp -s "$c/ventas.qrx" "$trabajo/linux/ventas.qrx" || falla "el archivo de Windows no es igual al de Linux"
@@ -110,8 +113,11 @@ fi
   || falla "la segunda importación cambió la base"
 [[ -e "$programa/Temporal131008.txt" ]] && falla "quedó la copia de trabajo junto al programa"
 
-# The window program starts and keeps running until it is closed.
-timeout 30 wine 'C:\expimpventas\expimpventas.exe' -platform offscreen
+# The window program starts and keeps running until it is closed (drawn off screen by
+# the plugin of the libraries' folder: the installed one needs a display).
+prefijo="$(bash scripts/windows.sh --prefijo)"
+timeout 30 wine 'C:\expimpventas\expimpventas.exe' -platformpluginpath "Z:${prefijo//\//\\}\\plugins\\platforms" \
+  -platform offscreen
 [[ $? == 124 ]] || falla "el programa de ventanas no siguió abierto"
 
 # Uninstalling keeps the users' settings.
@@ -124,20 +130,30 @@ inicio=$SECONDS
 # The test programs where they were built, with the libraries found through WINEPATH
 # (Qt's plugins then come from beside its own libraries). Those listed in
 # EXPIMP_WINDOWS_SOLO_LINUX run on Linux only.
-prefijo="$(bash scripts/windows.sh --prefijo)"
 rutas=("$prefijo/bin" "$prefijo/lib/mariadb" "/usr/lib/gcc/x86_64-w64-mingw32/$(x86_64-w64-mingw32-gcc-posix -dumpversion)"
   /usr/x86_64-w64-mingw32/lib)
-WINEPATH="$(for r in "${rutas[@]}"; do printf 'Z:%s;' "${r//\//\\}"; done)"
+WINEPATH="$(for r in "${rutas[@]}"; do ventanas "$r"; printf ';'; done)"
 export WINEPATH
 solo_linux=" ${EXPIMP_WINDOWS_SOLO_LINUX:-} "
 for exe in "$compilacion"/bin/prueba_*.exe; do
   nombre="$(basename "$exe" .exe)"
   [[ "$solo_linux" == *" $nombre "* ]] && continue
-  if ! (cd "$trabajo" && timeout 900 wine "$exe" -platform offscreen >"$trabajo/$nombre.log" 2>&1); then
-    tail -30 "$trabajo/$nombre.log" >&2
+  argumentos=()
+  # Wine passes no QT_* variables: the window tests are told their platform.
+  if x86_64-w64-mingw32-objdump -p "$exe" | grep -q 'DLL Name: Qt6Gui.dll'; then
+    argumentos=(-platform offscreen)
+  fi
+  # The results to a file: under wine a test program's standard output stays empty.
+  argumentos+=(-o "$(ventanas "$trabajo/$nombre.txt"),txt")
+  if ! (cd "$trabajo" && timeout 900 wine "$exe" "${argumentos[@]}" >"$trabajo/$nombre.log" 2>&1); then
+    grep -hv '^PASS\|^QDEBUG\|^QINFO' "$trabajo/$nombre.txt" "$trabajo/$nombre.log" 2>/dev/null | tail -30 >&2
     falla "$nombre"
   fi
 done
 echo "Pruebas bajo wine: $((SECONDS - inicio)) s"
 
+if ((fallas)) && [[ -s "$trabajo/linea-ordenes.log" ]]; then
+  echo "Mensajes de la línea de órdenes bajo wine:" >&2
+  tail -n 20 "$trabajo/linea-ordenes.log" >&2
+fi
 ((fallas == 0))

@@ -152,14 +152,10 @@ bibliotecas() {
 # Both programs and the tests, against the libraries above only.
 programas() {
   local inicio=$SECONDS
-  # SimpleIni is one header; the compiler sees it alone, not the rest of /usr/include.
-  mkdir -p "$compilacion/simpleini"
-  cp /usr/include/SimpleIni.h "$compilacion/simpleini/"
   export PKG_CONFIG_LIBDIR="$prefijo/lib/pkgconfig"
   cmake -S "$raiz" -B "$compilacion" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH=/usr \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DSIMPLEINI_INCLUDE_DIR="$compilacion/simpleini" >/dev/null
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >/dev/null
   cmake --build "$compilacion" -j "$trabajos"
   echo "Programas de Windows compilados en $((SECONDS - inicio)) s"
 }

@@ -1,6 +1,7 @@
 ; Installer of the Windows programs. scripts/windows.sh runs it:
 ;   makensis -DVERSION=x.y.z -DENTREGA=<folder to ship> -DARCHIVOS=<list of removals> -DSALIDA=<installer>
-Unicode true
+; 64-bit, like the programs.
+Target amd64-unicode
 !include "MUI2.nsh"
 
 Name "expimpventas ${VERSION}"
