@@ -13,16 +13,21 @@ cache="${EXPIMP_WINDOWS_CACHE:-/var/cache/expimpventas-windows}"
 trabajos="${EXPIMP_WINDOWS_TRABAJOS:-8}"
 triple=x86_64-w64-mingw32
 
-# Debian source packages (bookworm). A new version or recipe gives a new cache folder.
+# Debian source packages (bookworm). A new version gives a new cache folder; a library
+# whose recipe changed (its revision below) is built again into the same folder.
 qt_version=6.4.2+dfsg-10
 mariadb_version=1:10.11.18-0+deb12u1
 sodium_version=1.0.18-1+deb12u1
-receta=1
-clave="qt6-base_${qt_version}+mariadb_${mariadb_version#*:}+libsodium_${sodium_version}+r${receta}"
+hechas=(.libsodium-1 .libmariadb-2 .qtbase-1)
+clave="qt6-base_${qt_version}+mariadb_${mariadb_version#*:}+libsodium_${sodium_version}"
 prefijo="$cache/$clave"
+completas() {
+  local h
+  for h in "${hechas[@]}"; do [[ -e "$prefijo/$h" ]] || return 1; done
+}
 
 case "${1:-}" in
-  --en-cache) [[ -e "$prefijo/.completo" ]]; exit ;;
+  --en-cache) completas; exit ;;
   --prefijo) echo "$prefijo"; exit ;;
 esac
 
@@ -56,7 +61,7 @@ trae_fuente() {  # package version folder
 }
 
 construye_sodium() {
-  [[ -e "$prefijo/.libsodium" ]] && return
+  [[ -e "$prefijo/${hechas[0]}" ]] && return
   trae_fuente libsodium "$sodium_version" "libsodium-${sodium_version%-*}"
   local obra="$cache/obra/libsodium"
   rm -rf "$obra"
@@ -70,11 +75,11 @@ construye_sodium() {
     make -s -j "$trabajos"
     make -s install
   )
-  touch "$prefijo/.libsodium"
+  touch "$prefijo/${hechas[0]}"
 }
 
 construye_mariadb() {
-  [[ -e "$prefijo/.libmariadb" ]] && return
+  [[ -e "$prefijo/${hechas[1]}" ]] && return
   local carpeta="mariadb-${mariadb_version#*:}"
   carpeta="${carpeta%-*}"
   trae_fuente mariadb "$mariadb_version" "$carpeta"
@@ -82,8 +87,9 @@ construye_mariadb() {
   rm -rf "$obra"
   mkdir -p "$obra"
   cp -a "$fuentes/$carpeta/libmariadb" "$obra/fuente"
-  # 3.3.19 resets the length of date and time results when they are bound, so Qt's
-  # driver reads every date as invalid.
+  # 3.3.19 sets the length of date and time results to 0 when they are bound and
+  # after a NULL, and no longer back when a value is read: Qt's driver then reads
+  # every date (or every one after a NULL) as invalid.
   patch -d "$obra/fuente" -p1 -s <"$raiz/scripts/windows/libmariadb-longitud-fechas.patch"
   # Authentication plugins inside the library: a loose plugin would be looked for at a
   # path of this machine.
@@ -107,11 +113,11 @@ construye_mariadb() {
   printf '%s\n' "prefix=$prefijo" 'libdir=${prefix}/lib/mariadb' 'includedir=${prefix}/include/mariadb' \
     'Name: libmariadb' 'Description: MariaDB Connector/C' "Version: $version" \
     'Libs: -L${libdir} -llibmariadb' 'Cflags: -I${includedir}' >"$prefijo/lib/pkgconfig/libmariadb.pc"
-  touch "$prefijo/.libmariadb"
+  touch "$prefijo/${hechas[1]}"
 }
 
 construye_qt() {
-  [[ -e "$prefijo/.qtbase" ]] && return
+  [[ -e "$prefijo/${hechas[2]}" ]] && return
   local carpeta="qt6-base-${qt_version%-*}"
   trae_fuente qt6-base "$qt_version" "$carpeta"
   local obra="$cache/obra/qtbase"
@@ -134,18 +140,17 @@ construye_qt() {
     "${sin[@]}" >"$obra/configuracion.log"
   cmake --build "$obra" -j "$trabajos"
   cmake --install "$obra" >/dev/null
-  touch "$prefijo/.qtbase"
+  touch "$prefijo/${hechas[2]}"
 }
 
 bibliotecas() {
-  [[ -e "$prefijo/.completo" ]] && return
+  completas && return
   mkdir -p "$prefijo"
   local inicio=$SECONDS
   construye_sodium
   construye_mariadb
   construye_qt
   rm -rf "$cache/obra"
-  touch "$prefijo/.completo"
   echo "Bibliotecas de Windows construidas en $((SECONDS - inicio)) s: $prefijo"
 }
 

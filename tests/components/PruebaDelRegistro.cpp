@@ -39,7 +39,9 @@ void PruebaDelRegistro::CarpetaSinAlmacen_data()
     QTest::newRow("carpeta que no existe") << "no existe" << "";
     QTest::newRow("ruta vacía") << "*" << "";
     QTest::newRow("solo blancos") << "*" << "   ";
+#if !defined(Q_OS_WIN)
     QTest::newRow("ruta de Windows en otro sistema") << "*" << "C:\\nodrixcentral";
+#endif
     QTest::newRow("el almacén es una carpeta") << "con carpeta" << "";
 }
 
