@@ -7,15 +7,14 @@
 # Non-zero on any failure; zero, saying so, when the part is skipped.
 set -uo pipefail
 
-raiz="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$raiz"
-puerto="${EXPIMP_PRUEBAS_PUERTO:?falta EXPIMP_PRUEBAS_PUERTO}"
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+raiz="$PWD"
 compilacion="$raiz/build-windows"
-linux="$raiz/build"
-nucleos="$(nproc 2>/dev/null || echo 2)"
+linux="$raiz/build"   # the Linux programs, built by scripts/pruebas.sh
+puerto="${EXPIMP_PRUEBAS_PUERTO:?falta EXPIMP_PRUEBAS_PUERTO}"
 
-if ! bash scripts/windows.sh --en-cache && ((nucleos < 8)); then
-  echo "Se omitió la parte de Windows: sus bibliotecas no están construidas y con $nucleos" \
+if ! bash scripts/windows.sh --en-cache && (($(nproc) < 8)); then
+  echo "Se omitió la parte de Windows: sus bibliotecas no están construidas y con $(nproc)" \
        "núcleos no se construyen a tiempo (construirlas una vez: bash scripts/windows.sh)."
   exit 0
 fi
