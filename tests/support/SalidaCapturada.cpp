@@ -4,11 +4,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #ifdef _WIN32
-#include <io.h>
-#define dup _dup
-#define dup2 _dup2
-#define close _close
-#define open _open
+#include <io.h>   // dup, dup2, open and close under their POSIX names
 #else
 #include <unistd.h>
 #endif
