@@ -143,10 +143,14 @@ export WINEPATH
 # (prueba_uso_linea_ordenes, prueba_transferencia_linea_ordenes,
 # prueba_importacion_simultanea, prueba_configuracion); the child program's per-account
 # key outside the test's folder (prueba_credenciales_linea_ordenes); a due date read as
-# missing (prueba_secretos).
+# missing (prueba_secretos); Qt's Spanish translation looked for beside the libraries
+# (prueba_dialogo_archivo); texts of the report and the status bar as drawn under wine
+# (prueba_marco_exportar, prueba_revision_informe); a program without windows that links
+# the window libraries, so it refuses -platform (prueba_linea_ordenes_en_proceso).
 solo_linux=" prueba_fallas_servidor prueba_archivos_hostiles prueba_uso_linea_ordenes
   prueba_transferencia_linea_ordenes prueba_importacion_simultanea prueba_configuracion
-  prueba_credenciales_linea_ordenes prueba_secretos ${EXPIMP_WINDOWS_SOLO_LINUX:-} "
+  prueba_credenciales_linea_ordenes prueba_secretos prueba_dialogo_archivo prueba_marco_exportar
+  prueba_revision_informe prueba_linea_ordenes_en_proceso ${EXPIMP_WINDOWS_SOLO_LINUX:-} "
 solo_linux="$(echo $solo_linux)"
 solo_linux=" $solo_linux "
 for exe in "$compilacion"/bin/prueba_*.exe; do
