@@ -1,6 +1,7 @@
 #include "ContabilizacionCuentas.h"
 
 #include "ActualizacionPorLotes.h"
+#include "FallasServidor.h"
 #include "Utilerias.h"
 
 #include <QTime>
@@ -96,6 +97,10 @@ bool PasoCuentas::RecalculaGrupo(const QList<const Pendiente *> &grupo)
         ids << pendiente->id;
     if (RecalculaEdoCta(ids, kEdoCta, kSaldos))
         return true;
+    // A deadlock or a lost connection is no customer's: the server may have rolled
+    // the run back, and the run must learn it from the failure itself.
+    if (!FallaDeLaVenta(m_cnn))
+        return false;
     // Bringing balances up to date again does no harm: one customer at a time tells whose sale failed.
     const QString motivo = m_error;
     for (const Pendiente *pendiente : grupo) {

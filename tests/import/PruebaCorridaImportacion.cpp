@@ -45,6 +45,7 @@ private Q_SLOTS:
     void SaldosSinLlaveUnica();
     void TablasSinTransacciones();
     void BloqueoQueSeLibera();
+    void InterbloqueoConOtraConexion();
 
 private:
     QString Ruta(const QString &nombre) const { return m_carpeta->filePath(nombre); }
@@ -649,6 +650,93 @@ void PruebaCorridaImportacion::BloqueoQueSeLibera()
     QVERIFY2(hecha, qPrintable(error));
     QCOMPARE(resultado.importadas, 1);
     QCOMPARE(m_base->Cuenta(QStringLiteral("facturas"), QStringLiteral("FolioPago IS NOT NULL")), 1);
+}
+
+// A second connection holds the customer's balance row, then, once the import waits
+// for it, asks for the sale the import has just stored: the server breaks the
+// deadlock by rolling the import back (the lighter of the two), and the import runs
+// again by itself and stores the sale once.
+void PruebaCorridaImportacion::InterbloqueoConOtraConexion()
+{
+    QVERIFY(m_base->Ejecuta(QStringLiteral("INSERT INTO saldoscli (Clave, Saldo) VALUES ('C001', 0)")));
+    QVERIFY(m_base->Ejecuta(QStringLiteral("CREATE TABLE relleno (n INT) ENGINE=InnoDB")));
+    const qlonglong idImportacion = m_base->Valor(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+    const auto interbloqueos = [this] {
+        return m_base->Filas(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Innodb_deadlocks'")).value(0).value(1).toLongLong();
+    };
+    const qlonglong antes = interbloqueos();
+    struct Otra
+    {
+        QString error;
+        bool pidioLaVenta = false;
+        int ventasVistas = -1;
+    } otra;
+    std::promise<void> tomada;
+    std::future<void> yaTomada = tomada.get_future();
+    const QString origen = m_base->NombreConexion();
+    std::thread hilo([&] {
+        const QString nombre = QStringLiteral("interbloqueo_de_otra_conexion");
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(origen, nombre);
+            QSqlQuery q(db);
+            const auto corre = [&](const QString &sql) {
+                if (otra.error.isEmpty() && !q.exec(sql))
+                    otra.error = sql + QStringLiteral(": ") + q.lastError().text();
+                return otra.error.isEmpty();
+            };
+            // Many rows of its own make it the heavier one, which the server keeps.
+            if (!db.open() || !db.transaction())
+                otra.error = db.lastError().text();
+            corre(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 20"));
+            corre(QStringLiteral("INSERT INTO relleno SELECT seq FROM seq_1_to_5000"));
+            corre(QStringLiteral("SELECT Saldo FROM saldoscli WHERE Clave = 'C001' FOR UPDATE"));
+            tomada.set_value();
+            // The import has stored the sale once it comes to the balances.
+            bool espera = false;
+            for (int vez = 0; vez < 1000 && !espera && corre(QStringLiteral(
+                     "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 "
+                     "AND INFO LIKE '%`saldoscli`%'").arg(idImportacion)); ++vez) {
+                espera = q.next() && q.value(0).toInt() == 1;
+                if (!espera)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (!espera && otra.error.isEmpty())
+                otra.error = QStringLiteral("la importación nunca esperó el saldo del cliente");
+            if (espera && corre(QStringLiteral("SELECT Factura FROM facturas WHERE Serie = 'A' AND Factura = 1 FOR UPDATE"))) {
+                otra.pidioLaVenta = true;
+                otra.ventasVistas = q.size();
+            }
+            db.rollback();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(nombre);
+    });
+    yaTomada.wait();
+    QVERIFY(m_base->Ejecuta(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 20")));
+    ArchivoVentas archivo(m_base->Conexion());
+    archivo.Seccion(QStringLiteral("facturas"))
+        .Venta(ArchivoVentas::VentaCredito(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("2")))
+        .Detalle(ArchivoVentas::Partida(QStringLiteral("1")));
+    ResultadoImportacion resultado;
+    QString error;
+    const bool hecha = Importa(archivo, &resultado, nullptr, &error);
+    hilo.join();
+    QVERIFY(m_base->Ejecuta(QStringLiteral("SET SESSION innodb_lock_wait_timeout = DEFAULT")));
+    QVERIFY2(otra.error.isEmpty(), qPrintable(otra.error));
+    // The other connection got the sale's row only because the import was rolled back.
+    QVERIFY(otra.pidioLaVenta);
+    QCOMPARE(otra.ventasVistas, 0);
+    QVERIFY(interbloqueos() > antes);
+    QVERIFY2(hecha, qPrintable(error));
+    QCOMPARE(resultado.importadas, 1);
+    QCOMPARE(m_base->Cuenta(QStringLiteral("facturas")), 1);
+    QCOMPARE(m_base->Cuenta(QStringLiteral("facturas"), QStringLiteral("Serie = 'A' AND Factura = 1 AND FolioPago IS NOT NULL")), 1);
+    QCOMPARE(m_base->Cuenta(QStringLiteral("edoctacli")), 1);
+    QCOMPARE(m_base->Cuenta(QStringLiteral("cxc")), 2);
+    QCOMPARE(m_base->Cuenta(QStringLiteral("clientes")), 1);
+    QCOMPARE(m_base->Filas(QStringLiteral("SELECT Clave, CAST(Saldo AS CHAR) FROM saldoscli")),
+             (QList<QVariantList>{{QStringLiteral("C001"), QStringLiteral("116.00")}}));
+    QCOMPARE(m_base->Cuenta(QStringLiteral("relleno")), 0);
 }
 
 QTEST_GUILESS_MAIN(PruebaCorridaImportacion)
