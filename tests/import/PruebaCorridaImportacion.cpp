@@ -714,9 +714,7 @@ void PruebaCorridaImportacion::InterbloqueoConOtraConexion()
     yaTomada.wait();
     QVERIFY(m_base->Ejecuta(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 20")));
     ArchivoVentas archivo(m_base->Conexion());
-    archivo.Seccion(QStringLiteral("facturas"))
-        .Venta(ArchivoVentas::VentaCredito(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("2")))
-        .Detalle(ArchivoVentas::Partida(QStringLiteral("1")));
+    archivo.Seccion(QStringLiteral("facturas")).Venta(ArchivoVentas::VentaCredito(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("2")));
     ResultadoImportacion resultado;
     QString error;
     const bool hecha = Importa(archivo, &resultado, nullptr, &error);
