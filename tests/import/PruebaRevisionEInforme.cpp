@@ -109,16 +109,7 @@ void PruebaRevisionEInforme::cleanupTestCase()
 
 void PruebaRevisionEInforme::init()
 {
-    QSqlDatabase db = m_base->Conexion();
-    QSqlQuery tablas(db);
-    QVERIFY(tablas.exec(QStringLiteral("SHOW TABLES")));
-    QStringList nombres;
-    while (tablas.next())
-        nombres << QStringLiteral("`%1`").arg(tablas.value(0).toString());
-    if (!nombres.isEmpty())
-        QVERIFY(m_base->Ejecuta(QStringLiteral("DROP TABLE ") + nombres.join(QLatin1Char(','))));
-    QString error;
-    QVERIFY2(SoportePruebas::CargaScript(db, QStringLiteral(EXPIMP_SQL_DIR "/esquema.sql"), &error), qPrintable(error));
+    QVERIFY(m_base->Reinicia());
 
     m_programa = std::make_unique<ProgramaDePrueba>(m_base->Nombre());
     m_carpeta = std::make_unique<QTemporaryDir>();

@@ -116,6 +116,25 @@ BaseDePrueba::BaseDePrueba(const QString &nombreBase, bool conEsquema)
     }
 }
 
+bool BaseDePrueba::Reinicia() const
+{
+    QSqlDatabase db = Conexion();
+    QSqlQuery tablas(db);
+    if (!tablas.exec(QStringLiteral("SHOW TABLES")))
+        return false;
+    QStringList nombres;
+    while (tablas.next())
+        nombres << QStringLiteral("`%1`").arg(tablas.value(0).toString());
+    if (!nombres.isEmpty() && !Ejecuta(QStringLiteral("DROP TABLE ") + nombres.join(QLatin1Char(','))))
+        return false;
+    QString error;
+    if (!SoportePruebas::CargaScript(db, QStringLiteral(EXPIMP_SQL_DIR "/esquema.sql"), &error)) {
+        qWarning("esquema.sql: %s", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
 BaseDePrueba::~BaseDePrueba()
 {
     {

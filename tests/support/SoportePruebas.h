@@ -49,6 +49,8 @@ public:
     QVariant Inserta(const QString &tabla, const QVariantMap &columnas) const;
     qlonglong Cuenta(const QString &tabla, const QString &condicion = QString()) const;
     QList<QVariantList> Filas(const QString &sql, const QVariantList &valores = {}) const;
+    // Every table dropped and the schema loaded again: a fresh destination for each test.
+    bool Reinicia() const;
 
 private:
     QString m_nombre;
