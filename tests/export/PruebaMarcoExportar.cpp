@@ -1,5 +1,6 @@
 // The export frame as the user drives it: the grid a search fills, the marks, the
 // messages, the file dialog and the file the marked rows give.
+#include "MarcoDePrueba.h"
 #include "ProgramaDePrueba.h"
 #include "SoportePruebas.h"
 #include "VentasDePrueba.h"
@@ -56,9 +57,12 @@ QList<Mensaje> Mensajes()
 
 } // namespace
 
-class PruebaMarcoExportar : public QObject
+class PruebaMarcoExportar : public QObject, public MarcoDePrueba
 {
     Q_OBJECT
+
+public:
+    PruebaMarcoExportar() : MarcoDePrueba(0) {}
 
 private Q_SLOTS:
     void initTestCase();
@@ -94,19 +98,12 @@ private Q_SLOTS:
 private:
     void Busca(bool facturas, bool remisiones, const QString &desde, const QString &hasta, const QString &cliente);
     QStringList Renglones(int columnas = 3) const;
-    QString Ruta(const QString &nombre) const { return QDir(m_carpeta->path()).filePath(nombre); }
-
-    std::unique_ptr<BaseDePrueba> m_base;
-    std::unique_ptr<ProgramaDePrueba> m_programa;
-    std::unique_ptr<frmInicial> m_ventana;
-    std::unique_ptr<QTemporaryDir> m_carpeta;
     qint32 m_conPartidas = 0;
 };
 
 void PruebaMarcoExportar::initTestCase()
 {
-    SoportePruebas::FijaRegion();
-    m_base = std::make_unique<BaseDePrueba>(QStringLiteral("prueba_marco_exportar"));
+    CreaBase(QStringLiteral("prueba_marco_exportar"));
     // Five invoices and two delivery notes in October 2013; other months hold the
     // rows that single tests change.
     for (int numero = 1; numero <= 5; ++numero) {
@@ -141,16 +138,12 @@ void PruebaMarcoExportar::cleanupTestCase()
 
 void PruebaMarcoExportar::init()
 {
-    m_programa = std::make_unique<ProgramaDePrueba>(m_base->Nombre());
-    m_carpeta = std::make_unique<QTemporaryDir>();
-    QVERIFY(ProgramaDePrueba::AbreEnMarco(m_ventana, 0));
+    Abre(false);
 }
 
 void PruebaMarcoExportar::cleanup()
 {
-    m_ventana.reset();
-    m_carpeta.reset();
-    m_programa.reset();
+    Cierra();
 }
 
 void PruebaMarcoExportar::Busca(bool facturas, bool remisiones, const QString &desde, const QString &hasta,

@@ -2,6 +2,7 @@
 // check and its messages, the confirmation, the run with its closing messages,
 // and what the window looks like after a failed run.
 #include "ArchivoVentas.h"
+#include "MarcoDePrueba.h"
 #include "ProgramaDePrueba.h"
 #include "SoportePruebas.h"
 
@@ -63,9 +64,12 @@ VentaLeida Venta(TipoVenta tipo, const QString &serie, const QString &numero, qi
 
 } // namespace
 
-class PruebaMarcoImportar : public QObject
+class PruebaMarcoImportar : public QObject, public MarcoDePrueba
 {
     Q_OBJECT
+
+public:
+    PruebaMarcoImportar() : MarcoDePrueba(1) {}
 
 private Q_SLOTS:
     void initTestCase();
@@ -89,7 +93,6 @@ private Q_SLOTS:
     void OtraCorridaNoHeredaRenglones();
 
 private:
-    QString Ruta(const QString &nombre) const { return QDir(m_carpeta->path()).filePath(nombre); }
     QString Copia() const
     {
         return QDir(QCoreApplication::applicationDirPath()).filePath(CorridaImportacion::NombreCopia());
@@ -100,17 +103,11 @@ private:
     QList<MsgBoxSkn::Registro> Mensajes() const { return MsgBoxSkn::Registrados(); }
     QStringList Columna(int c) const;
     void CompruebaVentanaLibre() const;
-
-    std::unique_ptr<BaseDePrueba> m_base;
-    std::unique_ptr<ProgramaDePrueba> m_programa;
-    std::unique_ptr<frmInicial> m_ventana;
-    std::unique_ptr<QTemporaryDir> m_carpeta;
 };
 
 void PruebaMarcoImportar::initTestCase()
 {
-    SoportePruebas::FijaRegion();
-    m_base = std::make_unique<BaseDePrueba>(QStringLiteral("prueba_marco_importar"));
+    CreaBase(QStringLiteral("prueba_marco_importar"));
 }
 
 void PruebaMarcoImportar::cleanupTestCase()
@@ -120,20 +117,14 @@ void PruebaMarcoImportar::cleanupTestCase()
 
 void PruebaMarcoImportar::init()
 {
-    QVERIFY(m_base->Reinicia());
-
-    m_programa = std::make_unique<ProgramaDePrueba>(m_base->Nombre());
-    m_carpeta = std::make_unique<QTemporaryDir>();
-    QVERIFY(ProgramaDePrueba::AbreEnMarco(m_ventana, 1));
+    Abre(true);
 }
 
 void PruebaMarcoImportar::cleanup()
 {
     for (frmOmitidos *omitidos : VentanasVisibles<frmOmitidos>())
         omitidos->close();
-    m_ventana.reset();
-    m_carpeta.reset();
-    m_programa.reset();
+    Cierra();
     QVERIFY(!QFile::exists(Copia()));
 }
 

@@ -3,6 +3,7 @@
 // the PDF report of the run read back as text.
 #include "ArchivoVentas.h"
 #include "HuellaBase.h"
+#include "MarcoDePrueba.h"
 #include "ProgramaDePrueba.h"
 #include "SoportePruebas.h"
 
@@ -66,9 +67,12 @@ private:
 
 } // namespace
 
-class PruebaRevisionEInforme : public QObject
+class PruebaRevisionEInforme : public QObject, public MarcoDePrueba
 {
     Q_OBJECT
+
+public:
+    PruebaRevisionEInforme() : MarcoDePrueba(1) {}
 
 private Q_SLOTS:
     void initTestCase();
@@ -82,24 +86,17 @@ private Q_SLOTS:
     void InformeDeLaImportacion();
 
 private:
-    QString Ruta(const QString &nombre) const { return QDir(m_carpeta->path()).filePath(nombre); }
     // Cash invoices A 15 and A 16 of customer C001, a credit delivery note R 7 of C002.
     QString ArchivoDeTres() const;
     QList<MsgBoxSkn::Registro> Mensajes() const { return MsgBoxSkn::Registrados(); }
     // Columns 0 to 7 of every row, and whether the row is red.
     QStringList Reja() const;
     void CierraOmitidos() const;
-
-    std::unique_ptr<BaseDePrueba> m_base;
-    std::unique_ptr<ProgramaDePrueba> m_programa;
-    std::unique_ptr<frmInicial> m_ventana;
-    std::unique_ptr<QTemporaryDir> m_carpeta;
 };
 
 void PruebaRevisionEInforme::initTestCase()
 {
-    SoportePruebas::FijaRegion();
-    m_base = std::make_unique<BaseDePrueba>(QStringLiteral("prueba_revision_informe"));
+    CreaBase(QStringLiteral("prueba_revision_informe"));
 }
 
 void PruebaRevisionEInforme::cleanupTestCase()
@@ -109,19 +106,13 @@ void PruebaRevisionEInforme::cleanupTestCase()
 
 void PruebaRevisionEInforme::init()
 {
-    QVERIFY(m_base->Reinicia());
-
-    m_programa = std::make_unique<ProgramaDePrueba>(m_base->Nombre());
-    m_carpeta = std::make_unique<QTemporaryDir>();
-    QVERIFY(ProgramaDePrueba::AbreEnMarco(m_ventana, 1));
+    Abre(true);
 }
 
 void PruebaRevisionEInforme::cleanup()
 {
     CierraOmitidos();
-    m_ventana.reset();
-    m_carpeta.reset();
-    m_programa.reset();
+    Cierra();
 }
 
 void PruebaRevisionEInforme::CierraOmitidos() const
