@@ -74,6 +74,27 @@ class PruebaMenuPrincipal : public QObject
 private:
     std::unique_ptr<BaseDePrueba> m_base;
 
+    // The INI is asked for by a double click on the window or from the logo's menu.
+    static void LasDosManerasDePedirElIni()
+    {
+        QTest::addColumn<bool>("porMenu");
+        QTest::newRow("doble click en la ventana") << false;
+        QTest::newRow("menú del logo") << true;
+    }
+
+    static void PideElIni(frmInicial &ventana, bool porMenu)
+    {
+        if (porMenu) {
+            QTest::mouseClick(ventana.imgLogoVentana, Qt::LeftButton);
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            menu->actions().at(1)->trigger();
+            menu->close();
+        } else {
+            QTest::mouseDClick(&ventana, Qt::LeftButton, Qt::NoModifier, QPoint(20, ventana.height() - 20));
+        }
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -430,12 +451,7 @@ private Q_SLOTS:
         QVERIFY(!programa.LeeIni(QStringLiteral("frmDescripcion"), QStringLiteral("Ancho")).isEmpty());
     }
 
-    void AbreElIniDesdeLaVentanaYElMenu_data()
-    {
-        QTest::addColumn<bool>("porMenu");
-        QTest::newRow("doble click en la ventana") << false;
-        QTest::newRow("menú del logo") << true;
-    }
+    void AbreElIniDesdeLaVentanaYElMenu_data() { LasDosManerasDePedirElIni(); }
 
     void AbreElIniDesdeLaVentanaYElMenu()
     {
@@ -446,15 +462,9 @@ private Q_SLOTS:
         frmInicial ventana;
         QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
 
-        if (porMenu) {
-            QTest::mouseClick(ventana.imgLogoVentana, Qt::LeftButton);
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            QVERIFY(menu);
-            menu->actions().at(1)->trigger();
-            menu->close();
-        } else {
-            QTest::mouseDClick(&ventana, Qt::LeftButton, Qt::NoModifier, QPoint(20, ventana.height() - 20));
-        }
+        PideElIni(ventana, porMenu);
+        if (QTest::currentTestFailed())
+            return;
 
         QTRY_COMPARE(programa.Abiertos(), QStringList{programa.Ini()});
         QVERIFY(!VentanaDescripcion());
@@ -586,12 +596,7 @@ private Q_SLOTS:
         QVERIFY(MsgBoxSkn::Registrados().isEmpty());
     }
 
-    void SinProgramaParaElIniLoDice_data()
-    {
-        QTest::addColumn<bool>("porMenu");
-        QTest::newRow("doble click en la ventana") << false;
-        QTest::newRow("menú del logo") << true;
-    }
+    void SinProgramaParaElIniLoDice_data() { LasDosManerasDePedirElIni(); }
 
     void SinProgramaParaElIniLoDice()
     {
@@ -603,15 +608,9 @@ private Q_SLOTS:
         frmInicial ventana;
         QVERIFY(ProgramaDePrueba::MuestraActiva(ventana));
         MsgBoxSkn::PreparaRespuestas({0});
-        if (porMenu) {
-            QTest::mouseClick(ventana.imgLogoVentana, Qt::LeftButton);
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            QVERIFY(menu);
-            menu->actions().at(1)->trigger();
-            menu->close();
-        } else {
-            QTest::mouseDClick(&ventana, Qt::LeftButton, Qt::NoModifier, QPoint(20, ventana.height() - 20));
-        }
+        PideElIni(ventana, porMenu);
+        if (QTest::currentTestFailed())
+            return;
         const QList<MsgBoxSkn::Registro> cajas = MsgBoxSkn::Registrados();
         QCOMPARE(cajas.size(), 1);
         QCOMPARE(cajas.first().titulo, QStringLiteral("Editar archivo INI"));
