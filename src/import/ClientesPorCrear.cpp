@@ -26,8 +26,9 @@ bool ClientesPorCrear(const QSqlDatabase &cnn, const VentasLeidas &ventas, QStri
     for (const VentaLeida &venta : ventas) {
         if (venta.nuevoId == 0 || venta.cliente.trimmed().isEmpty())
             continue;
-        if (!vistas.contains(Forma(venta.cliente))) {
-            vistas.insert(Forma(venta.cliente));
+        const QString forma = Forma(venta.cliente);
+        if (!vistas.contains(forma)) {
+            vistas.insert(forma);
             claves << venta.cliente;
         }
     }
