@@ -1,5 +1,6 @@
 #include "ClientesPorCrear.h"
 
+#include "EsquemaTabla.h"
 #include "FallasServidor.h"
 
 #include <QSet>
@@ -35,10 +36,9 @@ bool ClientesPorCrear(const QSqlDatabase &cnn, const VentasLeidas &ventas, QStri
     QSet<QString> existentes;
     for (qsizetype inicio = 0; inicio < claves.size(); inicio += kClavesPorConsulta) {
         const QStringList tramo = claves.mid(inicio, kClavesPorConsulta);
-        QStringList marcas(tramo.size(), QStringLiteral("?"));
         QSqlQuery consulta(cnn);
         consulta.setForwardOnly(true);
-        consulta.prepare(QStringLiteral("SELECT Clave FROM clientes WHERE Clave IN (%1)").arg(marcas.join(QLatin1Char(','))));
+        consulta.prepare(QStringLiteral("SELECT Clave FROM clientes WHERE Clave IN (%1)").arg(EsquemaTabla::Marcas(tramo.size())));
         for (const QString &clave : tramo)
             consulta.addBindValue(clave);
         if (!consulta.exec()) {
