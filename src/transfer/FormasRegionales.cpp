@@ -87,6 +87,7 @@ struct FormasDeRegion
     QLocale region;
     QString formatoFecha;
     QString formatoHora;
+    QString formatoFechaHora;
     QString punto;   // the decimal separator
     FormaNumerica fecha;
     FormaNumerica hora;
@@ -103,7 +104,7 @@ FormasDeRegion CalculaFormas(const QLocale &region)
     const auto forma = [&](const QString &texto, bool conFecha, bool conHora) {
         return cifrasLatinas ? FormaNumerica(texto, conFecha, conHora) : FormaNumerica();
     };
-    return FormasDeRegion{region, formatoFecha, formatoHora, region.decimalPoint(),
+    return FormasDeRegion{region, formatoFecha, formatoHora, formatoFechaHora, region.decimalPoint(),
                           forma(formatoFecha, true, false), forma(formatoHora, false, true),
                           forma(formatoFechaHora, true, true)};
 }
@@ -159,7 +160,7 @@ QString FormatoHora(const QLocale &region)
 
 QString FormatoFechaHora(const QLocale &region)
 {
-    return FormatoFecha(region) + QLatin1Char(' ') + FormatoHora(region);
+    return Formas(region).formatoFechaHora;
 }
 
 QString PuntoDecimal(const QLocale &region)
