@@ -424,13 +424,13 @@ bool GuardadoVentas::InsertaVentas()
                 continue;
             }
             QList<OmisionImportacion> omitidas;
-            for (const ValorRechazado &rechazado : sinValor.at(t))
+            FilaDestino guardada;
+            for (const ValorRechazado &rechazado : sinValor.at(t)) {
                 omitidas << OmisionImportacion{venta.venta.renglon, venta.venta.Descripcion(), venta.venta.Tabla(),
                                                columnas.at(rechazado.columna)->nombre,
                                                filas.at(t)->at(rechazado.columna).toString(), rechazado.motivo};
-            FilaDestino guardada;
-            for (const ValorRechazado &rechazado : sinValor.at(t))
                 guardada.omitidas << int(primera.destino->tabla->Columnas().indexOf(columnas.at(rechazado.columna)));
+            }
             if (const QString rechazo = RechazoPorValores(*venta.destino, guardada, omitidas, venta.venta.contado); !rechazo.isEmpty()) {
                 // Stored, but not as the file has it: taken out again.
                 if (ids.at(t) > 0 && ids.at(t) <= std::numeric_limits<qint32>::max())
