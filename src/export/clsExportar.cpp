@@ -205,8 +205,9 @@ bool clsExportar::LeeFechas(QDate *desde, QDate *hasta)
     const QString nombres[2] = {QStringLiteral("La fecha inicial"), QStringLiteral("La fecha final")};
     for (int i = 0; i < 2; ++i) {
         QLineEdit *caja = m_ventana.mskFecha[i];
-        *fechas[i] = CajaVacia(caja) ? QDate() : FormasRegionales::LeeFecha(caja->text().trimmed());
-        if (CajaVacia(caja) || fechas[i]->isValid())
+        const bool vacia = CajaVacia(caja);
+        *fechas[i] = vacia ? QDate() : FormasRegionales::LeeFecha(caja->text().trimmed());
+        if (vacia || fechas[i]->isValid())
             continue;
         // A typo must not open that side of the range and export every sale beyond it.
         QApplication::beep();
