@@ -19,7 +19,10 @@ QString Copia(const QString &texto, qsizetype largo)
 
 QString ValorMostrado(const QString &texto)
 {
-    return texto.size() <= kValorMostrado ? Copia(texto, kValorMostrado) : Copia(texto, kValorMostrado) + QChar(0x2026);
+    QString mostrado = Copia(texto, kValorMostrado);
+    if (texto.size() > kValorMostrado)
+        mostrado += QChar(0x2026);
+    return mostrado;
 }
 
 } // namespace
