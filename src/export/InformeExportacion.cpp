@@ -2,14 +2,13 @@
 
 #include "BasesDD.h"
 #include "ConjuntoDatos.h"
+#include "EsquemaTabla.h"
 
 #include <QHash>
 #include <QLocale>
 
 namespace {
 constexpr qsizetype kIdsPorConsulta = 1000;
-
-std::optional<CantidadExacta> Cantidad(const QVariant &valor) { return CantidadExacta::De(valor); }
 } // namespace
 
 bool InformeDeExportacion(const QSqlDatabase &cnn, const ResultadoExportacion &resultado, DatosInforme *datos,
@@ -29,9 +28,8 @@ bool InformeDeExportacion(const QSqlDatabase &cnn, const ResultadoExportacion &r
                 ids << clave.id;
         for (qsizetype inicio = 0; inicio < ids.size(); inicio += kIdsPorConsulta) {
             const QVariantList tramo = ids.mid(inicio, kIdsPorConsulta);
-            const QStringList marcas(tramo.size(), QStringLiteral("?"));
             ConjuntoDatos rs;
-            bases.AbrirTabla(rs, cnn, TablaDeVenta(tipo) + QStringLiteral(" where Id in (%1)").arg(marcas.join(u',')), tramo,
+            bases.AbrirTabla(rs, cnn, TablaDeVenta(tipo) + QStringLiteral(" where Id in (%1)").arg(EsquemaTabla::Marcas(tramo.size())), tramo,
                              QStringLiteral("Id,Factura,Serie,Cliente,Fecha,Subtotal,IVA,(Subtotal+IVA+ImpuestoAd) as Total"));
             if (!rs.Abierto()) {
                 *error = QStringLiteral("No se pudieron leer las ventas exportadas de «%1» para el informe.\r\n%2")
@@ -45,9 +43,9 @@ bool InformeDeExportacion(const QSqlDatabase &cnn, const ResultadoExportacion &r
                 venta.serie = rs.Valor(2).toString();
                 venta.cliente = rs.Valor(3).toString();
                 venta.fecha = rs.Valor(4).toDate();
-                venta.subtotal = Cantidad(rs.Valor(5));
-                venta.iva = Cantidad(rs.Valor(6));
-                venta.total = Cantidad(rs.Valor(7));
+                venta.subtotal = CantidadExacta::De(rs.Valor(5));
+                venta.iva = CantidadExacta::De(rs.Valor(6));
+                venta.total = CantidadExacta::De(rs.Valor(7));
                 venta.resultado = QStringLiteral("Exportada");
                 leidas.insert(ClaveVenta{tipo, rs.Valor(0).toInt()}, venta);
             }
