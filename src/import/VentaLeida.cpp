@@ -7,5 +7,5 @@ QString VentaLeida::Descripcion() const
 
 QString VentaLeida::Clase() const
 {
-    return tipo == TipoVenta::Factura ? QStringLiteral("Fac.") : QStringLiteral("Rem.");
+    return AbreviaturaDeVenta(tipo);
 }

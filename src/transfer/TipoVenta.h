@@ -22,6 +22,12 @@ inline QString NombreDeVenta(TipoVenta tipo)
     return tipo == TipoVenta::Factura ? QStringLiteral("factura") : QStringLiteral("remisión");
 }
 
+// "Fac." / "Rem.", where lists name the kind in a narrow column.
+inline QString AbreviaturaDeVenta(TipoVenta tipo)
+{
+    return tipo == TipoVenta::Factura ? QStringLiteral("Fac.") : QStringLiteral("Rem.");
+}
+
 // One sale: its kind and the "Id" of its header row.
 struct ClaveVenta
 {

@@ -90,7 +90,7 @@ QString TablaVentas(const DatosInforme &datos)
                                "<td align=right>%7</td><td align=right>%8</td><td align=right>%9</td><td>%10</td><td>%11</td></tr>")
                     .arg(venta.cuenta ? QString() : QStringLiteral(" bgcolor=#ffc0c0"))
                     .arg(++renglon)
-                    .arg(venta.tipo == TipoVenta::Factura ? QStringLiteral("Fac.") : QStringLiteral("Rem."),
+                    .arg(AbreviaturaDeVenta(venta.tipo),
                          Html(venta.serie + QLatin1Char(' ') + venta.numero), Html(venta.cliente),
                          venta.fecha.isValid() ? region.toString(venta.fecha, QStringLiteral("dd/MMM/yyyy")) : QString(),
                          Importe(venta.subtotal), Importe(venta.iva), Importe(venta.total), pago, resultado);
