@@ -62,7 +62,7 @@ bool FallaDeLaVenta(const QSqlDatabase &cnn)
 QString MotivoFalla(const QSqlError &error)
 {
     const QString codigo = error.nativeErrorCode();
-    if (codigo == QLatin1String("1205") || codigo == QLatin1String("1213"))
+    if (EsBloqueo(codigo.toUInt()))
         return QStringLiteral("otra operación tiene ocupadas las mismas ventas en la base de datos (por ejemplo, "
                               "otra importación en curso); intente de nuevo cuando termine. Servidor: %1")
             .arg(error.databaseText());
