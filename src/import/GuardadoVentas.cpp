@@ -1,83 +1,13 @@
 #include "GuardadoVentas.h"
 
 #include "FallasServidor.h"
-#include "MarcasTransferencia.h"
-#include "RetiroVentas.h"
-#include "libRQCM.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <cmath>
 #include <limits>
 
 namespace {
-constexpr qsizetype kVentasPorLote = 250;
-constexpr qsizetype kDetallesPorLote = 2500;
 constexpr qsizetype kConsultasGuardadas = 16;
-
-// A number of the file as the whole number rqVal gives; false when it does not fit.
-template <typename Entero>
-bool EnteroDe(const QString &texto, Entero *valor)
-{
-    const double numero = std::trunc(libRQCM::rqVal(texto));
-    if (numero < double(std::numeric_limits<Entero>::min()) || numero > double(std::numeric_limits<Entero>::max()))
-        return false;
-    *valor = Entero(numero);
-    return true;
-}
-
-// Blanks around the series do not make another sale (tabs and others do).
-QString SinEspacios(const QString &texto)
-{
-    qsizetype inicio = 0;
-    qsizetype fin = texto.size();
-    while (inicio < fin && texto.at(inicio) == QLatin1Char(' '))
-        ++inicio;
-    while (fin > inicio && texto.at(fin - 1) == QLatin1Char(' '))
-        --fin;
-    return texto.mid(inicio, fin - inicio);
-}
-
-// Where the header values the import reads itself stand in the file's list: by
-// their names, or at the usual positions when the list lacks the name.
-struct PosicionesVenta
-{
-    int numero = 0, serie = 1, cliente = 2, fecha = 3, subtotal = 15, iva = 16, impuestoAd = 17;
-    int formaPago = -1;
-};
-
-PosicionesVenta PosicionesDe(const QStringList &campos)
-{
-    const auto busca = [&](std::initializer_list<QLatin1String> nombres, int porOmision) {
-        for (const QLatin1String nombre : nombres) {
-            for (int i = 0; i < campos.size(); ++i) {
-                if (campos.at(i).compare(nombre, Qt::CaseInsensitive) == 0)
-                    return i;
-            }
-        }
-        return porOmision;
-    };
-    PosicionesVenta p;
-    p.numero = busca({QLatin1String("Factura"), QLatin1String("Remision")}, p.numero);
-    p.serie = busca({QLatin1String("Serie")}, p.serie);
-    p.cliente = busca({QLatin1String("Cliente")}, p.cliente);
-    p.fecha = busca({QLatin1String("Fecha")}, p.fecha);
-    p.subtotal = busca({QLatin1String("Subtotal")}, p.subtotal);
-    p.iva = busca({QLatin1String("IVA")}, p.iva);
-    p.impuestoAd = busca({QLatin1String("ImpuestoAd")}, p.impuestoAd);
-    p.formaPago = busca({QLatin1String("FormaPago")}, p.formaPago);
-    return p;
-}
-
-// Header columns the posting needs as the file has them: a value of these that the
-// destination cannot take refuses the sale rather than post it with a default.
-bool LaNecesitaLaContabilizacion(const QString &columna, bool contado)
-{
-    static const QStringList siempre{QStringLiteral("Cliente"), QStringLiteral("Fecha"),      QStringLiteral("Subtotal"),
-                                     QStringLiteral("IVA"),     QStringLiteral("ImpuestoAd"), QStringLiteral("FormaPago")};
-    static const QStringList aCredito{QStringLiteral("Vence"), QStringLiteral("Pagos")};
-    return siempre.contains(columna, Qt::CaseInsensitive) || (!contado && aCredito.contains(columna, Qt::CaseInsensitive));
-}
 
 // The columns and values of a row without those it leaves out.
 QList<const ColumnaTabla *> ColumnasSin(QList<const ColumnaTabla *> columnas, const QList<int> &omitidas)
@@ -95,41 +25,6 @@ QVariantList ValoresSin(QVariantList valores, const QList<int> &omitidas)
 }
 } // namespace
 
-struct GuardadoVentas::Destino
-{
-    std::unique_ptr<TablaDestino> tabla;
-    std::unique_ptr<InsercionFilas> insercion;
-    QString error;   // why the table cannot take rows; empty when it can
-    const ColumnaTabla *serie = nullptr;
-    const ColumnaTabla *factura = nullptr;   // "Factura", or "Remision" where the table has no "Factura"
-    PosicionesVenta posiciones;
-    QHash<QString, std::shared_ptr<QSqlQuery>> duplicadas;   // by the sales checked per series
-};
-
-struct GuardadoVentas::VentaPendiente
-{
-    VentaLeida venta;
-    Destino *destino = nullptr;
-    FilaDestino fila;
-    qint32 numero = 0;
-    QString serie;
-    QString rechazo;   // why it cannot be stored; empty while it can
-    bool duplicada = false;
-};
-
-struct GuardadoVentas::DetallePendiente
-{
-    qsizetype pendiente = -1;   // the header waiting in the batch, or -1 when it is stored
-    qint32 id = 0;              // the stored header's Id, when pendiente is -1
-    Destino *destino = nullptr;
-    FilaDestino fila;
-    qint64 renglon = 0;
-    QString venta;
-    qint16 partida = 0;
-
-    QString Descripcion() const { return QStringLiteral("%1, partida %2").arg(venta).arg(partida); }
-};
-
 GuardadoVentas::GuardadoVentas(const QSqlDatabase &cnn, const LimitesServidor &limites, AvisosImportacion *avisos,
                                ResultadoImportacion *resultado)
     : m_cnn(cnn)
@@ -143,153 +38,35 @@ GuardadoVentas::GuardadoVentas(const QSqlDatabase &cnn, const LimitesServidor &l
 
 GuardadoVentas::~GuardadoVentas() = default;
 
-GuardadoVentas::Destino *GuardadoVentas::DestinoDe(const QString &tabla, const QStringList &campos)
+void GuardadoVentas::Prepara(const QString &tabla, const QStringList &campos)
 {
-    if (auto conocido = m_destinos.value(tabla))
-        return conocido.get();
-    auto destino = std::make_shared<Destino>();
+    auto destino = std::make_shared<DestinoVentas>();
     destino->tabla = std::make_unique<TablaDestino>(m_cnn, tabla, campos);
-    QList<OmisionImportacion> omitidas;
-    if (destino->tabla->Prepara(&omitidas)) {
+    if (destino->tabla->Prepara(&destino->omitidas)) {
         destino->insercion = std::make_unique<InsercionFilas>(m_cnn, tabla, m_limites);
         destino->serie = destino->tabla->Busca(QStringLiteral("Serie"));
         destino->factura = destino->tabla->Busca(QStringLiteral("Factura"));
         if (!destino->factura)
             destino->factura = destino->tabla->Busca(QStringLiteral("Remision"));
-        destino->posiciones = PosicionesDe(campos);
+        destino->posiciones = PosicionesVenta::De(campos);
     } else {
         destino->error = destino->tabla->Error();
-        omitidas << OmisionImportacion{0, QString(), tabla, QString(), QString(), destino->error};
+        destino->omitidas << OmisionImportacion{0, QString(), tabla, QString(), QString(), destino->error};
     }
-    for (const OmisionImportacion &omision : omitidas)
-        m_resultado->Omite(omision);
     m_destinos.insert(tabla, destino);
-    return destino.get();
 }
 
-bool GuardadoVentas::GuardaVenta(TipoVenta tipo, const QStringList &datos, const QStringList &campos, qint64 renglon)
+bool GuardadoVentas::Guarda(LoteVentas &lote)
 {
-    VentaPendiente pendiente;
-    VentaLeida &venta = pendiente.venta;
-    venta.renglon = renglon;
-    venta.tipo = tipo;
-    pendiente.destino = DestinoDe(TablaDeVenta(tipo), campos);
-    const PosicionesVenta &en = pendiente.destino->posiciones;
-    venta.numero = datos.value(en.numero);
-    venta.serie = datos.value(en.serie);
-    venta.cliente = datos.value(en.cliente);
-    venta.fecha = datos.value(en.fecha);
-    venta.subtotal = datos.value(en.subtotal);
-    venta.iva = datos.value(en.iva);
-    venta.impuestoAd = datos.value(en.impuestoAd);
-    venta.contado = en.formaPago >= 0 && datos.value(en.formaPago) == QLatin1String("E");
-    pendiente.serie = SinEspacios(venta.serie);
-
-    if (!pendiente.destino->error.isEmpty())
-        pendiente.rechazo = pendiente.destino->error;
-    else if (!pendiente.destino->serie || !pendiente.destino->factura)
-        pendiente.rechazo = QStringLiteral("la tabla %1 no tiene las columnas Serie y Factura").arg(venta.Tabla());
-    else if (!EnteroDe(venta.numero, &pendiente.numero))
-        pendiente.rechazo = QStringLiteral("el número \"%1\" no cabe en la columna Factura").arg(venta.numero);
-
-    const QString numeroEnLote = venta.Tabla() + QLatin1Char('\n') + QString::number(pendiente.numero);
-    if (m_ventas.size() >= kVentasPorLote || m_numerosEnLote.contains(numeroEnLote)) {
-        if (!Vacia())
-            return false;
+    m_lote = &lote;
+    for (const OmisionPendiente &pendiente : std::as_const(lote.omisiones)) {
+        if (!pendiente.deLaVentaAnterior || m_idAnterior != 0)
+            m_resultado->Omite(pendiente.omision);
     }
-    if (pendiente.rechazo.isEmpty()) {
-        QList<OmisionImportacion> omitidas;
-        pendiente.fila = pendiente.destino->tabla->Convierte(datos, false, &omitidas);
-        pendiente.rechazo = RechazoPorValores(*pendiente.destino, pendiente.fila, omitidas, venta.contado);
-        if (pendiente.rechazo.isEmpty()) {
-            Omite(omitidas, renglon, venta.Descripcion());
-            m_numerosEnLote.insert(numeroEnLote);
-        }
-    }
-    m_hayVenta = true;
-    m_ventaActual = m_ventas.size();
-    m_idActual = 0;
-    m_renglonActual = renglon;
-    m_descripcionActual = venta.Descripcion();
-    m_partidas.clear();
-    m_ventas << pendiente;
-    return true;
-}
-
-QString GuardadoVentas::RechazoPorValores(const Destino &destino, const FilaDestino &fila,
-                                          const QList<OmisionImportacion> &omitidas, bool contado)
-{
-    // Stored without its exact series and number, a sale could never be found as a
-    // duplicate again: every later import would charge it once more.
-    const QList<const ColumnaTabla *> &columnas = destino.tabla->Columnas();
-    for (const ColumnaTabla *clave : {destino.serie, destino.factura}) {
-        const int posicion = int(columnas.indexOf(clave));
-        if (posicion >= 0 && fila.omitidas.contains(posicion)) {
-            for (const OmisionImportacion &omision : omitidas) {
-                if (omision.columna == clave->nombre)
-                    return QStringLiteral("%1 \"%2\" no se puede guardar tal cual en la columna: %3")
-                        .arg(clave->nombre, omision.valor, omision.motivo);
-            }
-            return QStringLiteral("la venta no tiene %1").arg(clave->nombre);
-        }
-    }
-    for (const OmisionImportacion &omision : omitidas) {
-        if (LaNecesitaLaContabilizacion(omision.columna, contado))
-            return QStringLiteral("%1 \"%2\": %3").arg(omision.columna, omision.valor, omision.motivo);
-    }
-    return QString();
-}
-
-bool GuardadoVentas::GuardaDetalle(TipoVenta tipo, const QStringList &datos, const QStringList &campos)
-{
-    if (!m_hayVenta)
-        return true;
-    const bool sinVenta = m_ventaActual >= 0 ? !m_ventas.at(m_ventaActual).rechazo.isEmpty() : m_idActual == 0;
-    if (sinVenta)
-        return true;
-    qint16 partida = 0;
-    EnteroDe(datos.value(0), &partida);
-    if (m_partidas.contains(partida))
-        return true;
-    m_partidas.insert(partida);
-
-    const QString tabla = Transferencia::TablaDetalle(TablaDeVenta(tipo));
-    Destino *destino = DestinoDe(tabla, campos);
-    if (!destino->error.isEmpty())
-        return true;
-    if (m_detalles.size() >= kDetallesPorLote && !Vacia())
-        return false;
-    if (m_ventaActual < 0 && m_idActual == 0)
-        return true;
-
-    DetallePendiente detalle;
-    detalle.pendiente = m_ventaActual;
-    detalle.id = m_idActual;
-    detalle.destino = destino;
-    detalle.renglon = m_renglonActual;
-    detalle.venta = m_descripcionActual;
-    detalle.partida = partida;
-    QList<OmisionImportacion> omitidas;
-    detalle.fila = destino->tabla->Convierte(datos, true, &omitidas);
-    if (!omitidas.isEmpty())
-        Omite(omitidas, detalle.renglon, detalle.Descripcion());
-    m_detalles << detalle;
-    return true;
-}
-
-bool GuardadoVentas::Termina()
-{
-    return Vacia();
-}
-
-bool GuardadoVentas::Vacia()
-{
-    if (m_ventas.isEmpty() && m_detalles.isEmpty())
-        return true;
-    QHash<Destino *, QList<qsizetype>> porTabla;
-    for (qsizetype i = 0; i < m_ventas.size(); ++i) {
-        if (m_ventas.at(i).rechazo.isEmpty())
-            porTabla[m_ventas.at(i).destino] << i;
+    QHash<DestinoVentas *, QList<qsizetype>> porTabla;
+    for (qsizetype i = 0; i < lote.ventas.size(); ++i) {
+        if (lote.ventas.at(i).rechazo.isEmpty())
+            porTabla[lote.ventas.at(i).destino] << i;
     }
     for (auto it = porTabla.cbegin(); it != porTabla.cend(); ++it) {
         if (!BuscaDuplicadas(it.key(), it.value()))
@@ -298,13 +75,9 @@ bool GuardadoVentas::Vacia()
     if (!InsertaVentas() || !InsertaDetalles())
         return false;
     Reporta();
-    if (m_ventaActual >= 0) {
-        m_idActual = m_ventas.at(m_ventaActual).venta.nuevoId;
-        m_ventaActual = -1;
-    }
-    m_ventas.clear();
-    m_detalles.clear();
-    m_numerosEnLote.clear();
+    if (!lote.ventas.isEmpty())
+        m_idAnterior = lote.ventas.last().venta.nuevoId;
+    m_lote = nullptr;
     return true;
 }
 
@@ -312,7 +85,7 @@ bool GuardadoVentas::Vacia()
 // number is locked until the end of the transaction, so a second import running
 // at the same time waits here instead of storing the same sale. No two headers
 // of a batch share their number, so the number found tells which one it was.
-bool GuardadoVentas::BuscaDuplicadas(Destino *destino, const QList<qsizetype> &indices)
+bool GuardadoVentas::BuscaDuplicadas(DestinoVentas *destino, const QList<qsizetype> &indices)
 {
     auto rechazaTodas = [&](const QSqlError &falla) {
         if (EsFallaFatal(falla, m_cnn)) {
@@ -320,7 +93,7 @@ bool GuardadoVentas::BuscaDuplicadas(Destino *destino, const QList<qsizetype> &i
             return false;
         }
         for (qsizetype i : indices)
-            m_ventas[i].rechazo = QStringLiteral("no se pudo comprobar si ya existe: %1").arg(MotivoFalla(falla));
+            m_lote->ventas[i].rechazo = QStringLiteral("no se pudo comprobar si ya existe: %1").arg(MotivoFalla(falla));
         return true;
     };
     // One IN list per series: the server reads it in a fraction of the time it takes
@@ -328,9 +101,9 @@ bool GuardadoVentas::BuscaDuplicadas(Destino *destino, const QList<qsizetype> &i
     QList<QList<qsizetype>> porSerie;
     QHash<QString, qsizetype> grupoDe;
     for (qsizetype i : indices) {
-        const auto grupo = grupoDe.constFind(m_ventas.at(i).serie);
+        const auto grupo = grupoDe.constFind(m_lote->ventas.at(i).serie);
         if (grupo == grupoDe.cend()) {
-            grupoDe.insert(m_ventas.at(i).serie, porSerie.size());
+            grupoDe.insert(m_lote->ventas.at(i).serie, porSerie.size());
             porSerie.append(QList<qsizetype>{i});
         } else {
             porSerie[*grupo].append(i);
@@ -363,10 +136,10 @@ bool GuardadoVentas::BuscaDuplicadas(Destino *destino, const QList<qsizetype> &i
     QHash<qint32, qsizetype> porNumero;
     int marca = 0;
     for (const QList<qsizetype> &grupo : std::as_const(porSerie)) {
-        consulta->bindValue(marca++, m_ventas.at(grupo.first()).serie);
+        consulta->bindValue(marca++, m_lote->ventas.at(grupo.first()).serie);
         for (qsizetype i : grupo) {
-            consulta->bindValue(marca++, m_ventas.at(i).numero);
-            porNumero.insert(m_ventas.at(i).numero, i);
+            consulta->bindValue(marca++, m_lote->ventas.at(i).numero);
+            porNumero.insert(m_lote->ventas.at(i).numero, i);
         }
     }
     if (!consulta->exec())
@@ -374,7 +147,7 @@ bool GuardadoVentas::BuscaDuplicadas(Destino *destino, const QList<qsizetype> &i
     while (consulta->next()) {
         const auto encontrada = porNumero.constFind(consulta->value(0).toInt());
         if (encontrada != porNumero.constEnd())
-            m_ventas[*encontrada].duplicada = true;
+            m_lote->ventas[*encontrada].duplicada = true;
     }
     consulta->finish();
     return true;
@@ -383,8 +156,8 @@ bool GuardadoVentas::BuscaDuplicadas(Destino *destino, const QList<qsizetype> &i
 bool GuardadoVentas::InsertaVentas()
 {
     qsizetype desde = 0;
-    while (desde < m_ventas.size()) {
-        const VentaPendiente &primera = m_ventas.at(desde);
+    while (desde < m_lote->ventas.size()) {
+        const VentaPendiente &primera = m_lote->ventas.at(desde);
         if (!primera.rechazo.isEmpty() || primera.duplicada) {
             ++desde;
             continue;
@@ -393,10 +166,10 @@ bool GuardadoVentas::InsertaVentas()
         QList<qsizetype> tramo;
         QList<const QVariantList *> filas;
         QList<QVariantList> recortadas;
-        recortadas.reserve(kVentasPorLote);
+        recortadas.reserve(m_lote->ventas.size());   // filas points into it
         qsizetype hasta = desde;
-        for (; hasta < m_ventas.size(); ++hasta) {
-            const VentaPendiente &venta = m_ventas.at(hasta);
+        for (; hasta < m_lote->ventas.size(); ++hasta) {
+            const VentaPendiente &venta = m_lote->ventas.at(hasta);
             if (!venta.rechazo.isEmpty() || venta.duplicada)
                 continue;
             if (venta.destino != primera.destino || venta.fila.omitidas != primera.fila.omitidas)
@@ -418,7 +191,7 @@ bool GuardadoVentas::InsertaVentas()
             return false;
         }
         for (qsizetype t = 0; t < tramo.size(); ++t) {
-            VentaPendiente &venta = m_ventas[tramo.at(t)];
+            VentaPendiente &venta = m_lote->ventas[tramo.at(t)];
             if (!rechazos.at(t).isEmpty()) {
                 venta.rechazo = rechazos.at(t);
                 continue;
@@ -431,7 +204,7 @@ bool GuardadoVentas::InsertaVentas()
                                                filas.at(t)->at(rechazado.columna).toString(), rechazado.motivo};
                 guardada.omitidas << int(primera.destino->tabla->Columnas().indexOf(columnas.at(rechazado.columna)));
             }
-            if (const QString rechazo = RechazoPorValores(*venta.destino, guardada, omitidas, venta.venta.contado); !rechazo.isEmpty()) {
+            if (const QString rechazo = venta.destino->RechazoPorValores(guardada, omitidas, venta.venta.contado); !rechazo.isEmpty()) {
                 // Stored, but not as the file has it: taken out again.
                 if (ids.at(t) > 0 && ids.at(t) <= std::numeric_limits<qint32>::max())
                     m_retiradas << VentaRetirada{venta.venta.Tabla(), qint32(ids.at(t))};
@@ -456,18 +229,19 @@ bool GuardadoVentas::InsertaVentas()
 
 bool GuardadoVentas::InsertaDetalles()
 {
+    const qint32 idAnterior = m_idAnterior;
     qsizetype desde = 0;
-    while (desde < m_detalles.size()) {
-        const DetallePendiente &primero = m_detalles.at(desde);
+    while (desde < m_lote->detalles.size()) {
+        const DetallePendiente &primero = m_lote->detalles.at(desde);
         QList<qsizetype> tramo;
         QList<QVariantList> valores;
-        valores.reserve(m_detalles.size() - desde);
+        valores.reserve(m_lote->detalles.size() - desde);
         qsizetype hasta = desde;
-        for (; hasta < m_detalles.size(); ++hasta) {
-            const DetallePendiente &detalle = m_detalles.at(hasta);
+        for (; hasta < m_lote->detalles.size(); ++hasta) {
+            const DetallePendiente &detalle = m_lote->detalles.at(hasta);
             if (detalle.destino != primero.destino || detalle.fila.omitidas != primero.fila.omitidas)
                 break;
-            const qint32 id = detalle.pendiente >= 0 ? m_ventas.at(detalle.pendiente).venta.nuevoId : detalle.id;
+            const qint32 id = detalle.pendiente >= 0 ? m_lote->ventas.at(detalle.pendiente).venta.nuevoId : idAnterior;
             if (id == 0)
                 continue;
             QVariantList fila = ValoresSin(detalle.fila.valores, detalle.fila.omitidas);
@@ -489,7 +263,7 @@ bool GuardadoVentas::InsertaDetalles()
                 return false;
             }
             for (qsizetype t = 0; t < tramo.size(); ++t) {
-                const DetallePendiente &detalle = m_detalles.at(tramo.at(t));
+                const DetallePendiente &detalle = m_lote->detalles.at(tramo.at(t));
                 if (!rechazos.at(t).isEmpty()) {
                     RechazaPorPartida(detalle, rechazos.at(t));
                     continue;
@@ -510,7 +284,7 @@ void GuardadoVentas::RechazaPorPartida(const DetallePendiente &detalle, const QS
 {
     const QString rechazo = QStringLiteral("la partida %1 no se guardó: %2").arg(detalle.partida).arg(motivo);
     if (detalle.pendiente >= 0) {
-        VentaPendiente &venta = m_ventas[detalle.pendiente];
+        VentaPendiente &venta = m_lote->ventas[detalle.pendiente];
         if (venta.venta.nuevoId == 0)
             return;
         m_retiradas << VentaRetirada{venta.venta.Tabla(), venta.venta.nuevoId};
@@ -527,8 +301,7 @@ void GuardadoVentas::RechazaPorPartida(const DetallePendiente &detalle, const QS
     const VentaLeida venta = m_resultado->Rechaza(indice, rechazo);
     if (m_avisos)
         m_avisos->Rechazada(venta);
-    if (m_idActual == detalle.id)
-        m_idActual = 0;
+    m_idAnterior = 0;
 }
 
 bool GuardadoVentas::RetiraRechazadas()
@@ -543,7 +316,7 @@ bool GuardadoVentas::RetiraRechazadas()
 
 void GuardadoVentas::Reporta()
 {
-    for (VentaPendiente &pendiente : m_ventas) {
+    for (VentaPendiente &pendiente : m_lote->ventas) {
         VentaLeida &venta = pendiente.venta;
         ++m_resultado->leidas;
         if (venta.nuevoId != 0) {
@@ -561,20 +334,11 @@ void GuardadoVentas::Reporta()
     }
 }
 
-void GuardadoVentas::Omite(const QList<OmisionImportacion> &omitidas, qint64 renglon, const QString &venta)
-{
-    for (OmisionImportacion omision : omitidas) {
-        omision.renglon = renglon;
-        omision.venta = venta;
-        m_resultado->Omite(omision);
-    }
-}
-
 QString GuardadoVentas::Donde() const
 {
-    if (m_ventas.isEmpty())
-        return QStringLiteral("Al guardar las partidas de la venta %1 (%2)").arg(m_renglonActual).arg(m_descripcionActual);
+    if (m_lote->ventas.isEmpty())
+        return QStringLiteral("Al guardar las partidas de la venta %1 (%2)").arg(m_lote->renglonActual).arg(m_lote->descripcionActual);
     return QStringLiteral("Al guardar las ventas %1 a %2 del archivo")
-        .arg(m_ventas.first().venta.renglon)
-        .arg(m_ventas.last().venta.renglon);
+        .arg(m_lote->ventas.first().venta.renglon)
+        .arg(m_lote->ventas.last().venta.renglon);
 }

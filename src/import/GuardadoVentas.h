@@ -1,21 +1,17 @@
 #pragma once
-// Storing the sales of the record loop. Each header is checked against the
-// destination (a sale with the same series and number is refused) and stored
-// with its detail lines; every header read is reported once its fate is known.
+// The storing side of the import's record loop: each batch of headers is checked
+// against the destination (a sale with the same series and number is refused) and
+// stored with its detail lines; every header read is reported once its fate is known.
 //
-// Headers and lines wait in a batch and are stored together: one duplicate check
-// and a few multi-row inserts for many sales instead of several round trips for
-// each. Within a batch no two headers of one table share their number, so a
-// batch never has to compare its own sales with each other; each line still
-// belongs to the header read last before it.
+// Headers and lines of a batch are stored together: one duplicate check and a few
+// multi-row inserts for many sales instead of several round trips for each.
 #include "AvisosImportacion.h"
 #include "InsercionFilas.h"
+#include "LoteVentas.h"
 #include "ResultadoImportacion.h"
 #include "RetiroVentas.h"
-#include "TablaDestino.h"
 
 #include <QHash>
-#include <QSet>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <memory>
@@ -29,56 +25,33 @@ public:
     GuardadoVentas(const GuardadoVentas &) = delete;
     GuardadoVentas &operator=(const GuardadoVentas &) = delete;
 
-    // A header record of kind tipo (1 invoice, 2 delivery note): its values, the
-    // file's column list for them and its number in the file (1 for the first).
-    bool GuardaVenta(TipoVenta tipo, const QStringList &datos, const QStringList &campos, qint64 renglon);
-    // A detail record for the last header. Skipped when no header came yet, when
-    // that header is refused and when its line number ("Partida") came already.
-    bool GuardaDetalle(TipoVenta tipo, const QStringList &datos, const QStringList &campos);
-    // Stores whatever still waits; call it after the last record.
-    bool Termina();
+    // Learns a destination table and which of its columns the file's list stands
+    // for, before any record of the file is read.
+    void Prepara(const QString &tabla, const QStringList &campos);
+    const QHash<QString, std::shared_ptr<DestinoVentas>> &Destinos() const { return m_destinos; }
 
-    // The above give false only for failures that end the run.
+    // Stores a batch. False only for failures that end the run; Error() says why.
+    bool Guarda(LoteVentas &lote);
     QString Error() const { return m_error; }
 
 private:
-    struct Destino;
-    struct VentaPendiente;
-    struct DetallePendiente;
-
-    Destino *DestinoDe(const QString &tabla, const QStringList &campos);
-    bool Vacia();
-    bool BuscaDuplicadas(Destino *destino, const QList<qsizetype> &indices);
+    bool BuscaDuplicadas(DestinoVentas *destino, const QList<qsizetype> &indices);
     bool InsertaVentas();
     bool InsertaDetalles();
-    // Why a header converted into fila cannot be stored as the file has it (its key,
-    // or a value the posting needs, left out); empty when it can.
-    static QString RechazoPorValores(const Destino &destino, const FilaDestino &fila,
-                                     const QList<OmisionImportacion> &omitidas, bool contado);
     void RechazaPorPartida(const DetallePendiente &detalle, const QString &motivo);
     bool RetiraRechazadas();
     void Reporta();
-    // Values of one record left out, under the sale they belong to.
-    void Omite(const QList<OmisionImportacion> &omitidas, qint64 renglon, const QString &venta);
     QString Donde() const;
 
     QSqlDatabase m_cnn;
     LimitesServidor m_limites;
     AvisosImportacion *m_avisos;
     ResultadoImportacion *m_resultado;
-    QHash<QString, std::shared_ptr<Destino>> m_destinos;
-    QList<VentaPendiente> m_ventas;
-    QList<DetallePendiente> m_detalles;
-    QSet<QString> m_numerosEnLote;   // table + number of the headers waiting
+    QHash<QString, std::shared_ptr<DestinoVentas>> m_destinos;
+    LoteVentas *m_lote = nullptr;   // the batch being stored
     QList<VentaRetirada> m_retiradas;   // stored, then refused for a line
 
-    // The header the lines go to: waiting in the batch, or already stored.
-    bool m_hayVenta = false;
-    qsizetype m_ventaActual = -1;
-    qint32 m_idActual = 0;
-    qint64 m_renglonActual = 0;
-    QString m_descripcionActual;
-    QSet<qint16> m_partidas;
-
+    // The last header stored by the batches before: the first lines of a batch may be its.
+    qint32 m_idAnterior = 0;
     QString m_error;
 };

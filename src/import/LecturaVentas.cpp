@@ -1,8 +1,12 @@
 #include "LecturaVentas.h"
 
+#include "ColaLotes.h"
 #include "GuardadoVentas.h"
 #include "LectorTransferencia.h"
 #include "MarcasTransferencia.h"
+#include "PreparacionVentas.h"
+
+#include <thread>
 
 LecturaVentas::LecturaVentas(LectorTransferencia &lector, qint64 tamano, EstadoImportacion &estado,
                              GuardadoVentas &guardado, AvisosImportacion &avisos)
@@ -14,15 +18,54 @@ LecturaVentas::LecturaVentas(LectorTransferencia &lector, qint64 tamano, EstadoI
 {
 }
 
-QString LecturaVentas::Clase() const
-{
-    return NombreDeVenta(m_estado.byTipo) + QLatin1Char('.');
-}
-
 bool LecturaVentas::LeeVentas()
 {
     m_avisos.Estado(QString());
     m_estado.lgVentas = 0;
+    for (TipoVenta tipo : {TipoVenta::Factura, TipoVenta::Remision}) {
+        const QString tabla = TablaDeVenta(tipo);
+        const bool facturas = tipo == TipoVenta::Factura;
+        m_guardado.Prepara(tabla, facturas ? m_estado.stCamposFac : m_estado.stCamposRem);
+        m_guardado.Prepara(Transferencia::TablaDetalle(tabla), facturas ? m_estado.stCamposFacDet : m_estado.stCamposRemDet);
+    }
+    // Two batches waiting are enough to keep the connection busy.
+    ColaLotes cola(2);
+    PreparacionVentas preparacion(m_guardado.Destinos(), [&cola](LoteVentas &&lote) { return cola.Pon(std::move(lote)); });
+    bool leidas = false;
+    std::thread lectura([&] {
+        leidas = LeeRegistros(preparacion);
+        cola.Cierra();
+    });
+    bool guardadas = true;
+    while (std::optional<LoteVentas> lote = cola.Saca()) {
+        guardadas = m_guardado.Guarda(*lote);
+        if (!guardadas) {
+            cola.Cierra();
+            break;
+        }
+        AvisaAvance(*lote);
+    }
+    lectura.join();
+    if (!guardadas) {
+        m_error = m_guardado.Error();
+        return false;
+    }
+    if (!leidas)
+        return false;
+    m_avisos.Estado(QString());
+    return true;
+}
+
+void LecturaVentas::AvisaAvance(const LoteVentas &lote)
+{
+    const QString clase = NombreDeVenta(lote.ultimoTipo) + QLatin1Char('.');
+    m_avisos.Estado(lote.ultimoEsDetalle ? QStringLiteral("Detalle de la venta %1, %2").arg(lote.ultimaVenta).arg(clase)
+                                         : QStringLiteral("Venta %1, %2").arg(lote.ultimaVenta).arg(clase));
+    m_avisos.Avance(lote.bytesLeidos, m_tamano);
+}
+
+bool LecturaVentas::LeeRegistros(PreparacionVentas &preparacion)
+{
     QString item;
     for (;;) {
         const qint64 lineaRegistro = m_lector.Linea();
@@ -41,33 +84,22 @@ bool LecturaVentas::LeeVentas()
             m_estado.byTipo = TipoVenta::Remision;
             continue;
         }
-        if (item == Transferencia::EtiquetaEncabezado()) {
+        const bool encabezado = item == Transferencia::EtiquetaEncabezado();
+        if (encabezado) {
             ++m_estado.lgVentas;
             if (!LeeCampos(m_estado.DatosVenta(), lineaRegistro))
                 return false;
-            m_avisos.Estado(QStringLiteral("Venta %1, %2").arg(m_estado.lgVentas).arg(Clase()));
-            if (!m_guardado.GuardaVenta(m_estado.byTipo, m_estado.DatosVenta(), m_estado.CamposVenta(),
-                                        m_estado.lgVentas)) {
-                m_error = m_guardado.Error();
+            if (!preparacion.GuardaVenta(m_estado.byTipo, m_estado.DatosVenta(), m_estado.lgVentas))
                 return false;
-            }
         } else {
             if (!LeeCampos(m_estado.DatosDetalle(), lineaRegistro))
                 return false;
-            m_avisos.Estado(QStringLiteral("Detalle de la venta %1, %2").arg(m_estado.lgVentas).arg(Clase()));
-            if (!m_guardado.GuardaDetalle(m_estado.byTipo, m_estado.DatosDetalle(), m_estado.CamposDetalle())) {
-                m_error = m_guardado.Error();
+            if (!preparacion.GuardaDetalle(m_estado.byTipo, m_estado.DatosDetalle()))
                 return false;
-            }
         }
-        m_avisos.Avance(m_lector.BytesLeidos(), m_tamano);
+        preparacion.Anota(!encabezado, m_estado.lgVentas, m_estado.byTipo, m_lector.BytesLeidos());
     }
-    if (!m_guardado.Termina()) {
-        m_error = m_guardado.Error();
-        return false;
-    }
-    m_avisos.Estado(QString());
-    return true;
+    return preparacion.Termina();
 }
 
 // A record is one line: its tag and values joined by commas, a line end after

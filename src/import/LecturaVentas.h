@@ -1,7 +1,9 @@
 #pragma once
 // The record loop of an import: reads the records of the open copy up to the
 // end marker, has every header and detail line stored and tells the front end
-// which record it is at.
+// how far it is. The records are read and converted on a thread of their own
+// while the connection stores the batch before, so the server and the program
+// work at the same time.
 #include "AvisosImportacion.h"
 #include "EstadoImportacion.h"
 
@@ -9,6 +11,8 @@
 
 class GuardadoVentas;
 class LectorTransferencia;
+class PreparacionVentas;
+struct LoteVentas;
 
 class LecturaVentas
 {
@@ -24,13 +28,15 @@ public:
     QString Error() const { return m_error; }
 
 private:
+    // The reading thread's part: every record up to the end marker into batches.
+    bool LeeRegistros(PreparacionVentas &preparacion);
     bool LeeCampos(QStringList &buffer, qint64 lineaRegistro);
-    QString Clase() const;
+    void AvisaAvance(const LoteVentas &lote);
 
     LectorTransferencia &m_lector;
     qint64 m_tamano;
     EstadoImportacion &m_estado;
     GuardadoVentas &m_guardado;
     AvisosImportacion &m_avisos;
-    QString m_error;
+    QString m_error;   // of the reading thread until it ends
 };

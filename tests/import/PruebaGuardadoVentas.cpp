@@ -258,10 +258,9 @@ void PruebaGuardadoVentas::EstadosDelRegistro()
     const QByteArray bytes = archivo.Bytes();
     const CargaPrueba carga = CargaPrueba::Ejecuta(m_base->Conexion(), bytes);
     QVERIFY2(carga.ok, qPrintable(carga.error));
+    // One notice per batch stored, naming the last record it reached.
     QCOMPARE(carga.avisos.estados,
-             (QStringList{QString(), QStringLiteral("Venta 1, factura."), QStringLiteral("Detalle de la venta 1, factura."),
-                          QStringLiteral("Venta 2, remisión."), QStringLiteral("Detalle de la venta 2, remisión."),
-                          QString()}));
+             (QStringList{QString(), QStringLiteral("Detalle de la venta 2, remisión."), QString()}));
     QCOMPARE(carga.avisos.totalAvance, bytes.size());
     QVERIFY(carga.avisos.ultimoAvance > 0 && carga.avisos.ultimoAvance <= bytes.size());
 }

@@ -1,0 +1,57 @@
+#pragma once
+// The hand-over of batches from the reading thread to the storing one: the reader
+// waits when enough batches wait already, so memory stays flat for any file; either
+// side can close it and the other stops waiting.
+#include "LoteVentas.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+class ColaLotes
+{
+public:
+    explicit ColaLotes(std::size_t capacidad) : m_capacidad(capacidad) {}
+
+    // False when the storing side closed it: the batch is dropped.
+    bool Pon(LoteVentas &&lote)
+    {
+        std::unique_lock candado(m_candado);
+        m_hayLugar.wait(candado, [this] { return m_cerrada || m_lotes.size() < m_capacidad; });
+        if (m_cerrada)
+            return false;
+        m_lotes.push_back(std::move(lote));
+        m_hayLote.notify_one();
+        return true;
+    }
+
+    // The next batch; none once the queue is closed and empty.
+    std::optional<LoteVentas> Saca()
+    {
+        std::unique_lock candado(m_candado);
+        m_hayLote.wait(candado, [this] { return m_cerrada || !m_lotes.empty(); });
+        if (m_lotes.empty())
+            return std::nullopt;
+        LoteVentas lote = std::move(m_lotes.front());
+        m_lotes.pop_front();
+        m_hayLugar.notify_one();
+        return lote;
+    }
+
+    void Cierra()
+    {
+        std::lock_guard candado(m_candado);
+        m_cerrada = true;
+        m_hayLote.notify_all();
+        m_hayLugar.notify_all();
+    }
+
+private:
+    const std::size_t m_capacidad;
+    std::mutex m_candado;
+    std::condition_variable m_hayLote;
+    std::condition_variable m_hayLugar;
+    std::deque<LoteVentas> m_lotes;
+    bool m_cerrada = false;
+};
