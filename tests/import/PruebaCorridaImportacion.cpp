@@ -35,6 +35,8 @@ private Q_SLOTS:
     void VentaMalaSeRechazaSola();
     void ArchivoRotoNoDejaNada_data();
     void ArchivoRotoNoDejaNada();
+    void FallaEnUnLadoDetieneAlOtro_data();
+    void FallaEnUnLadoDetieneAlOtro();
     void CopiaQueNoSePuedeEscribir();
     void CopiaViejaSeReemplaza();
     void EnsayoNoDejaNada();
@@ -325,6 +327,45 @@ void PruebaCorridaImportacion::ArchivoRotoNoDejaNada()
     QVERIFY(!QFile::exists(Copia()));
     QCOMPARE(avisos.contabilizaciones, 0);
     QCOMPARE(avisos.limpiezas, 1);
+}
+
+// Reading and storing run side by side over many batches: whichever side fails
+// first stops the other, and the run leaves nothing.
+void PruebaCorridaImportacion::FallaEnUnLadoDetieneAlOtro_data()
+{
+    QTest::addColumn<bool>("cortado");   // the file ends without its end marker
+    QTest::addColumn<QString>("preparacion");   // run on the destination first
+    QTest::addColumn<QString>("fragmento");
+    QTest::newRow("el archivo termina tras varios lotes") << true << QString() << QStringLiteral("sin su marca de fin");
+    // Without its own keys the table gives the first rows no usable Id.
+    QTest::newRow("el destino falla en el primer lote")
+        << false << QStringLiteral("ALTER TABLE facturas MODIFY Id INT NOT NULL DEFAULT 0")
+        << QStringLiteral("no dio a la factura A 1 un Id");
+}
+
+void PruebaCorridaImportacion::FallaEnUnLadoDetieneAlOtro()
+{
+    QFETCH(bool, cortado);
+    QFETCH(QString, preparacion);
+    QFETCH(QString, fragmento);
+    if (!preparacion.isEmpty())
+        QVERIFY(m_base->Ejecuta(preparacion));
+    ArchivoVentas archivo(m_base->Conexion());
+    archivo.Seccion(QStringLiteral("facturas"));
+    for (int n = 1; n <= 2000; ++n)
+        archivo.Venta(ArchivoVentas::VentaContado(QStringLiteral("A"), QString::number(n)))
+            .Detalle(ArchivoVentas::Partida(QStringLiteral("1")));
+    const QMap<QString, qlonglong> antes = Huella(*m_base);
+    const QString ruta = Ruta(QStringLiteral("largo.qrx"));
+    QVERIFY(SoportePruebas::EscribeBytes(ruta, archivo.Bytes(cortado)));
+    AvisosGuardados avisos;
+    ResultadoImportacion resultado;
+    CorridaImportacion corrida;
+    QVERIFY(!corrida.Ejecuta(ruta, Copia(), m_base->Conexion(), &avisos, false, &resultado));
+    QVERIFY2(corrida.Error().contains(fragmento), qPrintable(corrida.Error()));
+    QCOMPARE(Huella(*m_base), antes);
+    QCOMPARE(resultado.importadas, 0);
+    QCOMPARE(avisos.contabilizaciones, 0);
 }
 
 void PruebaCorridaImportacion::CopiaQueNoSePuedeEscribir()
