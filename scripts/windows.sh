@@ -165,11 +165,12 @@ programas() {
   echo "Programas de Windows compilados en $((SECONDS - inicio)) s"
 }
 
-# The DLLs a program or library names that are ours to ship (not Windows' own).
-carpetas_dll=("$prefijo/bin" "$prefijo/lib/mariadb" "/usr/lib/gcc/$triple/$(
-  $triple-gcc-posix -dumpversion)" "/usr/$triple/lib")
+# The DLLs a program or library names that are ours to ship (not Windows' own); the
+# compiler's folder is asked only once the compiler is installed.
 copia_dependencias() {
   local pendientes=("$@") archivo dll carpeta
+  local carpetas_dll=("$prefijo/bin" "$prefijo/lib/mariadb" "/usr/lib/gcc/$triple/$(
+    $triple-gcc-posix -dumpversion)" "/usr/$triple/lib")
   while ((${#pendientes[@]})); do
     archivo=${pendientes[0]}
     pendientes=("${pendientes[@]:1}")
