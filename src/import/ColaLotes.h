@@ -2,7 +2,7 @@
 // The hand-over of batches from the reading thread to the storing one: the reader
 // waits when enough batches wait already, so memory stays flat for any file; either
 // side can close it and the other stops waiting.
-#include "LoteVentas.h"
+#include "LoteImportacion.h"
 
 #include <condition_variable>
 #include <deque>
@@ -15,7 +15,7 @@ public:
     explicit ColaLotes(std::size_t capacidad) : m_capacidad(capacidad) {}
 
     // False when the storing side closed it: the batch is dropped.
-    bool Pon(LoteVentas &&lote)
+    bool Pon(LoteImportacion &&lote)
     {
         std::unique_lock candado(m_candado);
         m_hayLugar.wait(candado, [this] { return m_cerrada || m_lotes.size() < m_capacidad; });
@@ -27,13 +27,13 @@ public:
     }
 
     // The next batch; none once the queue is closed and empty.
-    std::optional<LoteVentas> Saca()
+    std::optional<LoteImportacion> Saca()
     {
         std::unique_lock candado(m_candado);
         m_hayLote.wait(candado, [this] { return m_cerrada || !m_lotes.empty(); });
         if (m_lotes.empty())
             return std::nullopt;
-        LoteVentas lote = std::move(m_lotes.front());
+        LoteImportacion lote = std::move(m_lotes.front());
         m_lotes.pop_front();
         m_hayLugar.notify_one();
         return lote;
@@ -52,6 +52,6 @@ private:
     std::mutex m_candado;
     std::condition_variable m_hayLote;
     std::condition_variable m_hayLugar;
-    std::deque<LoteVentas> m_lotes;
+    std::deque<LoteImportacion> m_lotes;
     bool m_cerrada = false;
 };

@@ -56,7 +56,7 @@ void GuardadoVentas::Prepara(const QString &tabla, const QStringList &campos)
     m_destinos.insert(tabla, destino);
 }
 
-bool GuardadoVentas::Guarda(LoteVentas &lote)
+bool GuardadoVentas::Guarda(LoteImportacion &lote)
 {
     m_lote = &lote;
     for (const OmisionPendiente &pendiente : std::as_const(lote.omisiones)) {

@@ -7,7 +7,7 @@
 // multi-row inserts for many sales instead of several round trips for each.
 #include "AvisosImportacion.h"
 #include "InsercionFilas.h"
-#include "LoteVentas.h"
+#include "LoteImportacion.h"
 #include "ResultadoImportacion.h"
 #include "RetiroVentas.h"
 
@@ -31,7 +31,7 @@ public:
     const QHash<QString, std::shared_ptr<DestinoVentas>> &Destinos() const { return m_destinos; }
 
     // Stores a batch. False only for failures that end the run; Error() says why.
-    bool Guarda(LoteVentas &lote);
+    bool Guarda(LoteImportacion &lote);
     QString Error() const { return m_error; }
 
 private:
@@ -48,7 +48,7 @@ private:
     AvisosImportacion *m_avisos;
     ResultadoImportacion *m_resultado;
     QHash<QString, std::shared_ptr<DestinoVentas>> m_destinos;
-    LoteVentas *m_lote = nullptr;   // the batch being stored
+    LoteImportacion *m_lote = nullptr;   // the batch being stored
     QList<VentaRetirada> m_retiradas;   // stored, then refused for a line
 
     // The last header stored by the batches before: the first lines of a batch may be its.

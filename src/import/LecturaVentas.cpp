@@ -30,14 +30,14 @@ bool LecturaVentas::LeeVentas()
     }
     // Two batches waiting are enough to keep the connection busy.
     ColaLotes cola(2);
-    PreparacionVentas preparacion(m_guardado.Destinos(), [&cola](LoteVentas &&lote) { return cola.Pon(std::move(lote)); });
+    PreparacionVentas preparacion(m_guardado.Destinos(), [&cola](LoteImportacion &&lote) { return cola.Pon(std::move(lote)); });
     bool leidas = false;
     std::thread lectura([&] {
         leidas = LeeRegistros(preparacion);
         cola.Cierra();
     });
     bool guardadas = true;
-    while (std::optional<LoteVentas> lote = cola.Saca()) {
+    while (std::optional<LoteImportacion> lote = cola.Saca()) {
         guardadas = m_guardado.Guarda(*lote);
         if (!guardadas) {
             cola.Cierra();
@@ -56,7 +56,7 @@ bool LecturaVentas::LeeVentas()
     return true;
 }
 
-void LecturaVentas::AvisaAvance(const LoteVentas &lote)
+void LecturaVentas::AvisaAvance(const LoteImportacion &lote)
 {
     const QString clase = NombreDeVenta(lote.ultimoTipo) + QLatin1Char('.');
     m_avisos.Estado(lote.ultimoEsDetalle ? QStringLiteral("Detalle de la venta %1, %2").arg(lote.ultimaVenta).arg(clase)

@@ -12,7 +12,7 @@
 class GuardadoVentas;
 class LectorTransferencia;
 class PreparacionVentas;
-struct LoteVentas;
+struct LoteImportacion;
 
 class LecturaVentas
 {
@@ -31,7 +31,7 @@ private:
     // The reading thread's part: every record up to the end marker into batches.
     bool LeeRegistros(PreparacionVentas &preparacion);
     bool LeeCampos(QStringList &buffer, qint64 lineaRegistro);
-    void AvisaAvance(const LoteVentas &lote);
+    void AvisaAvance(const LoteImportacion &lote);
 
     LectorTransferencia &m_lector;
     qint64 m_tamano;

@@ -35,7 +35,7 @@ QString SinEspacios(const QString &texto)
 } // namespace
 
 PreparacionVentas::PreparacionVentas(const QHash<QString, std::shared_ptr<DestinoVentas>> &destinos,
-                                     std::function<bool(LoteVentas &&)> entrega)
+                                     std::function<bool(LoteImportacion &&)> entrega)
     : m_destinos(destinos)
     , m_entrega(std::move(entrega))
 {
@@ -66,7 +66,7 @@ bool PreparacionVentas::Entrega()
         return true;
     const qint64 renglon = m_lote.renglonActual;
     const QString descripcion = m_lote.descripcionActual;
-    if (!m_entrega(std::exchange(m_lote, LoteVentas())))
+    if (!m_entrega(std::exchange(m_lote, LoteImportacion())))
         return false;
     m_lote.renglonActual = renglon;
     m_lote.descripcionActual = descripcion;

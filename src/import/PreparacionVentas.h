@@ -6,7 +6,7 @@
 // Within a batch no two headers of one table share their number, so a batch never
 // has to compare its own sales with each other; each line still belongs to the
 // header read last before it.
-#include "LoteVentas.h"
+#include "LoteImportacion.h"
 
 #include <QHash>
 #include <QSet>
@@ -19,7 +19,7 @@ public:
     // destinos: the four tables by name, prepared already. entrega takes each full
     // batch and gives false when the storing side stopped.
     PreparacionVentas(const QHash<QString, std::shared_ptr<DestinoVentas>> &destinos,
-                      std::function<bool(LoteVentas &&)> entrega);
+                      std::function<bool(LoteImportacion &&)> entrega);
 
     // A header record of kind tipo: its values and its number in the file (1 for the first).
     bool GuardaVenta(TipoVenta tipo, const QStringList &datos, qint64 renglon);
@@ -40,8 +40,8 @@ private:
 
     QHash<QString, std::shared_ptr<DestinoVentas>> m_destinos;
     QSet<const DestinoVentas *> m_usados;   // their own omissions are listed already
-    std::function<bool(LoteVentas &&)> m_entrega;
-    LoteVentas m_lote;
+    std::function<bool(LoteImportacion &&)> m_entrega;
+    LoteImportacion m_lote;
     QSet<QString> m_numerosEnLote;   // table + number of the headers waiting
 
     // The header the lines go to: in the batch, or the last one of the batch before.

@@ -72,7 +72,7 @@ struct OmisionPendiente
     bool deLaVentaAnterior = false;
 };
 
-struct LoteVentas
+struct LoteImportacion
 {
     QList<VentaPendiente> ventas;
     QList<DetallePendiente> detalles;

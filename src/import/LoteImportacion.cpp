@@ -1,4 +1,4 @@
-#include "LoteVentas.h"
+#include "LoteImportacion.h"
 
 namespace {
 // Header columns the posting needs as the file has them: a value of these that the
