@@ -1,9 +1,9 @@
 #include "CantidadExacta.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <QtNumeric>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 constexpr int kMaximoDigitos = 18;
@@ -43,35 +43,68 @@ std::optional<CantidadExacta> CantidadExacta::De(const QVariant &valor)
     return DeTexto(valor.toString());
 }
 
-std::optional<CantidadExacta> CantidadExacta::DeTexto(const QString &texto)
+std::optional<CantidadExacta> CantidadExacta::DeTexto(QStringView texto)
 {
-    static const QRegularExpression forma(
-        QStringLiteral("^([-+])?(\\d*)(?:\\.(\\d*))?(?:[eE]([-+]?\\d{1,4}))?$"));
-    const QRegularExpressionMatch partes = forma.match(texto.trimmed());
-    if (!partes.hasMatch())
+    // [-+]digits[.digits][(e|E)[-+]d{1,4}], read by hand: it runs for every amount read back.
+    const QStringView t = texto.trimmed();
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    const bool negativo = i < n && t.at(i) == u'-';
+    if (i < n && (t.at(i) == u'-' || t.at(i) == u'+'))
+        ++i;
+    const auto digitos = [&] {
+        const qsizetype desde = i;
+        while (i < n && t.at(i) >= u'0' && t.at(i) <= u'9')
+            ++i;
+        return t.sliced(desde, i - desde);
+    };
+    const QStringView entero = digitos();
+    QStringView fraccion;
+    if (i < n && t.at(i) == u'.') {
+        ++i;
+        fraccion = digitos();
+    }
+    int exponente = 0;
+    if (i < n && (t.at(i) == u'e' || t.at(i) == u'E')) {
+        ++i;
+        const bool menos = i < n && t.at(i) == u'-';
+        if (i < n && (t.at(i) == u'-' || t.at(i) == u'+'))
+            ++i;
+        const QStringView cifrasExponente = digitos();
+        if (cifrasExponente.isEmpty() || cifrasExponente.size() > 4)
+            return std::nullopt;
+        for (const QChar c : cifrasExponente)
+            exponente = exponente * 10 + (c.unicode() - u'0');
+        exponente = menos ? -exponente : exponente;
+    }
+    if (i != n || (entero.isEmpty() && fraccion.isEmpty()))
         return std::nullopt;
-    const QString entero = partes.captured(2);
-    const QString fraccion = partes.captured(3);
-    if (entero.isEmpty() && fraccion.isEmpty())
-        return std::nullopt;
-    QString cifras = entero + fraccion;
-    int escala = int(fraccion.size()) - partes.captured(4).toInt();
+    // The digits of both parts as one run, without its leading zeros; all zeros are zero.
+    const qsizetype total = entero.size() + fraccion.size();
+    const auto cifra = [&](qsizetype k) { return k < entero.size() ? entero.at(k) : fraccion.at(k - entero.size()); };
+    qsizetype primera = 0;
+    while (primera < total && cifra(primera) == u'0')
+        ++primera;
+    if (primera == total)
+        return CantidadExacta();
+    qsizetype ultima = total;   // one past the last digit kept
+    int escala = int(fraccion.size()) - exponente;
+    int cerosAgregados = 0;
     if (escala < 0) {
-        cifras += QString(-escala, QLatin1Char('0'));
+        cerosAgregados = -escala;
         escala = 0;
     }
-    while (cifras.size() > 1 && cifras.startsWith(QLatin1Char('0')))
-        cifras.remove(0, 1);
-    while (escala > 0 && cifras.endsWith(QLatin1Char('0'))) {
-        cifras.chop(1);
+    while (escala > 0 && cifra(ultima - 1) == u'0') {
+        --ultima;
         --escala;
     }
-    if (cifras.isEmpty() || cifras == QStringLiteral("0"))
-        return CantidadExacta();
-    if (cifras.size() > kMaximoDigitos || escala > kMaximoDigitos)
+    if (ultima - primera + cerosAgregados > kMaximoDigitos || escala > kMaximoDigitos)
         return std::nullopt;
-    const qint64 digitos = cifras.toLongLong();
-    return CantidadExacta(partes.captured(1) == QStringLiteral("-") ? -digitos : digitos, escala);
+    qint64 valor = 0;
+    for (qsizetype k = primera; k < ultima; ++k)
+        valor = valor * 10 + (cifra(k).unicode() - u'0');
+    valor *= PotenciaDeDiez(cerosAgregados);
+    return CantidadExacta(negativo ? -valor : valor, escala);
 }
 
 bool CantidadExacta::Alinea(CantidadExacta &a, CantidadExacta &b)
@@ -109,18 +142,30 @@ bool CantidadExacta::operator==(const CantidadExacta &otra) const
 
 QString CantidadExacta::Texto() const
 {
-    QString cifras = QString::number(std::llabs(m_digitos));
-    if (m_escala > 0) {
-        if (cifras.size() <= m_escala)
-            cifras.prepend(QString(m_escala - cifras.size() + 1, QLatin1Char('0')));
-        cifras.insert(cifras.size() - m_escala, QLatin1Char('.'));
-    }
-    return m_digitos < 0 ? QLatin1Char('-') + cifras : cifras;
+    // Written backwards into a buffer: 19 digits, the point, 18 zeros before them and the sign fit.
+    char16_t texto[48];
+    qsizetype desde = std::size(texto);
+    qulonglong resto = m_digitos < 0 ? 0 - qulonglong(m_digitos) : qulonglong(m_digitos);
+    int escritas = 0;
+    do {
+        if (m_escala > 0 && escritas == m_escala)
+            texto[--desde] = u'.';
+        texto[--desde] = char16_t(u'0' + resto % 10);
+        resto /= 10;
+        ++escritas;
+    } while (resto != 0 || escritas <= m_escala);
+    if (m_digitos < 0)
+        texto[--desde] = u'-';
+    return QString(reinterpret_cast<const QChar *>(texto + desde), std::size(texto) - desde);
 }
 
 QString CantidadExacta::Texto(int cifras) const
 {
-    const int sobran = int(QString::number(std::llabs(m_digitos)).size()) - cifras;
+    int cuantas = 0;
+    for (qulonglong resto = m_digitos < 0 ? 0 - qulonglong(m_digitos) : qulonglong(m_digitos); cuantas == 0 || resto != 0;
+         resto /= 10)
+        ++cuantas;
+    const int sobran = cuantas - cifras;
     if (cifras <= 0 || sobran <= 0)
         return Texto();
     const qint64 divisor = PotenciaDeDiez(sobran);
@@ -136,5 +181,9 @@ QString CantidadExacta::Texto(int cifras) const
 
 double CantidadExacta::ADouble() const
 {
+    // Both exact as doubles: the quotient is rounded once, as reading the decimal text would round it.
+    constexpr qint64 kMayorExacto = qint64(1) << 53;
+    if (m_digitos >= -kMayorExacto && m_digitos <= kMayorExacto)
+        return double(m_digitos) / double(PotenciaDeDiez(m_escala));
     return Texto().toDouble();
 }

@@ -30,7 +30,7 @@ public:
 
 private:
     CantidadExacta(qint64 digitos, int escala);
-    static std::optional<CantidadExacta> DeTexto(const QString &texto);
+    static std::optional<CantidadExacta> DeTexto(QStringView texto);
     // Both amounts at the larger scale; false when a value would not fit.
     static bool Alinea(CantidadExacta &a, CantidadExacta &b);
     void Normaliza();
