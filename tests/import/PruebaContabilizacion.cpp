@@ -480,6 +480,30 @@ private Q_SLOTS:
         QVERIFY(!m_db->Valor(QStringLiteral("SELECT FolioPago FROM facturas WHERE Id = ?"), {despues}).isNull());
     }
 
+    // A whole number the installation's column cannot hold is refused with the
+    // column and the value, like any other value; numbers that fit go in.
+    void NumeroQueLaColumnaNoAdmite()
+    {
+        QVERIFY(m_db->Ejecuta(QStringLiteral("ALTER TABLE cxc MODIFY NumPago TINYINT NULL")));
+        const QString facturas = QStringLiteral("facturas");
+        const qint32 buena = VentasDePrueba::InsertaContabilizable(*m_db, facturas, {{QStringLiteral("Factura"), 14},
+                                                                                   {QStringLiteral("Pagos"), 127}});
+        const qint32 mala = VentasDePrueba::InsertaContabilizable(*m_db, facturas, {{QStringLiteral("Pagos"), 128}});
+        QVERIFY(Cnn().transaction());
+        Contabilizacion contabilizacion(Cnn());
+        QList<VentaRechazada> rechazadas;
+        QVERIFY2(contabilizacion.ProcesaVentas({{facturas, buena}, {facturas, mala}}, 3, nullptr, &rechazadas),
+                 qPrintable(contabilizacion.Error()));
+        QCOMPARE(rechazadas.size(), 1);
+        QCOMPARE(rechazadas.first().indice, 1);
+        for (const QString &parte : {QStringLiteral("(Id %1)").arg(mala), QStringLiteral("el pago 128 por cobrar"),
+                                     QStringLiteral("NumPago = \"128\": el número está fuera del rango de la columna")})
+            QVERIFY2(rechazadas.first().motivo.contains(parte), qPrintable(rechazadas.first().motivo));
+        QVERIFY(Cnn().commit());
+        QCOMPARE(m_db->Cuenta(QStringLiteral("cxc")), 127);
+        QCOMPARE(m_db->Valor(QStringLiteral("SELECT MAX(NumPago) FROM cxc")).toInt(), 127);
+    }
+
     // A refused write gives the server's reason and names the sale; once the run is
     // rolled back nothing is left, and the numbers taken stay taken.
     void FallaDelServidor()
