@@ -1,18 +1,16 @@
 #include "Contabilizacion.h"
 
-#include "BasesDD.h"
-#include "ConjuntoDatos.h"
 #include "ContabilizacionClientes.h"
 #include "ContabilizacionCuentas.h"
 #include "ContabilizacionVenta.h"
 #include "FallasServidor.h"
 #include "InsercionFilas.h"
+#include "LecturaEncabezados.h"
 
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
-#include <map>
 #include <optional>
 
 namespace {
@@ -31,6 +29,7 @@ struct Contabilizacion::Estado
 {
     explicit Estado(const QSqlDatabase &conexion)
         : cnn(conexion)
+        , encabezados(VentaEnProceso::Columnas())
         , clientes(conexion)
         , cuentas(conexion)
     {
@@ -50,8 +49,7 @@ struct Contabilizacion::Estado
     bool Termina();
 
     QSqlDatabase cnn;
-    BasesDD bases;
-    std::map<QString, ConjuntoDatos> rsVentas;   // one sale set per header table
+    LecturaEncabezados encabezados;
     PasoClientes clientes;
     PasoCuentas cuentas;
     std::optional<LimitesServidor> limites;   // asked once, on the first lot
@@ -62,43 +60,15 @@ bool Contabilizacion::Estado::Lee(const QList<VentaPorContabilizar> &lote, QList
                                   QList<VentaRechazada> *rechazadas)
 {
     QHash<QString, QHash<qint32, QVariantList>> filas;
-    QHash<QString, std::shared_ptr<const ColumnasDeVenta>> columnas;
     for (const QString &tabla : {kFacturas, kRemisiones}) {
         QVariantList ids;
         for (const VentaPorContabilizar &venta : lote) {
             if (venta.tabla == tabla)
                 ids << venta.id;
         }
-        if (ids.isEmpty())
-            continue;
-        ConjuntoDatos &rs = rsVentas[tabla];
-        const QString fuente = tabla + QStringLiteral(" where Id IN (%1)").arg(EsquemaTabla::Marcas(ids.size()));
-        if (!bases.AbrirTabla(rs, cnn, fuente, ids)) {
-            if (bases.Error().isEmpty())
-                continue;   // none of them is there any more
-            error = QStringLiteral("No se pudieron leer las ventas de %1: %2").arg(tabla, bases.Error());
-            return false;
-        }
-        auto nombres = std::make_shared<ColumnasDeVenta>();
-        // By the table's own spelling too: asked that way, no lower-case copy is made.
-        for (int i = 0; i < rs.CuentaColumnas(); ++i) {
-            nombres->insert(rs.NombreColumna(i).toLower(), i);
-            nombres->insert(rs.NombreColumna(i), i);
-        }
-        columnas.insert(tabla, nombres);
-        const int columnaId = rs.IndiceColumna(QStringLiteral("Id"));
-        QHash<qint32, QVariantList> &deTabla = filas[tabla];
-        do {
-            QVariantList valores;
-            valores.reserve(rs.CuentaColumnas());
-            for (int i = 0; i < rs.CuentaColumnas(); ++i)
-                valores << rs.Valor(i);
-            deTabla.insert(rs.Valor(columnaId).toInt(), valores);
-        } while (rs.Siguiente());
-        const QString falla = rs.Error();
-        BasesDD::CierraTabla(rs);
-        if (!falla.isEmpty()) {
-            error = QStringLiteral("No se pudieron leer las ventas de %1: %2").arg(tabla, falla);
+        QString motivo;
+        if (!encabezados.Lee(cnn, tabla, ids, &filas[tabla], &motivo)) {
+            error = QStringLiteral("No se pudieron leer las ventas de %1: %2").arg(tabla, motivo);
             return false;
         }
     }
@@ -111,9 +81,9 @@ bool Contabilizacion::Estado::Lee(const QList<VentaPorContabilizar> &lote, QList
         if (fila == deTabla->constEnd())
             continue;
         QString motivo;
-        const std::optional<VentaEnProceso> leida = VentaEnProceso::Lee(columnas.value(venta.tabla), *fila, venta.id, venta.tabla, &motivo);
+        std::optional<VentaEnProceso> leida = VentaEnProceso::Lee(*fila, venta.id, venta.tabla, &motivo);
         if (leida)
-            *ventas << *leida;
+            *ventas << std::move(*leida);
         else
             *rechazadas << VentaRechazada{i, motivo};
     }

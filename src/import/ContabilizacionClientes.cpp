@@ -11,11 +11,24 @@ namespace {
 const QString kTablaClientes = QStringLiteral("clientes");
 constexpr qsizetype kClavesPorConsulta = 500;
 
-// A new customer's columns in the order they are set: the sale's copy of the
-// customer, the registration date and the first price list.
-QList<std::pair<QString, QVariant>> ColumnasDelClienteNuevo(const VentaEnProceso &venta)
+// The sale's columns that a new customer copies.
+const QStringList &ColumnasCopiadas()
 {
-    const auto de = [&](const char *columna) { return venta.Valor(QString::fromLatin1(columna)); };
+    static const QStringList columnas{
+        QStringLiteral("Nombre"), QStringLiteral("Domicilio"), QStringLiteral("Colonia"), QStringLiteral("CP"),
+        QStringLiteral("Ciudad"), QStringLiteral("Estado"), QStringLiteral("Telefono"), QStringLiteral("RFC"),
+        QStringLiteral("Vendedor"), QStringLiteral("Desc1"), QStringLiteral("Desc2"), QStringLiteral("Desc3"),
+        QStringLiteral("Desc4"), QStringLiteral("Desc5"), QStringLiteral("Calle"), QStringLiteral("NumExterior"),
+        QStringLiteral("NumInterior"), QStringLiteral("ReferenciaDomic"), QStringLiteral("Localidad"), QStringLiteral("Pais")};
+    return columnas;
+}
+
+// A new customer's columns in the order they are set: the sale's copy of the
+// customer (the values of ColumnasCopiadas), the registration date and the first
+// price list.
+QList<std::pair<QString, QVariant>> ColumnasDelClienteNuevo(const VentaEnProceso &venta, const QVariantList &copia)
+{
+    const auto de = [&](const char *columna) { return copia.value(ColumnasCopiadas().indexOf(QLatin1String(columna))); };
     return {
         {QStringLiteral("Clave"), venta.cliente},
         {QStringLiteral("Nombre"), de("Nombre")},
@@ -46,6 +59,7 @@ QList<std::pair<QString, QVariant>> ColumnasDelClienteNuevo(const VentaEnProceso
 
 PasoClientes::PasoClientes(const QSqlDatabase &cnn)
     : m_cnn(cnn)
+    , m_copias(ColumnasCopiadas())
 {
 }
 
@@ -129,9 +143,21 @@ bool PasoClientes::CreaJuntos(const QList<const VentaEnProceso *> &ventas, const
 {
     if (ventas.isEmpty())
         return true;
+    QHash<QString, QHash<qint32, QVariantList>> copias;
+    for (const QString &tabla : {QStringLiteral("facturas"), QStringLiteral("remisiones")}) {
+        QVariantList ids;
+        for (const VentaEnProceso *venta : ventas) {
+            if (venta->tabla == tabla)
+                ids << venta->id;
+        }
+        QString motivo;
+        if (!m_copias.Lee(m_cnn, tabla, ids, &copias[tabla], &motivo))
+            return Falla(QStringLiteral("No se pudieron leer las ventas de %1: %2").arg(tabla, motivo));
+    }
+    const auto copia = [&](const VentaEnProceso &venta) { return copias.value(venta.tabla).value(venta.id); };
     if (!m_nuevos) {
         QStringList nombres;
-        for (const auto &[nombre, valor] : ColumnasDelClienteNuevo(*ventas.first()))
+        for (const auto &[nombre, valor] : ColumnasDelClienteNuevo(*ventas.first(), {}))
             nombres << nombre;
         m_nuevos = std::make_unique<FilasPorGuardar>(m_cnn, kTablaClientes, nombres);
     }
@@ -139,7 +165,7 @@ bool PasoClientes::CreaJuntos(const QList<const VentaEnProceso *> &ventas, const
     QList<QVariant> claves;
     for (const VentaEnProceso *venta : ventas) {
         QVariantList valores;
-        for (const auto &[nombre, valor] : ColumnasDelClienteNuevo(*venta))
+        for (const auto &[nombre, valor] : ColumnasDelClienteNuevo(*venta, copia(*venta)))
             valores << valor;
         claves << venta->cliente;
         if (!m_nuevos->Agrega(valores, venta->Describe(), QStringLiteral("el cliente nuevo %1").arg(venta->cliente.toString()),
@@ -167,7 +193,7 @@ bool PasoClientes::CreaJuntos(const QList<const VentaEnProceso *> &ventas, const
     if (!Existentes(claves, &existen))
         return false;
     for (qsizetype i = 0; i < ventas.size(); ++i) {
-        if (!existen.at(i) && !Crea(*ventas.at(i)))
+        if (!existen.at(i) && !Crea(*ventas.at(i), copia(*ventas.at(i))))
             return false;
     }
     return true;
@@ -211,9 +237,9 @@ bool PasoClientes::Existentes(const QList<QVariant> &claves, QList<bool> *existe
     return true;
 }
 
-bool PasoClientes::Crea(const VentaEnProceso &venta)
+bool PasoClientes::Crea(const VentaEnProceso &venta, const QVariantList &copia)
 {
-    const QList<std::pair<QString, QVariant>> columnas = ColumnasDelClienteNuevo(venta);
+    const QList<std::pair<QString, QVariant>> columnas = ColumnasDelClienteNuevo(venta, copia);
     const QString clave = venta.cliente.toString();
     if (!m_crea) {
         QString error;

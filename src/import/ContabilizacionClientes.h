@@ -7,6 +7,7 @@
 #include "ContabilizacionVenta.h"
 #include "EsquemaTabla.h"
 #include "InsercionFilas.h"
+#include "LecturaEncabezados.h"
 
 #include <QDate>
 #include <QHash>
@@ -51,8 +52,8 @@ private:
     bool CreaJuntos(const QList<const VentaEnProceso *> &ventas, const LimitesServidor &limites);
     // Keys of the list that the table takes for the same one.
     bool Repetidas(const QList<QVariant> &claves, QList<QVariant> *repetidas);
-    // Creates the sale's customer unless one with its key exists by now.
-    bool Crea(const VentaEnProceso &venta);
+    // Creates the sale's customer, from its copy of the customer, unless one with its key exists by now.
+    bool Crea(const VentaEnProceso &venta, const QVariantList &copia);
     bool Falla(const QString &motivo);
 
     // The last sale of a key (as the sale spells it): its place in the pass, so that
@@ -69,6 +70,7 @@ private:
 
     QSqlDatabase m_cnn;
     QSet<QString> m_conocidas;   // keys known to have a customer, as the sales spell them
+    LecturaEncabezados m_copias;   // the sales' copies of their customers
     std::shared_ptr<const EsquemaTabla> m_clientes;
     std::unique_ptr<FilasPorGuardar> m_nuevos;
     ActualizacionesGuardadas m_actualizaciones;

@@ -112,16 +112,16 @@ bool PasoCuentas::RecalculaGrupo(const QList<const Pendiente *> &grupo)
 
 bool PasoCuentas::AgregaMovimiento(const VentaEnProceso &venta, qint32 id, qint32 folio, bool esPago)
 {
-    const QVariant hora = venta.Valor(QStringLiteral("Hora"));
+    const QVariant &hora = venta.Valor(CampoVenta::Hora);
     const QString concepto = Utilerias::CambXXX(esPago ? QStringLiteral("PAGO POR XXX ") : QStringLiteral("CARGO POR XXX "),
                                                 venta.palabra)
-        + TextoDe(venta.Valor(QStringLiteral("Serie"))) + TextoDe(venta.Valor(QStringLiteral("Factura")));
+        + TextoDe(venta.Valor(CampoVenta::Serie)) + TextoDe(venta.Valor(CampoVenta::Factura));
     const QString total = venta.total.Texto();
     const QString cero = QStringLiteral("0");
-    return m_edoCta.Agrega({id, venta.Valor(QStringLiteral("Moneda")), folio, venta.fecha,
+    return m_edoCta.Agrega({id, venta.Valor(CampoVenta::Moneda), folio, venta.fecha,
                             hora.isNull() ? QVariant() : QVariant(hora.toString().left(5)), venta.cliente,
                             esPago ? cero : total, esPago ? total : cero, concepto, cero, cero,
-                            venta.Valor(QStringLiteral("Usuario"))},
+                            venta.Valor(CampoVenta::Usuario)},
                            venta.Describe(),
                            esPago ? QStringLiteral("el movimiento de pago") : QStringLiteral("el movimiento de cargo"),
                            &m_error);
@@ -131,7 +131,7 @@ bool PasoCuentas::AgregaAnexo(const VentaEnProceso &venta, qint32 folio)
 {
     FilasPorGuardar &anexo = venta.EsFactura() ? m_anexoFacturas : m_anexoRemisiones;
     const QString cantidad = venta.total.Texto();
-    return anexo.Agrega({folio, cantidad, anexo.ComoLoGuarda(1, cantidad), venta.id, venta.Valor(QStringLiteral("Moneda")),
+    return anexo.Agrega({folio, cantidad, anexo.ComoLoGuarda(1, cantidad), venta.id, venta.Valor(CampoVenta::Moneda),
                          QDate::currentDate(), QTime::currentTime().toString(QStringLiteral("HH:mm")), venta.fecha},
                         venta.Describe(), QStringLiteral("el anexo del pago"), &m_error);
 }

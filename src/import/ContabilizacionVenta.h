@@ -4,16 +4,15 @@
 #include "ContabilizacionPlazos.h"
 
 #include <QDate>
-#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
-#include <memory>
 #include <optional>
 
-// Positions of a header table's columns in the rows read, by lower-case name and
-// by the name as the table spells it.
-using ColumnasDeVenta = QHash<QString, int>;
+// The header columns the posting reads of every sale, in the order of
+// VentaEnProceso::Columnas().
+enum class CampoVenta { Factura, Serie, Cliente, Fecha, Hora, Moneda, Subtotal, IVA, ImpuestoAd, Usuario, FormaPago, Vence, Pagos };
 
 struct VentaEnProceso
 {
@@ -26,24 +25,25 @@ struct VentaEnProceso
     QDate fecha;              // "Fecha", always valid
     std::optional<PlanDePagos> plan;   // credit sales only
 
-    // The header row as read: every column by name, null for a column the table lacks.
-    QVariant Valor(const QString &columna) const;
+    // The names of the columns of CampoVenta, in its order.
+    static const QStringList &Columnas();
+    // The header's value of the column, null for a column the table lacks.
+    const QVariant &Valor(CampoVenta campo) const { return m_valores.at(qsizetype(campo)); }
     // "F" for invoices, "R" for delivery notes.
-    QString Tipo() const { return tabla.left(1).toUpper(); }
-    bool EsFactura() const { return Tipo() != QStringLiteral("R"); }
+    const QString &Tipo() const { return m_tipo; }
+    bool EsFactura() const { return m_tipo != QStringLiteral("R"); }
     // "la factura serie A número 15 (Id 7)".
     QString Describe() const;
     // The message of a posting that failed on this sale.
     QString Falla(const QString &motivo) const;
 
-    // The sale from its header row. Empty with *error set (the sale named) when a
-    // value the posting needs is missing or wrong, the instalment plan included.
-    static std::optional<VentaEnProceso> Lee(const std::shared_ptr<const ColumnasDeVenta> &columnas,
-                                             const QVariantList &valores, qint32 id, const QString &tabla,
-                                             QString *error);
+    // The sale from the values of its header row, one per name of Columnas(). Empty
+    // with *error set (the sale named) when a value the posting needs is missing or
+    // wrong, the instalment plan included.
+    static std::optional<VentaEnProceso> Lee(const QVariantList &valores, qint32 id, const QString &tabla, QString *error);
 
 private:
-    std::shared_ptr<const ColumnasDeVenta> m_columnas;
     QVariantList m_valores;
+    QString m_tipo;
     mutable QString m_descripcion;   // asked for by every step that may name the sale
 };

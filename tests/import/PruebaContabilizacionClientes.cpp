@@ -72,6 +72,37 @@ private Q_SLOTS:
         QCOMPARE(fila[0][4].toDate(), QDate::currentDate());
     }
 
+    // The customers created in one lot come from invoices and delivery notes alike;
+    // a column of the copy that the installation's sales lack leaves it empty.
+    void CopiasDeAmbasTablas()
+    {
+        QVERIFY(m_db->Ejecuta(QStringLiteral("ALTER TABLE facturas DROP COLUMN Pais, DROP COLUMN Colonia")));
+        const qint32 factura = VentasDePrueba::InsertaContabilizable(*m_db, QStringLiteral("facturas"),
+                                                                     {{QStringLiteral("Ciudad"), QStringLiteral("León")}});
+        const qint32 remision = VentasDePrueba::InsertaContabilizable(
+            *m_db, QStringLiteral("remisiones"),
+            {{QStringLiteral("Cliente"), QStringLiteral("C2")}, {QStringLiteral("Nombre"), QStringLiteral("Tlapalería Sur")},
+             {QStringLiteral("Colonia"), QStringLiteral("Obrera")}, {QStringLiteral("Pais"), QStringLiteral("México")}});
+        Contabilizacion contabilizacion(m_db->Conexion());
+        QList<VentaRechazada> rechazadas;
+        QVERIFY2(contabilizacion.ProcesaVentas({{QStringLiteral("facturas"), factura}, {QStringLiteral("remisiones"), remision}},
+                                               3, nullptr, &rechazadas),
+                 qPrintable(contabilizacion.Error()));
+        QVERIFY(rechazadas.isEmpty());
+        const auto filas = m_db->Filas(QStringLiteral("SELECT Clave, Nombre, Ciudad, Telefono1, Colonia, Pais FROM clientes ORDER BY Clave"));
+        QCOMPARE(filas.size(), 2);
+        QCOMPARE(filas[0][0].toString(), QStringLiteral("C1"));
+        QCOMPARE(filas[0][1].toString(), QStringLiteral("Ferretería López"));
+        QCOMPARE(filas[0][2].toString(), QStringLiteral("León"));
+        QCOMPARE(filas[0][3].toString(), QStringLiteral("555-0101"));
+        QVERIFY(filas[0][4].isNull());
+        QVERIFY(filas[0][5].isNull());
+        QCOMPARE(filas[1][0].toString(), QStringLiteral("C2"));
+        QCOMPARE(filas[1][1].toString(), QStringLiteral("Tlapalería Sur"));
+        QCOMPARE(filas[1][4].toString(), QStringLiteral("Obrera"));
+        QCOMPARE(filas[1][5].toString(), QStringLiteral("México"));
+    }
+
     void ClienteExistenteSinCambios()
     {
         QVERIFY(m_db->Ejecuta(QStringLiteral("INSERT INTO clientes (Clave, Nombre, Precio) VALUES ('C1', 'Nombre guardado', 3)")));
