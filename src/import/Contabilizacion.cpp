@@ -22,7 +22,9 @@ constexpr qsizetype kVentasPorLote = 500;
 
 QString AvisosContabilizacion::Texto(qint64 r, qint64 cuentaFilas)
 {
-    return QStringLiteral("Procesando ventas, renglón %1 de %2...").arg(r).arg(cuentaFilas);
+    // Asked for every row: put together without parsing a pattern.
+    return QStringLiteral("Procesando ventas, renglón ") + QString::number(r) + QStringLiteral(" de ")
+        + QString::number(cuentaFilas) + QStringLiteral("...");
 }
 
 struct Contabilizacion::Estado

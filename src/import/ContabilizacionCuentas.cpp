@@ -193,7 +193,7 @@ bool PasoCuentas::Contabiliza(const QList<VentaEnProceso> &ventas, const Limites
         }
         for (const Plazo &plazo : venta.plan->plazos) {
             if (!m_cxc.Agrega({venta.cliente, plazo.vencimiento, venta.Tipo(), venta.id, plazo.numero, venta.plan->importe},
-                              venta.Describe(), QStringLiteral("el pago %1 por cobrar").arg(plazo.numero), &m_error))
+                              venta.Describe(), QStringLiteral("el pago ") + QString::number(plazo.numero) + QStringLiteral(" por cobrar"), &m_error))
                 return false;
         }
     }
