@@ -3,6 +3,7 @@
 #include "ActualizacionPorLotes.h"
 #include "CantidadExacta.h"
 #include "EsquemaTabla.h"
+#include "SaldosEnServidor.h"
 
 #include <QHash>
 #include <QList>
@@ -218,6 +219,31 @@ private:
     QList<QVariantList> m_finales;
     QSet<qint32> m_vistos;
 };
+
+// Every movement given is in the table with its customer and date: the balances are
+// brought up to date from those.
+bool TodosConClienteYFecha(const QSqlDatabase &cnn, const QString &tabla, const QList<qint32> &ids, QString *error)
+{
+    QSqlQuery presentes(cnn);
+    QVariantList valores;
+    for (qint32 id : ids)
+        valores << id;
+    if (!Consulta(presentes,
+                  QStringLiteral("SELECT `ID` FROM %1 WHERE `ID` IN (%2) AND `Clave` IS NOT NULL AND `Fecha` IS NOT NULL")
+                      .arg(Cita(tabla), EsquemaTabla::Marcas(ids.size())),
+                  valores, tabla, error))
+        return false;
+    QSet<qint32> vistos;
+    while (presentes.next())
+        vistos.insert(presentes.value(0).toInt());
+    for (qint32 id : ids) {
+        if (!vistos.contains(id)) {
+            *error = QStringLiteral("El movimiento %1 no está en %2, o le falta el cliente o la fecha.").arg(id).arg(tabla);
+            return false;
+        }
+    }
+    return true;
+}
 
 // Each customer's row of the balance table, a few hundred customers per statement.
 // An installation's table may lack the unique key on "Clave": the rows in place are
@@ -523,6 +549,18 @@ bool Movimientos::CalculaTramo(const QList<qint32> &ids, const QSqlDatabase &cnn
     const auto inicios = PrimerosMovimientos(cnn, tabla, ids, &error);
     if (!inicios)
         return Falla(error);
+    ActualizacionPorLotes &actualizaSaldos =
+        m_actualizaciones.De(cnn, saldos.Tabla(), QStringLiteral("Clave"), {QStringLiteral("Saldo")});
+    if (SaldosEnServidor::Admite(edoCta)) {
+        QList<qint32> desde;
+        for (const Inicio &inicio : *inicios)
+            desde << inicio.id;
+        QList<QVariantList> finales;
+        if (!TodosConClienteYFecha(cnn, tabla, ids, &error) || !SaldosEnServidor::Recalcula(cnn, edoCta, desde, &finales, &error)
+            || !GuardaSaldosFinales(cnn, saldos, actualizaSaldos, finales, &error))
+            return Falla(error);
+        return true;
+    }
     RecorridoSaldos recorrido(m_actualizaciones.De(cnn, tabla, QStringLiteral("ID"),
                                                    {QStringLiteral("SaldoAnterior"), QStringLiteral("SaldoActual")}),
                               tabla);
@@ -539,8 +577,7 @@ bool Movimientos::CalculaTramo(const QList<qint32> &ids, const QSqlDatabase &cnn
         if (!recorrido.Visto(id))
             return Falla(QStringLiteral("El movimiento %1 no está en %2, o le falta el cliente o la fecha.").arg(id).arg(tabla));
     }
-    if (!recorrido.Aplica(&error) || !GuardaSaldosFinales(cnn, saldos, m_actualizaciones.De(cnn, saldos.Tabla(), QStringLiteral("Clave"), {QStringLiteral("Saldo")}),
-                                                            recorrido.Finales(), &error))
+    if (!recorrido.Aplica(&error) || !GuardaSaldosFinales(cnn, saldos, actualizaSaldos, recorrido.Finales(), &error))
         return Falla(error);
     return true;
 }

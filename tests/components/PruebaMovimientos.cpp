@@ -26,6 +26,16 @@ QString Texto(const QVariant &decimal)
 {
     return QString::number(decimal.toString().toDouble(), 'f', 2);
 }
+
+// The amounts as installations keep them: decimal columns (the server adds them up),
+// text columns (added up on this side) and amounts with more decimals than the balances.
+const QList<std::pair<const char *, QString>> kImportes{
+    {"decimales", QString()},
+    {"texto", QStringLiteral("ALTER TABLE edoctacli MODIFY CantidadCargo VARCHAR(20), MODIFY CantidadPago VARCHAR(20), "
+                             "MODIFY SaldoAnterior VARCHAR(20), MODIFY SaldoActual VARCHAR(20)")},
+    {"cuatro decimales",
+     QStringLiteral("ALTER TABLE edoctacli MODIFY CantidadCargo DECIMAL(14,4), MODIFY CantidadPago DECIMAL(14,4)")},
+};
 } // namespace
 
 class PruebaMovimientos : public QObject
@@ -276,19 +286,24 @@ private Q_SLOTS:
         QFETCH(int, movimiento);
         QFETCH(QStringList, esperadas);
         QFETCH(QStringList, saldos);
-        InsertaMovimientos(*m_db, filas);
-        QVERIFY(m_db->Ejecuta(QStringLiteral("INSERT INTO saldoscli (Clave, Saldo) VALUES ('C1', 999)")));
-        Movimientos movimientos;
-        QVERIFY2(movimientos.CalculaEdoCta(movimiento, Cnn(), QStringLiteral("edoctacli"), QStringLiteral("saldoscli")),
-                 qPrintable(movimientos.Error()));
-        QStringList leidas;
-        for (const QVariantList &f : m_db->Filas(QStringLiteral("SELECT ID, SaldoAnterior, SaldoActual FROM edoctacli ORDER BY ID")))
-            leidas << QStringLiteral("%1|%2|%3").arg(f[0].toString(), Texto(f[1]), Texto(f[2]));
-        QCOMPARE(leidas, esperadas);
-        QStringList leidos;
-        for (const QVariantList &f : m_db->Filas(QStringLiteral("SELECT Clave, Saldo FROM saldoscli ORDER BY Clave")))
-            leidos << QStringLiteral("%1|%2").arg(f[0].toString(), Texto(f[1]));
-        QCOMPARE(leidos, saldos);
+        for (const auto &[nombre, importes] : kImportes) {
+            m_db.reset();
+            m_db = std::make_unique<BaseDePrueba>(QStringLiteral("prueba_movimientos_saldos"));
+            QVERIFY(importes.isEmpty() || m_db->Ejecuta(importes));
+            InsertaMovimientos(*m_db, filas);
+            QVERIFY(m_db->Ejecuta(QStringLiteral("INSERT INTO saldoscli (Clave, Saldo) VALUES ('C1', 999)")));
+            Movimientos movimientos;
+            QVERIFY2(movimientos.CalculaEdoCta(movimiento, Cnn(), QStringLiteral("edoctacli"), QStringLiteral("saldoscli")),
+                     qPrintable(movimientos.Error()));
+            QStringList leidas;
+            for (const QVariantList &f : m_db->Filas(QStringLiteral("SELECT ID, SaldoAnterior, SaldoActual FROM edoctacli ORDER BY ID")))
+                leidas << QStringLiteral("%1|%2|%3").arg(f[0].toString(), Texto(f[1]), Texto(f[2]));
+            QVERIFY2(leidas == esperadas, nombre);
+            QStringList leidos;
+            for (const QVariantList &f : m_db->Filas(QStringLiteral("SELECT Clave, Saldo FROM saldoscli ORDER BY Clave")))
+                leidos << QStringLiteral("%1|%2").arg(f[0].toString(), Texto(f[1]));
+            QVERIFY2(leidos == saldos, nombre);
+        }
     }
 
     // A statement far longer than what is updated at once: every movement after the
@@ -354,8 +369,11 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, pasos);
         QFETCH(QStringList, esperado);
+        for (const auto &[nombre, importes] : kImportes)
         for (const bool juntos : {false, true}) {
+            m_db.reset();
             m_db = std::make_unique<BaseDePrueba>(QStringLiteral("prueba_movimientos_lista_%1").arg(juntos ? 1 : 0));
+            QVERIFY(importes.isEmpty() || m_db->Ejecuta(importes));
             Movimientos movimientos;
             QList<qint32> ids;
             for (const QString &paso : pasos) {
@@ -375,7 +393,9 @@ private Q_SLOTS:
             // The key as the table compares it: either spelling names the customer.
             for (const QVariantList &f : m_db->Filas(QStringLiteral("SELECT UPPER(Clave), Saldo FROM saldoscli ORDER BY Clave")))
                 estado << QStringLiteral("%1|%2").arg(f[0].toString(), Texto(f[1]));
-            QCOMPARE(estado, esperado);
+            QVERIFY2(estado == esperado, qPrintable(QStringLiteral("%1, %2: %3")
+                                                        .arg(QString::fromLatin1(nombre), juntos ? "juntos" : "uno por uno",
+                                                             estado.join(QLatin1Char(' ')))));
         }
     }
 
