@@ -110,12 +110,19 @@ bool PasoCuentas::RecalculaGrupo(const QList<const Pendiente *> &grupo)
     return Falla(motivo);
 }
 
+const QString &PasoCuentas::Prefijo(bool esPago, const QString &palabra)
+{
+    QString &prefijo = m_prefijos[esPago ? 1 : 0][palabra];
+    if (prefijo.isNull())
+        prefijo = Utilerias::CambXXX(esPago ? QStringLiteral("PAGO POR XXX ") : QStringLiteral("CARGO POR XXX "), palabra);
+    return prefijo;
+}
+
 bool PasoCuentas::AgregaMovimiento(const VentaEnProceso &venta, qint32 id, qint32 folio, bool esPago)
 {
     const QVariant &hora = venta.Valor(CampoVenta::Hora);
-    const QString concepto = Utilerias::CambXXX(esPago ? QStringLiteral("PAGO POR XXX ") : QStringLiteral("CARGO POR XXX "),
-                                                venta.palabra)
-        + TextoDe(venta.Valor(CampoVenta::Serie)) + TextoDe(venta.Valor(CampoVenta::Factura));
+    const QString concepto =
+        Prefijo(esPago, venta.palabra) + TextoDe(venta.Valor(CampoVenta::Serie)) + TextoDe(venta.Valor(CampoVenta::Factura));
     const QString total = venta.total.Texto();
     const QString cero = QStringLiteral("0");
     return m_edoCta.Agrega({id, venta.Valor(CampoVenta::Moneda), folio, venta.fecha,

@@ -49,6 +49,8 @@ private:
     // The balances of a few customers together, or one by one to name the sale that fails.
     bool RecalculaGrupo(const QList<const Pendiente *> &grupo);
 
+    // "CARGO POR FACTURA ", "PAGO POR REMISION ": the start of a movement's concept.
+    const QString &Prefijo(bool esPago, const QString &palabra);
     bool AgregaMovimiento(const VentaEnProceso &venta, qint32 id, qint32 folio, bool esPago);
     bool AgregaAnexo(const VentaEnProceso &venta, qint32 folio);
     bool ActualizaEncabezados(const QList<VentaEnProceso> &ventas, const QList<qint32> &folios);
@@ -62,5 +64,6 @@ private:
     FilasPorGuardar m_anexoFacturas;
     FilasPorGuardar m_anexoRemisiones;
     QHash<QString, Pendiente> m_pendientes;
+    QHash<QString, QString> m_prefijos[2];   // of charges and of payments, by the sale's word
     QString m_error;
 };

@@ -16,11 +16,24 @@ QString VentaEnProceso::Describe() const
         return m_descripcion;
     const QString serie = Valor(CampoVenta::Serie).toString().trimmed();
     const QVariant &numero = Valor(CampoVenta::Factura);
-    QString texto = Tipo() == QStringLiteral("R") ? QStringLiteral("la remisión") : QStringLiteral("la factura");
-    if (!serie.isEmpty())
-        texto += QStringLiteral(" serie ") + serie;
-    texto += numero.isNull() ? QStringLiteral(" sin número") : QStringLiteral(" número ") + numero.toString();
-    m_descripcion = texto + QStringLiteral(" (Id ") + QString::number(id) + QLatin1Char(')');
+    // Put together in one buffer: every sale is described once.
+    QString texto;
+    texto.reserve(64);
+    texto += Tipo() == QStringLiteral("R") ? QStringLiteral("la remisión") : QStringLiteral("la factura");
+    if (!serie.isEmpty()) {
+        texto += QStringLiteral(" serie ");
+        texto += serie;
+    }
+    if (numero.isNull()) {
+        texto += QStringLiteral(" sin número");
+    } else {
+        texto += QStringLiteral(" número ");
+        texto += numero.toString();
+    }
+    texto += QStringLiteral(" (Id ");
+    texto += QString::number(id);
+    texto += QLatin1Char(')');
+    m_descripcion = texto;
     return m_descripcion;
 }
 
