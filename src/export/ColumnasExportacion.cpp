@@ -1,7 +1,10 @@
 #include "ColumnasExportacion.h"
 
 #include "MarcasTransferencia.h"
+#include "FormasRegionales.h"
 #include "ValorTexto.h"
+
+#include <string_view>
 
 namespace ColumnasExportacion {
 
@@ -13,6 +16,10 @@ FormaColumna FormaDe(const ColumnaTabla &columna)
     if (columna.tipo == QLatin1String("bit") || columna.tipo == QLatin1String("year"))
         return FormaColumna::Digitos;
     switch (columna.clase) {
+    case ClaseColumna::Entero:
+        return FormaColumna::Entero;
+    case ClaseColumna::Decimal:
+        return FormaColumna::Decimal;
     case ClaseColumna::Texto:
         return FormaColumna::Texto;
     case ClaseColumna::Fecha:
@@ -34,7 +41,9 @@ QString Expresion(const QString &nombre, FormaColumna forma)
 {
     const QString citado = EsquemaTabla::Cita(nombre);
     switch (forma) {
+    // Decimals too: the driver would parse the value as a real before handing over its text.
     case FormaColumna::Momento:
+    case FormaColumna::Decimal:
         return QStringLiteral("CAST(%1 AS CHAR) AS %1").arg(citado);
     case FormaColumna::Digitos:
         return QStringLiteral("CAST(%1 AS UNSIGNED) AS %1").arg(citado);
@@ -43,6 +52,7 @@ QString Expresion(const QString &nombre, FormaColumna forma)
     case FormaColumna::Vaciada:
         return QStringLiteral("NULL AS ") + citado;
     case FormaColumna::Tal:
+    case FormaColumna::Entero:
     case FormaColumna::Texto:
         break;
     }
@@ -95,7 +105,11 @@ bool TextoSegunForma(const QVariant &valor, QMetaType tipo, FormaColumna forma, 
                                  "se escribió vacío")
                       .arg(valor.toLongLong());
         return false;
+    case FormaColumna::Decimal:
+        // Its text, reported as the driver reports a decimal.
+        return TextoDeValor(valor, QMetaType(QMetaType::Double), texto, region);
     case FormaColumna::Tal:
+    case FormaColumna::Entero:
     case FormaColumna::Digitos:
     case FormaColumna::Vaciada:
         break;
@@ -106,7 +120,33 @@ bool TextoSegunForma(const QVariant &valor, QMetaType tipo, FormaColumna forma, 
     return false;
 }
 
+bool CabeEnItem(qsizetype caracteres, QString *motivo)
+{
+    if (caracteres <= Transferencia::kLargoMaximoItem)
+        return true;
+    *motivo = QStringLiteral("tiene %1 caracteres, más de los %2 que el archivo de ventas lleva en un dato: "
+                             "se escribió vacío")
+                  .arg(caracteres)
+                  .arg(Transferencia::kLargoMaximoItem);
+    return false;
+}
+
+// Zero-filled columns come padded in their text form; the file carries the number.
+std::string_view SinCerosDelante(std::string_view digitos)
+{
+    size_t desde = 0;
+    while (desde + 1 < digitos.size() && digitos[desde] == '0')
+        ++desde;
+    return digitos.substr(desde);
+}
+
 } // namespace
+
+RegionExportacion::RegionExportacion(const QLocale &region)
+    : region(region)
+    , punto(FormasRegionales::PuntoDecimal(region).toUtf8())
+{
+}
 
 QList<FormaColumna> Formas(const EsquemaTabla &esquema, const QStringList &nombres, const QString &vaciada)
 {
@@ -135,12 +175,59 @@ bool Texto(const QVariant &valor, QMetaType tipo, FormaColumna forma, QString *t
         return true;
     if (!TextoSegunForma(valor, tipo, forma, texto, motivo, region))
         return false;
-    if (texto->size() <= Transferencia::kLargoMaximoItem)
+    if (CabeEnItem(texto->size(), motivo))
         return true;
-    *motivo = QStringLiteral("tiene %1 caracteres, más de los %2 que el archivo de ventas lleva en un dato: "
-                             "se escribió vacío")
-                  .arg(texto->size())
-                  .arg(Transferencia::kLargoMaximoItem);
+    texto->clear();
+    return false;
+}
+
+bool LeeTextoServidor(FormaColumna forma)
+{
+    return forma != FormaColumna::Tal;
+}
+
+bool TextoDeServidor(const char *valor, qsizetype largo, FormaColumna forma, QByteArray *texto, QString *motivo,
+                     const RegionExportacion &region)
+{
+    texto->resize(0);
+    if (!valor)
+        return true;
+    const std::string_view guardado(valor, size_t(largo));
+    switch (forma) {
+    case FormaColumna::Texto:
+    case FormaColumna::Digitos:
+    case FormaColumna::Vaciada:
+        texto->append(valor, largo);
+        break;
+    case FormaColumna::Entero: {
+        const std::string_view digitos = SinCerosDelante(guardado);
+        texto->append(digitos.data(), qsizetype(digitos.size()));
+        break;
+    }
+    case FormaColumna::Decimal:
+        DecimalRegional(guardado, region.punto, texto);
+        break;
+    case FormaColumna::Momento: {
+        QString momento;
+        const bool tal = MomentoGuardado(QString::fromLatin1(valor, largo), &momento, motivo, region.region);
+        texto->append(momento.toUtf8());
+        if (!tal)
+            return false;
+        break;
+    }
+    case FormaColumna::Bytes:
+        if (guardado == "0")
+            return true;
+        *motivo = QStringLiteral("guarda %1 bytes de datos binarios, que el archivo de ventas no puede llevar: "
+                                 "se escribió vacío")
+                      .arg(QLatin1StringView(valor, largo));
+        return false;
+    case FormaColumna::Tal:
+        Q_UNREACHABLE();
+    }
+    // Counted in characters only when the bytes could be too many.
+    if (texto->size() <= Transferencia::kLargoMaximoItem || CabeEnItem(QString::fromUtf8(*texto).size(), motivo))
+        return true;
     texto->clear();
     return false;
 }

@@ -5,39 +5,62 @@
 #include "MarcasTransferencia.h"
 
 #include <QBuffer>
+#include <QStringList>
+
+#include <algorithm>
+#include <charconv>
 
 namespace {
 
 // What the list of changes shows of a long value.
 constexpr qsizetype kValorMostrado = 200;
 
-// A copy: the texts of a batch point into its block, which the next batch reuses.
-QString Copia(const QString &texto, qsizetype largo)
-{
-    return QString(texto.constData(), qMin(texto.size(), largo));
-}
-
 QString ValorMostrado(const QString &texto)
 {
-    QString mostrado = Copia(texto, kValorMostrado);
+    QString mostrado = texto.left(kValorMostrado);
     if (texto.size() > kValorMostrado)
         mostrado += QChar(0x2026);
     return mostrado;
+}
+
+// The link value of a row as the server writes it; 0 when it is no whole number.
+qint32 Enlace(const char *valor, qsizetype largo)
+{
+    qint32 numero = 0;
+    if (!valor)
+        return 0;
+    const auto [fin, error] = std::from_chars(valor, valor + largo, numero);
+    return error == std::errc() && fin == valor + largo ? numero : 0;
+}
+
+// Position of a column among the names written, -1 when the list lacks it.
+int Posicion(const ListaColumnas &lista, const QString &nombre)
+{
+    for (int i = 0; i < int(lista.nombres.size()); ++i) {
+        if (lista.nombres.at(i).compare(nombre, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool LeeTextosServidor(const ListaColumnas &lista)
+{
+    return std::all_of(lista.formas.cbegin(), lista.formas.cend(), ColumnasExportacion::LeeTextoServidor);
 }
 
 } // namespace
 
 void LectorLotes::Textos::Limpia()
 {
-    m_caracteres.resize(0);   // the room stays for the next batch
+    m_bytes.resize(0);   // the room stays for the next batch
     m_finales.resize(0);
     m_motivos.clear();
 }
 
 void LectorLotes::Textos::Guarda()
 {
-    m_caracteres += m_nuevo;
-    m_finales << m_caracteres.size();
+    m_bytes += m_nuevo;
+    m_finales << m_bytes.size();
 }
 
 void LectorLotes::Textos::GuardaCambiado(const QString &motivo)
@@ -46,16 +69,17 @@ void LectorLotes::Textos::GuardaCambiado(const QString &motivo)
     Guarda();
 }
 
-QString LectorLotes::Textos::Texto(qsizetype i) const
+QByteArrayView LectorLotes::Textos::Texto(qsizetype i) const
 {
     const qsizetype desde = i == 0 ? 0 : m_finales.at(i - 1);
-    return QString::fromRawData(m_caracteres.constData() + desde, m_finales.at(i) - desde);
+    return QByteArrayView(m_bytes.constData() + desde, m_finales.at(i) - desde);
 }
 
 LectorLotes::LectorLotes(const QSqlDatabase &cnn, const QList<ListaColumnas> &listas, const QLocale &region)
     : m_cnn(cnn)
     , m_listas(listas)
     , m_region(region)
+    , m_directa(cnn)
 {
 }
 
@@ -72,14 +96,19 @@ LoteEscrito LectorLotes::Lee(const LoteVentas &lote, const QList<ClaveVenta> &ve
 {
     LoteEscrito escrito;
     QVariantList ids;
+    QStringList claves;
     ids.reserve(lote.fin - lote.inicio);
-    for (qsizetype k = lote.inicio; k < lote.fin; ++k)
+    claves.reserve(lote.fin - lote.inicio);
+    for (qsizetype k = lote.inicio; k < lote.fin; ++k) {
         ids << ventas.at(k).id;
+        claves << QString::number(ventas.at(k).id);
+    }
+    const QString lista = claves.join(QLatin1Char(','));
     m_leidas.clear();
     m_leidas.reserve(ids.size());
     m_textosEncabezados.Limpia();
     m_textosPartidas.Limpia();
-    if (!LeeEncabezados(lote.tipo, ids, &escrito.error) || !LeeDetalles(lote.tipo, ids, &escrito.error))
+    if (!LeeEncabezados(lote.tipo, ids, lista, &escrito.error) || !LeeDetalles(lote.tipo, ids, lista, &escrito.error))
         return escrito;
 
     QBuffer buffer(&escrito.bytes);
@@ -95,77 +124,102 @@ LoteEscrito LectorLotes::Lee(const LoteVentas &lote, const QList<ClaveVenta> &ve
     return escrito;
 }
 
-void LectorLotes::LeeValores(const ConjuntoDatos &rs, const ListaColumnas &lista, Textos &textos) const
+template<typename AlLeer>
+bool LectorLotes::LeeFilas(const Lectura &lectura, const QVariantList &ids, ConjuntoDatos &rs, Textos &textos,
+                           AlLeer alLeer, QString *error)
 {
-    QString motivo;
-    for (int i = 1; i < rs.CuentaColumnas(); ++i) {
-        if (ColumnasExportacion::Texto(rs.Valor(i), rs.TipoColumna(i), lista.formas.at(i - 1), &textos.Nuevo(), &motivo,
-                                       m_region))
-            textos.Guarda();
-        else
-            textos.GuardaCambiado(motivo);
+    const ListaColumnas &lista = lectura.lista;
+    const QString seleccion = ColumnasExportacion::Seleccion(lista.enlace, lista.nombres, lista.formas);
+    const auto falla = [&](const QString &causa) {
+        *error = QStringLiteral("No se pudieron leer las %1 de «%2».\r\n%3").arg(lectura.que, lista.tabla, causa);
+        return false;
+    };
+    const auto interrumpe = [&](const QString &causa) {
+        *error = QStringLiteral("Se interrumpió la lectura de las %1 de «%2».\r\n%3").arg(lectura.que, lista.tabla, causa);
+        return false;
+    };
+    if (m_directa.Disponible() && LeeTextosServidor(lista)) {
+        // MariaDB makes a list of a thousand values or more a table joined to the rows,
+        // which then have to be sorted; with the values as marks it does not. The
+        // list stays a list (other servers skip the comment).
+        const QString sql = QStringLiteral("/*M!100300 SET STATEMENT in_predicate_conversion_threshold=0 FOR */ "
+                                           "SELECT %1 FROM %2")
+                                .arg(seleccion, lectura.fuenteFija);
+        if (!m_directa.Ejecuta(sql))
+            return falla(QStringLiteral("No se puede consultar %1: %2").arg(lista.tabla, m_directa.Error()));
+        while (m_directa.Siguiente()) {
+            if (!alLeer(Enlace(m_directa.Valor(0), m_directa.Largo(0))))
+                continue;
+            for (int i = 1; i < m_directa.Columnas(); ++i) {
+                if (ColumnasExportacion::TextoDeServidor(m_directa.Valor(i), m_directa.Largo(i), lista.formas.at(i - 1),
+                                                         &textos.Nuevo(), &m_motivo, m_region))
+                    textos.Guarda();
+                else
+                    textos.GuardaCambiado(m_motivo);
+            }
+        }
+        return m_directa.Error().isEmpty() || interrumpe(m_directa.Error());
     }
+
+    m_bases.AbrirTabla(rs, m_cnn, lectura.fuente, ids, seleccion);
+    if (!rs.Abierto())
+        return falla(m_bases.Error());
+    QString texto;
+    for (; !rs.FinDeFilas(); rs.Siguiente()) {
+        if (!alLeer(rs.Valor(0).toInt()))
+            continue;
+        for (int i = 1; i < rs.CuentaColumnas(); ++i) {
+            const bool tal = ColumnasExportacion::Texto(rs.Valor(i), rs.TipoColumna(i), lista.formas.at(i - 1), &texto,
+                                                        &m_motivo, m_region.region);
+            textos.Nuevo() = texto.toUtf8();
+            if (tal)
+                textos.Guarda();
+            else
+                textos.GuardaCambiado(m_motivo);
+        }
+    }
+    return rs.Error().isEmpty() || interrumpe(rs.Error());
 }
 
-bool LectorLotes::LeeEncabezados(TipoVenta tipo, const QVariantList &ids, QString *error)
+bool LectorLotes::LeeEncabezados(TipoVenta tipo, const QVariantList &ids, const QString &claves, QString *error)
 {
     const ListaColumnas &lista = Lista(TablaDeVenta(tipo));
-    ConjuntoDatos &rs = m_encabezados;
-    const QString fuente = QStringLiteral("%1 where %2 in (%3)").arg(lista.tabla, EsquemaTabla::Cita(lista.enlace), EsquemaTabla::Marcas(ids.size()));
-    m_bases.AbrirTabla(rs, m_cnn, fuente, ids, ColumnasExportacion::Seleccion(lista.enlace, lista.nombres, lista.formas));
-    if (!rs.Abierto()) {
-        *error = QStringLiteral("No se pudieron leer las ventas de «%1».\r\n%2").arg(lista.tabla, m_bases.Error());
-        return false;
-    }
-    const int serie = rs.IndiceColumna(QStringLiteral("Serie"));
-    const int numero = rs.IndiceColumna(QStringLiteral("Factura"));
-    for (; !rs.FinDeFilas(); rs.Siguiente()) {
-        EncabezadoLeido venta;
-        venta.encabezado = m_textosEncabezados.Cuenta();
-        LeeValores(rs, lista, m_textosEncabezados);
-        if (serie >= 0)
-            venta.serie = Copia(m_textosEncabezados.Texto(venta.encabezado + serie - 1), kValorMostrado);
-        if (numero >= 0)
-            venta.numero = Copia(m_textosEncabezados.Texto(venta.encabezado + numero - 1), kValorMostrado);
-        m_leidas.insert(rs.Valor(0).toInt(), venta);
-    }
-    if (!rs.Error().isEmpty()) {
-        *error = QStringLiteral("Se interrumpió la lectura de las ventas de «%1».\r\n%2").arg(lista.tabla, rs.Error());
-        return false;
-    }
-    return true;
+    const QString donde = QStringLiteral("%1 where %2 in (%3)").arg(lista.tabla, EsquemaTabla::Cita(lista.enlace));
+    const Lectura lectura{lista, donde.arg(EsquemaTabla::Marcas(ids.size())), donde.arg(claves), QStringLiteral("ventas")};
+    return LeeFilas(
+        lectura, ids, m_encabezados, m_textosEncabezados,
+        [this](qint32 id) {
+            EncabezadoLeido venta;
+            venta.encabezado = m_textosEncabezados.Cuenta();
+            m_leidas.insert(id, venta);
+            return true;
+        },
+        error);
 }
 
-bool LectorLotes::LeeDetalles(TipoVenta tipo, const QVariantList &ids, QString *error)
+bool LectorLotes::LeeDetalles(TipoVenta tipo, const QVariantList &ids, const QString &claves, QString *error)
 {
     const ListaColumnas &lista = Lista(Transferencia::TablaDetalle(TablaDeVenta(tipo)));
     const QString enlace = EsquemaTabla::Cita(lista.enlace);
-    ConjuntoDatos &rs = m_detalles;
-    const QString fuente = QStringLiteral("%1 where %2 in (%3) order by %2,%4")
-                               .arg(lista.tabla, enlace, EsquemaTabla::Marcas(ids.size()), EsquemaTabla::Cita(QStringLiteral("Partida")));
-    m_bases.AbrirTabla(rs, m_cnn, fuente, ids, ColumnasExportacion::Seleccion(lista.enlace, lista.nombres, lista.formas));
-    if (!rs.Abierto()) {
-        *error = QStringLiteral("No se pudieron leer las partidas de «%1».\r\n%2").arg(lista.tabla, m_bases.Error());
-        return false;
-    }
+    const QString donde = QStringLiteral("%1 where %2 in (%4) order by %2,%3")
+                              .arg(lista.tabla, enlace, EsquemaTabla::Cita(QStringLiteral("Partida")));
+    const Lectura lectura{lista, donde.arg(EsquemaTabla::Marcas(ids.size())), donde.arg(claves), QStringLiteral("partidas")};
     qsizetype guardadas = 0;   // rows
-    for (; !rs.FinDeFilas(); rs.Siguiente()) {
-        // The lines come by sale: a sale's lines are one run of rows. Those of a
-        // sale deleted meanwhile are not written.
-        const auto venta = m_leidas.find(rs.Valor(0).toInt());
-        if (venta == m_leidas.end())
-            continue;
-        if (venta->partidas == 0)
-            venta->primeraPartida = guardadas;
-        ++venta->partidas;
-        ++guardadas;
-        LeeValores(rs, lista, m_textosPartidas);
-    }
-    if (!rs.Error().isEmpty()) {
-        *error = QStringLiteral("Se interrumpió la lectura de las partidas de «%1».\r\n%2").arg(lista.tabla, rs.Error());
-        return false;
-    }
-    return true;
+    return LeeFilas(
+        lectura, ids, m_detalles, m_textosPartidas,
+        [this, &guardadas](qint32 id) {
+            // The lines come by sale: a sale's lines are one run of rows. Those of a
+            // sale deleted meanwhile are not written.
+            const auto venta = m_leidas.find(id);
+            if (venta == m_leidas.end())
+                return false;
+            if (venta->partidas == 0)
+                venta->primeraPartida = guardadas;
+            ++venta->partidas;
+            ++guardadas;
+            return true;
+        },
+        error);
 }
 
 // Each value that the file carries otherwise than stored goes into *cambios, in
@@ -177,18 +231,18 @@ bool LectorLotes::EscribeRegistro(EscritorTransferencia &escritor, const QString
     if (!(cuenta == 0 ? escritor.EscribeTextoFinal(etiqueta) : escritor.EscribeTexto(etiqueta)))
         return false;
     for (qsizetype i = 0; i < cuenta; ++i) {
-        const QString texto = registro.textos.Texto(registro.desde + i);
-        if (!escritor.EscribeValor(texto, i + 1 == cuenta))
+        const QByteArrayView texto = registro.textos.Texto(registro.desde + i);
+        if (!escritor.EscribeValorUtf8(texto, i + 1 == cuenta))
             return false;
         QString motivo = registro.textos.Motivo(registro.desde + i);
-        QString valor = texto;
+        if (motivo.isEmpty() && escritor.Sustituidos().isEmpty())
+            continue;
+        QString valor = QString::fromUtf8(texto);
         if (!escritor.Sustituidos().isEmpty()) {
             for (const QString &caracter : escritor.Sustituidos())
                 valor.replace(caracter, QStringLiteral("?"));
             motivo = EscritorTransferencia::MotivoSustitucion(escritor.Sustituidos());
         }
-        if (motivo.isEmpty())
-            continue;
         CambioExportacion cambio = registro.cambio;
         cambio.columna = registro.lista.nombres.at(i);
         cambio.valor = ValorMostrado(valor);
@@ -198,6 +252,14 @@ bool LectorLotes::EscribeRegistro(EscritorTransferencia &escritor, const QString
     return true;
 }
 
+// The header's value in column `columna` of its list, as the list of changes names the sale.
+QString LectorLotes::TextoEncabezado(const EncabezadoLeido &venta, int columna) const
+{
+    if (columna < 0)
+        return QString();
+    return QString::fromUtf8(m_textosEncabezados.Texto(venta.encabezado + columna)).left(kValorMostrado);
+}
+
 bool LectorLotes::Escribe(const LoteVentas &lote, const QList<ClaveVenta> &ventas, EscritorTransferencia &escritor,
                           LoteEscrito *escrito)
 {
@@ -205,6 +267,8 @@ bool LectorLotes::Escribe(const LoteVentas &lote, const QList<ClaveVenta> &venta
     const ListaColumnas &listaEncabezado = Lista(tabla);
     const ListaColumnas &listaDetalle = Lista(Transferencia::TablaDetalle(tabla));
     const qsizetype anchoPartida = listaDetalle.nombres.size();
+    const int serie = Posicion(listaEncabezado, QStringLiteral("Serie"));
+    const int numero = Posicion(listaEncabezado, QStringLiteral("Factura"));
     if (lote.seccion && !escritor.EscribeSeccion(tabla))
         return false;
     escrito->escritas.reserve(lote.fin - lote.inicio);
@@ -218,8 +282,8 @@ bool LectorLotes::Escribe(const LoteVentas &lote, const QList<ClaveVenta> &venta
         CambioExportacion cambio;
         cambio.renglon = escrito->escritas.size() + 1;
         cambio.venta = clave;
-        cambio.serie = venta->serie;
-        cambio.numero = venta->numero;
+        cambio.serie = TextoEncabezado(*venta, serie);
+        cambio.numero = TextoEncabezado(*venta, numero);
         cambio.tabla = tabla;
         if (!EscribeRegistro(escritor, Transferencia::EtiquetaEncabezado(),
                              Registro{listaEncabezado, m_textosEncabezados, venta->encabezado, cambio}, &escrito->cambios))

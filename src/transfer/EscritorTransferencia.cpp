@@ -106,6 +106,21 @@ bool EscritorTransferencia::Termina()
     return true;
 }
 
+bool EscritorTransferencia::EscribeValorUtf8(QByteArrayView texto, bool final)
+{
+    m_sustituidos.clear();
+    const qsizetype inicio = m_pendiente.size();
+    m_pendiente.append(kComillas);
+    if (AgregaUtf8(texto))
+        return CierraTexto(final ? kCR : kComa);
+    m_pendiente.truncate(inicio);
+    if (!m_error.isEmpty())
+        return false;
+    // Not UTF-8 throughout: read as Qt reads it, each broken sequence a replacement character.
+    m_sustituidos.clear();
+    return EscribeValor(QString::fromUtf8(texto), final);
+}
+
 bool EscritorTransferencia::AgregaTexto(const QString &texto, char terminacion, Faltantes faltantes)
 {
     const qsizetype inicio = m_pendiente.size();
@@ -114,6 +129,11 @@ bool EscritorTransferencia::AgregaTexto(const QString &texto, char terminacion, 
         m_pendiente.truncate(inicio);
         return false;
     }
+    return CierraTexto(terminacion);
+}
+
+bool EscritorTransferencia::CierraTexto(char terminacion)
+{
     m_pendiente.append(kComillas);
     if (terminacion == kCR)
         m_pendiente.append("\r\n");
@@ -157,6 +177,65 @@ bool EscritorTransferencia::Agrega(const QString &texto, Comillas comillas, Falt
             m_sustituidos << caracter;
         destino[escritos++] = '?';
         i += par ? 1 : 0;
+    }
+    m_pendiente.truncate(inicio + escritos);
+    return true;
+}
+
+// As Agrega() does for a value, from its UTF-8; false, with the bytes added left
+// behind, when the text is not well-formed UTF-8 (or a failure came before).
+bool EscritorTransferencia::AgregaUtf8(QByteArrayView texto)
+{
+    if (!m_error.isEmpty())
+        return false;
+    const qsizetype inicio = m_pendiente.size();
+    m_pendiente.resize(inicio + texto.size());
+    char *destino = m_pendiente.data() + inicio;
+    qsizetype escritos = 0;
+    const auto *origen = reinterpret_cast<const unsigned char *>(texto.data());
+    const qsizetype largo = texto.size();
+    const auto continuacion = [&](qsizetype j) { return j < largo && (origen[j] & 0xC0) == 0x80; };
+    for (qsizetype i = 0; i < largo;) {
+        const unsigned char b = origen[i];
+        if (b < 0x80) {
+            destino[escritos++] = b == '"' ? kAcento : char(b);
+            ++i;
+            continue;
+        }
+        char32_t c = 0;
+        qsizetype bytes = 0;
+        if (b >= 0xC2 && b <= 0xDF) {
+            c = b & 0x1F;
+            bytes = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            c = b & 0x0F;
+            bytes = 3;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            c = b & 0x07;
+            bytes = 4;
+        } else {
+            return false;
+        }
+        for (qsizetype j = 1; j < bytes; ++j) {
+            if (!continuacion(i + j))
+                return false;
+            c = (c << 6) | (origen[i + j] & 0x3F);
+        }
+        // Overlong forms, surrogates and what lies past the last character are no UTF-8.
+        if ((bytes == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) || (bytes == 4 && (c < 0x10000 || c > 0x10FFFF)))
+            return false;
+        i += bytes;
+        const int byte = c <= 0xFFFF ? Cp1252::Byte(char16_t(c)) : -1;
+        if (byte >= 0) {
+            destino[escritos++] = char(byte);
+            continue;
+        }
+        // Built by hand: a conversion from UTF-32 would take U+FEFF for a byte-order mark.
+        const QChar par[2] = {QChar(QChar::highSurrogate(c)), QChar(QChar::lowSurrogate(c))};
+        const QString caracter = c > 0xFFFF ? QString(par, 2) : QString(QChar(char16_t(c)));
+        if (!m_sustituidos.contains(caracter))
+            m_sustituidos << caracter;
+        destino[escritos++] = '?';
     }
     m_pendiente.truncate(inicio + escritos);
     return true;

@@ -8,6 +8,7 @@
 // value it is written "?". Output is buffered: Termina() writes the rest and
 // must be called (and checked) before the device is closed.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,8 @@ public:
     // character that Windows-1252 lacks is written "?", as a Windows program writing
     // its ANSI code page does, and Sustituidos() names it.
     bool EscribeValor(const QString &texto, bool final);
+    // The same from the value's UTF-8, encoded straight into the file's bytes.
+    bool EscribeValorUtf8(QByteArrayView texto, bool final);
     // The characters that the last value written took as "?", each once, in order.
     const QStringList &Sustituidos() const { return m_sustituidos; }
     // Why a value holds "?": its characters and their codes.
@@ -52,6 +55,8 @@ private:
     enum class Faltantes { Rechaza, Sustituye };
     bool Agrega(const QString &texto, Comillas comillas, Faltantes faltantes = Faltantes::Rechaza);
     bool AgregaTexto(const QString &texto, char terminacion, Faltantes faltantes = Faltantes::Rechaza);
+    bool AgregaUtf8(QByteArrayView texto);
+    bool CierraTexto(char terminacion);
     bool Vacia();
     bool Descarga();
 

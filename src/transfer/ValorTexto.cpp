@@ -53,24 +53,39 @@ bool EsDecimalEscrito(const QString &texto)
     return i == texto.size();
 }
 
-// "-16.50" -> "-16.5", "1000.00" -> "1000", with the regional decimal separator.
-// Done on the digits themselves: a decimal column's value is exact and stays so.
-QString DecimalRegional(QString digitos, const QLocale &region)
+} // namespace
+
+void DecimalRegional(std::string_view digitos, QByteArrayView punto, QByteArray *texto)
 {
-    const qsizetype punto = digitos.indexOf(QLatin1Char('.'));
-    if (punto >= 0) {
-        qsizetype fin = digitos.size();
-        while (fin > punto + 1 && digitos.at(fin - 1) == QLatin1Char('0'))
+    const size_t separador = digitos.find('.');
+    if (separador != std::string_view::npos) {
+        size_t fin = digitos.size();
+        while (fin > separador + 1 && digitos[fin - 1] == '0')
             --fin;
-        if (fin == punto + 1)
+        if (fin == separador + 1)
             --fin;
-        digitos.truncate(fin);
+        digitos = digitos.substr(0, fin);
     }
-    if (digitos == QLatin1String("-0"))
-        return QStringLiteral("0");
-    if (punto >= 0 && punto < digitos.size())
-        digitos.replace(punto, 1, FormasRegionales::PuntoDecimal(region));
-    return digitos;
+    if (digitos == "-0") {
+        texto->append('0');
+        return;
+    }
+    if (separador == std::string_view::npos || separador >= digitos.size()) {
+        texto->append(digitos.data(), qsizetype(digitos.size()));
+        return;
+    }
+    texto->append(digitos.data(), qsizetype(separador));
+    texto->append(punto);
+    texto->append(digitos.data() + separador + 1, qsizetype(digitos.size() - separador - 1));
+}
+
+namespace {
+
+QString DecimalRegional(const QString &digitos, const QLocale &region)
+{
+    QByteArray texto;
+    DecimalRegional(digitos.toLatin1().toStdString(), FormasRegionales::PuntoDecimal(region).toUtf8(), &texto);
+    return QString::fromUtf8(texto);
 }
 
 // The fewest digits that read back as the same value, never an exponent.

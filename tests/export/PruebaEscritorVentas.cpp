@@ -145,6 +145,7 @@ private Q_SLOTS:
     void MismoArchivoConUnaSolaConexion();
     void CambiosDeLotesPosteriores_data();
     void CambiosDeLotesPosteriores();
+    void NumerosComoLosGuarda();
     void TablaQueFaltaDetieneLaExportacion();
     void DestinoQueNoSePuedeCrear_data();
     void DestinoQueNoSePuedeCrear();
@@ -427,6 +428,40 @@ void PruebaEscritorVentas::CambiosDeLotesPosteriores()
         vistos << QStringLiteral("%1 %2 %3.%4 = %5").arg(cambio.renglon).arg(cambio.Venta(), cambio.tabla, cambio.columna, cambio.valor);
     QCOMPARE(vistos, cambios);
     QCOMPARE(Lineas(ruta).last(), Transferencia::MarcaFin());
+}
+
+// Zero-filled columns come padded in the server's text form and go as their numbers;
+// a table with a real column is read through Qt's driver, whose text of a real the
+// file has always carried.
+void PruebaEscritorVentas::NumerosComoLosGuarda()
+{
+    BaseDePrueba base(QStringLiteral("prueba_escritor_ventas_numeros"));
+    QVERIFY(base.Ejecuta(QStringLiteral("ALTER TABLE facturas ADD COLUMN Relleno INT(6) ZEROFILL NULL, ADD COLUMN Tasa DOUBLE NULL")));
+    QVERIFY(base.Ejecuta(QStringLiteral("ALTER TABLE remisiones ADD COLUMN Relleno INT(6) ZEROFILL NULL")));
+    QVERIFY(base.Ejecuta(QStringLiteral("INSERT INTO facturas (Id, Factura, Subtotal, Relleno, Tasa) "
+                                        "VALUES (1, 11, 1000.00, 42, 1.2345678901234567e-6)")));
+    QVERIFY(base.Ejecuta(QStringLiteral("INSERT INTO remisiones (Id, Factura, Subtotal, Relleno) VALUES (1, 12, -16.50, 0)")));
+
+    const QString ruta = Archivo(QStringLiteral("numeros.qrx"));
+    EscritorVentas escritor;
+    ResultadoExportacion resultado;
+    QVERIFY2(escritor.Escribe(ruta, base.Conexion(), {{TipoVenta::Factura, 1}, {TipoVenta::Remision, 1}}, nullptr, &resultado),
+             qPrintable(escritor.Error()));
+    QVERIFY(resultado.cambios.isEmpty());
+    const QStringList lineas = Lineas(ruta);
+    const auto valores = [&](const QString &tabla, const QString &linea, const QStringList &nombres) {
+        const QStringList columnas = Columnas(base, tabla);
+        const QStringList items = Items(linea);
+        QStringList vistos;
+        for (const QString &nombre : nombres)
+            vistos << items.value(int(columnas.indexOf(nombre)));
+        return vistos;
+    };
+    QCOMPARE(valores(QStringLiteral("facturas"), lineas.at(10), {"Factura", "Subtotal", "Relleno", "Tasa"}),
+             (QStringList{"11", "1000", "42", "1.2345678901234567e-6"}));
+    QCOMPARE(lineas.at(11), Transferencia::LineaSeccion(QStringLiteral("remisiones")));
+    QCOMPARE(valores(QStringLiteral("remisiones"), lineas.at(12), {"Factura", "Subtotal", "Relleno"}),
+             (QStringList{"12", "-16.5", "0"}));
 }
 
 void PruebaEscritorVentas::TablaQueFaltaDetieneLaExportacion()

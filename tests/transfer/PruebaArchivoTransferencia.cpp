@@ -88,6 +88,8 @@ private Q_SLOTS:
     void RechazaCaracterFueraDeWindows1252();
     void ValorConCaracterFueraDeWindows1252_data();
     void ValorConCaracterFueraDeWindows1252();
+    void ValorDesdeUtf8_data();
+    void ValorDesdeUtf8();
     void LineaDeSeccion();
     void ErrorDelDispositivo();
 };
@@ -277,6 +279,51 @@ void PruebaArchivoTransferencia::ValorConCaracterFueraDeWindows1252()
         QVERIFY2(motivo.contains(codigos.at(i)), qPrintable(motivo));
         QVERIFY2(motivo.contains(sustituidos.at(i)), qPrintable(motivo));
     }
+}
+
+void PruebaArchivoTransferencia::ValorDesdeUtf8_data()
+{
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::addColumn<QByteArray>("escrito");
+    QTest::addColumn<QStringList>("sustituidos");
+    QTest::newRow("ASCII y comillas") << QByteArray("Tubo 1/2\" \"x\"") << QByteArray("Tubo 1/2\xB4 \xB4x\xB4") << QStringList{};
+    QTest::newRow("Latin-1 y Windows-1252") << QByteArray("Peña € Œ ½") << QByteArray("Pe\xF1" "a \x80 \x8C \xBD")
+                                             << QStringList{};
+    QTest::newRow("controles que el juego define y que no") << QByteArray("\xC2\x81\xC2\x80") << QByteArray("\x81?")
+                                                              << QStringList{QString(QChar(0x80))};
+    QTest::newRow("faltantes, cada uno una vez") << QByteArray("≥ 😀 ≥ \xEF\xBB\xBF") << QByteArray("? ? ? ?")
+                                                  << QStringList{"≥", "😀", QString(QChar(0xFEFF))};
+    // Not UTF-8: read as Qt reads it, every broken sequence a replacement character.
+    QTest::newRow("continuación suelta") << QByteArray("a\x80" "b") << QByteArray("a?b") << QStringList{QString(QChar(0xFFFD))};
+    QTest::newRow("secuencia cortada") << QByteArray("ñ\xE2\x89") << QByteArray("\xF1??") << QStringList{QString(QChar(0xFFFD))};
+    QTest::newRow("forma larga") << QByteArray("\xC0\xA2") << QByteArray("??") << QStringList{QString(QChar(0xFFFD))};
+    QTest::newRow("suplente escrito") << QByteArray("\xED\xA0\x80") << QByteArray("???") << QStringList{QString(QChar(0xFFFD))};
+}
+
+// A value from its UTF-8 is written as the same value from its text: same bytes, same
+// characters named.
+void PruebaArchivoTransferencia::ValorDesdeUtf8()
+{
+    QFETCH(QByteArray, utf8);
+    QFETCH(QByteArray, escrito);
+    QFETCH(QStringList, sustituidos);
+
+    QStringList desdeUtf8;
+    QStringList desdeTexto;
+    const QByteArray bytes = Escribe([&](EscritorTransferencia &e) {
+        const bool bien = e.EscribeValorUtf8(utf8, false);
+        desdeUtf8 = e.Sustituidos();
+        return bien && e.EscribeValorUtf8("fin", true) && e.Sustituidos().isEmpty();
+    });
+    const QByteArray comoTexto = Escribe([&](EscritorTransferencia &e) {
+        const bool bien = e.EscribeValor(QString::fromUtf8(utf8), false);
+        desdeTexto = e.Sustituidos();
+        return bien && e.EscribeValor(QStringLiteral("fin"), true);
+    });
+    QCOMPARE(bytes, '"' + escrito + "\",\"fin\"\r\n");
+    QCOMPARE(bytes, comoTexto);
+    QCOMPARE(desdeUtf8, sustituidos);
+    QCOMPARE(desdeUtf8, desdeTexto);
 }
 
 void PruebaArchivoTransferencia::LineaDeSeccion()
