@@ -15,6 +15,7 @@ struct ListaJson
 {
     QString clave;
     qsizetype cuenta = 0;
+    // Asked for once each, from 0 to cuenta - 1 in order.
     std::function<QJsonObject(qsizetype)> elemento;
 };
 

@@ -54,8 +54,13 @@ QJsonObject JsonResumen(const QString &archivo, const ResultadoImportacion &resu
 QList<ListaJson> JsonListas(const ResultadoImportacion &resultado)
 {
     return {
+        // In order: the walk reads each sale once, at(i) from the start of its run.
         {QStringLiteral("ventas"), resultado.ventas.size(),
-         [&](qsizetype i) { return JsonVenta(resultado.ventas.at(i)); }},
+         [venta = resultado.ventas.begin()](qsizetype) mutable {
+             const QJsonObject json = JsonVenta(*venta);
+             ++venta;
+             return json;
+         }},
         {QStringLiteral("omitidos"), resultado.omitidos.size(),
          [&](qsizetype i) { return JsonOmision(resultado.omitidos.at(i)); }},
     };

@@ -1,19 +1,31 @@
 #pragma once
-// The sales read by one import, in file order, kept small: 16 bytes per sale, its
-// texts (UTF-8) in shared blocks and each distinct reason once. A file of hundreds
-// of thousands of sales so costs a few megabytes, where a list of VentaLeida would
-// cost a hundred.
+// The sales read by one import, in file order, kept small: 8 bytes per sale, its
+// texts (UTF-8) in shared blocks, written against the same texts of the sale before
+// (a series or a date that repeats costs nothing, an amount a few bytes), and each
+// distinct reason once. A file of hundreds of thousands of sales so costs a few
+// megabytes, where a list of VentaLeida would cost a hundred.
 #include "VentaLeida.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <array>
 #include <cstddef>
 #include <deque>
 #include <iterator>
 
 class VentasLeidas
 {
+    static constexpr std::size_t kTextos = 7;
+    using Textos = std::array<QByteArray, kTextos>;
+    // Where the texts of the next sale start, and those of the one before.
+    struct Lectura
+    {
+        qsizetype bloque = 0;
+        qsizetype desde = 0;
+        Textos textos;
+    };
+
 public:
     qsizetype size() const { return qsizetype(m_ventas.size()); }
     bool isEmpty() const { return m_ventas.empty(); }
@@ -34,9 +46,10 @@ public:
 
     // What at(i) would give, without making the texts.
     qint32 NuevoId(qsizetype i) const { return m_ventas.at(std::size_t(i)).nuevoId; }
-    TipoVenta Tipo(qsizetype i) const { return m_ventas.at(std::size_t(i)).tipo; }
+    TipoVenta Tipo(qsizetype i) const { return m_ventas.at(std::size_t(i)).remision ? TipoVenta::Remision : TipoVenta::Factura; }
 
-    // Read-only walk in file order; each step gives a copy.
+    // Read-only walk in file order; each step gives a copy. A step reads one sale's
+    // texts, where at(i) reads from the start of its run.
     class Iterador
     {
     public:
@@ -46,11 +59,16 @@ public:
         using pointer = void;
         using reference = VentaLeida;
 
-        Iterador(const VentasLeidas *ventas, qsizetype i) : m_ventas(ventas), m_i(i) {}
-        VentaLeida operator*() const { return m_ventas->at(m_i); }
+        Iterador(const VentasLeidas *ventas, qsizetype i) : m_ventas(ventas), m_i(i)
+        {
+            if (m_i < m_ventas->size())
+                m_lectura = m_ventas->LecturaDe(m_i);
+        }
+        VentaLeida operator*() const { return m_ventas->Venta(m_i, m_lectura.textos); }
         Iterador &operator++()
         {
-            ++m_i;
+            if (++m_i < m_ventas->size())
+                m_ventas->LeeSiguiente(m_i, m_lectura);
             return *this;
         }
         bool operator==(const Iterador &otro) const { return m_i == otro.m_i; }
@@ -59,6 +77,7 @@ public:
     private:
         const VentasLeidas *m_ventas;
         qsizetype m_i;
+        Lectura m_lectura;
     };
     Iterador begin() const { return Iterador(this, 0); }
     Iterador end() const { return Iterador(this, size()); }
@@ -67,22 +86,32 @@ private:
     struct Registro
     {
         qint32 nuevoId = 0;
-        quint32 bloque = 0;
-        quint32 motivo = 0;   // in m_motivos
-        quint16 desde = 0;    // where its texts start in the block
-        TipoVenta tipo = TipoVenta::Factura;
-        quint8 estadoYContado = 0;   // EstadoVenta, and kContado when paid in cash
-
-        static constexpr quint8 kContado = 0x80;
-        EstadoVenta Estado() const { return EstadoVenta(estadoYContado & ~kContado); }
-        bool Contado() const { return estadoYContado & kContado; }
-        void Pon(EstadoVenta estado, bool contado) { estadoYContado = quint8(quint8(estado) | (contado ? kContado : 0)); }
+        quint32 motivo : 28 = 0;   // in m_motivos
+        quint32 estado : 2 = 0;    // EstadoVenta
+        quint32 contado : 1 = 0;
+        quint32 remision : 1 = 0;  // TipoVenta::Remision
     };
+    // Where the texts of a run of kVentasPorTramo sales start; the first of a run is
+    // written against empty texts, so reading sale i starts at most that many back.
+    struct Inicio
+    {
+        quint32 bloque = 0;
+        quint32 desde = 0;
+    };
+    static constexpr qsizetype kVentasPorTramo = 16;
+
     quint32 Motivo(const QString &motivo);
+    // Reads the texts of sale i, the one after those lectura holds.
+    void LeeSiguiente(qsizetype i, Lectura &lectura) const;
+    // Sale i read, from the start of its run.
+    Lectura LecturaDe(qsizetype i) const;
+    VentaLeida Venta(qsizetype i, const Textos &textos) const;
 
     // A deque grows a piece at a time: no copy of the whole list, no spare half.
     std::deque<Registro> m_ventas;
+    std::deque<Inicio> m_inicios;   // one per kVentasPorTramo sales
     QList<QByteArray> m_bloques;
+    Textos m_anteriores;   // of the last sale appended
     QList<QString> m_motivos{QString()};   // 0: none
     QHash<QString, quint32> m_numeroDeMotivo;
 };

@@ -1,5 +1,7 @@
 // The compact list of the sales read: every sale comes back as it was given, texts
-// of any length and alphabet, results changed afterwards, a rolled-back run.
+// of any length and alphabet, amounts and texts that only look like one, texts that
+// repeat or change a little from one sale to the next, results changed afterwards,
+// a rolled-back run.
 #include "VentasLeidas.h"
 
 #include <QTest>
@@ -65,6 +67,34 @@ private Q_SLOTS:
         for (const VentaLeida &venta : ventas)
             QCOMPARE(Partes(venta), Partes(dadas.at(vistas++)));
         QCOMPARE(vistas, dadas.size());
+    }
+
+    // Each sale is written against the one before: amounts in their plainest form and
+    // everything that is close but must come back byte for byte, next to repeats and
+    // small changes, over many runs of sales.
+    void TextosCercanos()
+    {
+        const QList<QString> importes{QStringLiteral("2180.01"), QStringLiteral("0"), QStringLiteral("-0"),
+                                      QStringLiteral("348.80"), QStringLiteral("0.5"), QStringLiteral("-12.3456789"),
+                                      QStringLiteral("007"), QStringLiteral("1."), QStringLiteral(".5"),
+                                      QStringLiteral("+5"), QStringLiteral("1e5"), QStringLiteral("-"),
+                                      QStringLiteral("1.2.3"), QStringLiteral("123456789012345678"),
+                                      QStringLiteral("1234567890123456789"), QStringLiteral("0.12345678"),
+                                      QStringLiteral(" 15"), QStringLiteral("١٢٣"), QString()};
+        QList<VentaLeida> dadas;
+        VentasLeidas ventas;
+        for (qint64 r = 1; r <= 700; ++r) {
+            VentaLeida venta = Venta(r, QStringLiteral("C%1").arg(r / 3, 5, 10, QLatin1Char('0')));
+            venta.serie = r % 50 < 25 ? QStringLiteral("A") : QStringLiteral("Ñ");
+            venta.fecha = QStringLiteral("%1/01/2023").arg(r / 7 % 28 + 1, 2, 10, QLatin1Char('0'));
+            venta.subtotal = importes.at(r % importes.size());
+            venta.iva = importes.at(r * 7 % importes.size());
+            venta.impuestoAd = importes.at(r / 5 % importes.size());
+            dadas << venta;
+            ventas << venta;
+        }
+        for (qsizetype i = dadas.size() - 1; i >= 0; --i)
+            QCOMPARE(Partes(ventas.at(i)), Partes(dadas.at(i)));
     }
 
     void ResultadosDespues()
