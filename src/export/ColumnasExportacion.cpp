@@ -189,7 +189,7 @@ bool LeeTextoServidor(FormaColumna forma)
 bool TextoDeServidor(const char *valor, qsizetype largo, FormaColumna forma, QByteArray *texto, QString *motivo,
                      const RegionExportacion &region)
 {
-    texto->resize(0);
+    const qsizetype inicio = texto->size();
     if (!valor)
         return true;
     const std::string_view guardado(valor, size_t(largo));
@@ -226,9 +226,11 @@ bool TextoDeServidor(const char *valor, qsizetype largo, FormaColumna forma, QBy
         Q_UNREACHABLE();
     }
     // Counted in characters only when the bytes could be too many.
-    if (texto->size() <= Transferencia::kLargoMaximoItem || CabeEnItem(QString::fromUtf8(*texto).size(), motivo))
+    const qsizetype largoTexto = texto->size() - inicio;
+    if (largoTexto <= Transferencia::kLargoMaximoItem
+        || CabeEnItem(QString::fromUtf8(texto->constData() + inicio, largoTexto).size(), motivo))
         return true;
-    texto->clear();
+    texto->truncate(inicio);
     return false;
 }
 

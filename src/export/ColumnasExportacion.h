@@ -49,8 +49,8 @@ bool Texto(const QVariant &valor, QMetaType tipo, FormaColumna forma, QString *t
 // would make of the driver's value: every form but Tal.
 bool LeeTextoServidor(FormaColumna forma);
 
-// The same from the server's text form of the value (`valor` null for NULL), *texto
-// (UTF-8) cleared first.
+// The same from the server's text form of the value (`valor` null for NULL), the
+// text appended to *texto as UTF-8.
 bool TextoDeServidor(const char *valor, qsizetype largo, FormaColumna forma, QByteArray *texto, QString *motivo,
                      const RegionExportacion &region);
 

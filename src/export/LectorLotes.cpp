@@ -59,7 +59,6 @@ void LectorLotes::Textos::Limpia()
 
 void LectorLotes::Textos::Guarda()
 {
-    m_bytes += m_nuevo;
     m_finales << m_bytes.size();
 }
 
@@ -152,7 +151,7 @@ bool LectorLotes::LeeFilas(const Lectura &lectura, const QVariantList &ids, Conj
                 continue;
             for (int i = 1; i < m_directa.Columnas(); ++i) {
                 if (ColumnasExportacion::TextoDeServidor(m_directa.Valor(i), m_directa.Largo(i), lista.formas.at(i - 1),
-                                                         &textos.Nuevo(), &m_motivo, m_region))
+                                                         &textos.Bloque(), &m_motivo, m_region))
                     textos.Guarda();
                 else
                     textos.GuardaCambiado(m_motivo);
@@ -171,7 +170,7 @@ bool LectorLotes::LeeFilas(const Lectura &lectura, const QVariantList &ids, Conj
         for (int i = 1; i < rs.CuentaColumnas(); ++i) {
             const bool tal = ColumnasExportacion::Texto(rs.Valor(i), rs.TipoColumna(i), lista.formas.at(i - 1), &texto,
                                                         &m_motivo, m_region.region);
-            textos.Nuevo() = texto.toUtf8();
+            textos.Bloque() += texto.toUtf8();
             if (tal)
                 textos.Guarda();
             else

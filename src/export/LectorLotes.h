@@ -50,7 +50,8 @@ private:
     {
     public:
         void Limpia();
-        QByteArray &Nuevo() { return m_nuevo; }   // filled by the caller, then Guarda()
+        // The next value is appended to the block, then Guarda().
+        QByteArray &Bloque() { return m_bytes; }
         void Guarda();
         void GuardaCambiado(const QString &motivo);
         qsizetype Cuenta() const { return m_finales.size(); }
@@ -63,7 +64,6 @@ private:
         QByteArray m_bytes;
         QList<qsizetype> m_finales;
         QHash<qsizetype, QString> m_motivos;
-        QByteArray m_nuevo;
     };
 
     // Where a record goes and what names it, for the list of changes.
