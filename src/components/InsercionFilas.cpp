@@ -84,13 +84,20 @@ InsercionFilas::InsercionFilas(const QSqlDatabase &cnn, const QString &tabla, co
 bool InsercionFilas::Inserta(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
                              QList<qint64> *ids, QStringList *rechazos, QList<QList<ValorRechazado>> *sinValor)
 {
+    return Inserta(columnas, filas, {}, ids, rechazos, sinValor);
+}
+
+bool InsercionFilas::Inserta(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
+                             const QList<const FilaEnlazable *> &enlazables, QList<qint64> *ids, QStringList *rechazos,
+                             QList<QList<ValorRechazado>> *sinValor)
+{
     m_error.clear();
     *rechazos = QStringList(filas.size(), QString());
     if (ids)
         *ids = QList<qint64>(filas.size(), 0);
     if (sinValor)
         *sinValor = QList<QList<ValorRechazado>>(filas.size());
-    const Salidas salidas{ids, rechazos, sinValor};
+    const Salidas salidas{ids, rechazos, sinValor, enlazables.isEmpty() ? nullptr : &enlazables};
     const qsizetype porSentencia = (ids && !m_limites.clavesSeguidas)
                                        ? 1
                                        : std::clamp<qsizetype>(kMarcasPorSentencia / std::max<qsizetype>(1, columnas.size()),
@@ -115,15 +122,26 @@ bool InsercionFilas::Inserta(const QList<const ColumnaTabla *> &columnas, const 
 }
 
 bool InsercionFilas::Ejecuta(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
-                             qsizetype desde, qsizetype hasta, QList<qint64> *ids, QSqlError *falla)
+                             qsizetype desde, qsizetype hasta, QList<qint64> *ids, QSqlError *falla,
+                             const QList<const FilaEnlazable *> *enlazables)
 {
     SentenciaPreparada *sentencia = Sentencia(columnas, hasta - desde, falla);
     if (!sentencia)
         return false;
     int marca = 0;
     for (qsizetype f = desde; f < hasta; ++f) {
-        for (const QVariant &valor : *filas.at(f))
-            sentencia->Asigna(marca++, valor);
+        const QVariantList &fila = *filas.at(f);
+        if (!enlazables) {
+            for (const QVariant &valor : fila)
+                sentencia->Asigna(marca++, valor);
+            continue;
+        }
+        const FilaEnlazable &enlazable = *enlazables->at(f);
+        const qsizetype delante = fila.size() - enlazable.valores.size();
+        for (qsizetype c = 0; c < delante; ++c)
+            sentencia->Asigna(marca++, fila.at(c));
+        for (const ValorEnlazable &valor : enlazable.valores)
+            sentencia->Asigna(marca++, valor, enlazable.bytes.constData());
     }
     if (!sentencia->Ejecuta()) {
         *falla = sentencia->Error();
@@ -141,7 +159,7 @@ bool InsercionFilas::InsertaTramo(const QList<const ColumnaTabla *> &columnas, c
                                   qsizetype desde, qsizetype hasta, const Salidas &salidas)
 {
     QSqlError falla;
-    if (Ejecuta(columnas, filas, desde, hasta, salidas.ids, &falla))
+    if (Ejecuta(columnas, filas, desde, hasta, salidas.ids, &falla, salidas.enlazables))
         return true;
     if (EsFallaFatal(falla, m_cnn)) {
         m_error = QStringLiteral("No se pudo guardar en la tabla %1: %2").arg(m_tabla, MotivoFalla(falla));

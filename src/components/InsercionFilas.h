@@ -46,6 +46,12 @@ public:
     // failure ends the run; Error() says why.
     bool Inserta(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
                  QList<qint64> *ids, QStringList *rechazos, QList<QList<ValorRechazado>> *sinValor = nullptr);
+    // The same, with the rows' values worked out for binding already (one per row):
+    // each gives the last values of its row; those it lacks at the front are taken
+    // from the row itself (a key set by the caller).
+    bool Inserta(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
+                 const QList<const FilaEnlazable *> &enlazables, QList<qint64> *ids, QStringList *rechazos,
+                 QList<QList<ValorRechazado>> *sinValor);
     QString Error() const { return m_error; }
 
 private:
@@ -54,6 +60,7 @@ private:
         QList<qint64> *ids;
         QStringList *rechazos;
         QList<QList<ValorRechazado>> *sinValor;
+        const QList<const FilaEnlazable *> *enlazables;   // may be null
     };
     bool InsertaTramo(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
                       qsizetype desde, qsizetype hasta, const Salidas &salidas);
@@ -61,7 +68,8 @@ private:
     bool InsertaSinLoRechazado(const QList<const ColumnaTabla *> &columnas, const QVariantList &fila, qsizetype f,
                                QSqlError falla, const Salidas &salidas);
     bool Ejecuta(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas, qsizetype desde,
-                 qsizetype hasta, QList<qint64> *ids, QSqlError *falla);
+                 qsizetype hasta, QList<qint64> *ids, QSqlError *falla,
+                 const QList<const FilaEnlazable *> *enlazables = nullptr);
     SentenciaPreparada *Sentencia(const QList<const ColumnaTabla *> &columnas, qsizetype filas, QSqlError *falla);
 
     QSqlDatabase m_cnn;

@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDriver>
-#include <QStringEncoder>
 #include <QTime>
 
 #include <mysql.h>
@@ -54,7 +53,8 @@ struct SentenciaPreparada::Estado
             double real;
             MYSQL_TIME momento;
         };
-        qsizetype desde = 0;   // where its bytes start in `bytes`
+        const char *externos = nullptr;   // the block its bytes are in, when not `bytes`
+        qsizetype desde = 0;   // where its bytes start in their block
         unsigned long largo = 0;
         my_bool nulo = 0;
     };
@@ -64,7 +64,6 @@ struct SentenciaPreparada::Estado
     std::vector<MYSQL_BIND> enlaces;
     std::vector<Dato> datos;
     QByteArray bytes;
-    QStringEncoder utf8{QStringEncoder::Utf8};
 
     ~Estado()
     {
@@ -138,84 +137,61 @@ int SentenciaPreparada::Marcas() const
 
 void SentenciaPreparada::Asigna(int marca, const QVariant &valor)
 {
+    Asigna(marca, ValorEnlazable::De(valor, &m_estado->bytes), nullptr);
+}
+
+void SentenciaPreparada::Asigna(int marca, const ValorEnlazable &valor, const char *bytes)
+{
     Estado &e = *m_estado;
     MYSQL_BIND &enlace = e.enlaces.at(size_t(marca));
     Estado::Dato &dato = e.datos.at(size_t(marca));
     std::memset(&enlace, 0, sizeof(enlace));
-    dato.nulo = valor.isNull();
+    dato.nulo = valor.clase == ValorEnlazable::Clase::Nulo;
     enlace.is_null = &dato.nulo;
-    if (dato.nulo) {
+    dato.externos = bytes;
+    switch (valor.clase) {
+    case ValorEnlazable::Clase::Nulo:
         enlace.buffer_type = MYSQL_TYPE_NULL;
         return;
-    }
-    switch (valor.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::Char:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-        dato.entero = valor.toLongLong();
-        enlace.buffer_type = MYSQL_TYPE_LONGLONG;
-        enlace.buffer = &dato.entero;
-        return;
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        dato.entero = static_cast<long long>(valor.toULongLong());
-        enlace.buffer_type = MYSQL_TYPE_LONGLONG;
+    case ValorEnlazable::Clase::SinSigno:
         enlace.is_unsigned = 1;
+        [[fallthrough]];
+    case ValorEnlazable::Clase::Entero:
+        dato.entero = valor.entero;
+        enlace.buffer_type = MYSQL_TYPE_LONGLONG;
         enlace.buffer = &dato.entero;
         return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        dato.real = valor.toDouble();
+    case ValorEnlazable::Clase::Real:
+        dato.real = valor.real;
         enlace.buffer_type = MYSQL_TYPE_DOUBLE;
         enlace.buffer = &dato.real;
         return;
-    case QMetaType::QDate:
-        FijaMomento(&dato.momento, valor.toDate(), QTime(), MYSQL_TIMESTAMP_DATE);
+    case ValorEnlazable::Clase::Fecha:
+        FijaMomento(&dato.momento, valor.fecha, QTime(), MYSQL_TIMESTAMP_DATE);
         enlace.buffer_type = MYSQL_TYPE_DATE;
         enlace.buffer = &dato.momento;
         return;
-    case QMetaType::QTime:
-        FijaMomento(&dato.momento, QDate(), valor.toTime(), MYSQL_TIMESTAMP_TIME);
+    case ValorEnlazable::Clase::Hora:
+        FijaMomento(&dato.momento, QDate(), valor.hora, MYSQL_TIMESTAMP_TIME);
         enlace.buffer_type = MYSQL_TYPE_TIME;
         enlace.buffer = &dato.momento;
         return;
-    case QMetaType::QDateTime: {
-        // The wall-clock date and time it holds, with no zone conversion.
-        const QDateTime momento = valor.toDateTime();
-        FijaMomento(&dato.momento, momento.date(), momento.time(), MYSQL_TIMESTAMP_DATETIME);
+    case ValorEnlazable::Clase::FechaHora:
+        FijaMomento(&dato.momento, valor.fecha, valor.hora, MYSQL_TIMESTAMP_DATETIME);
         enlace.buffer_type = MYSQL_TYPE_DATETIME;
         enlace.buffer = &dato.momento;
         return;
+    case ValorEnlazable::Clase::Bytes:
+    case ValorEnlazable::Clase::Texto:
+        enlace.buffer_type = valor.clase == ValorEnlazable::Clase::Bytes ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
+        dato.desde = valor.desde;
+        dato.largo = static_cast<unsigned long>(valor.largo);
+        // The statement's own block may still move while later values are added:
+        // Ejecuta() points into it.
+        enlace.buffer_length = dato.largo;
+        enlace.length = &dato.largo;
+        return;
     }
-    case QMetaType::QByteArray: {
-        const QByteArray datos = valor.toByteArray();
-        dato.desde = e.bytes.size();
-        dato.largo = static_cast<unsigned long>(datos.size());
-        e.bytes.append(datos);
-        enlace.buffer_type = MYSQL_TYPE_BLOB;
-        break;
-    }
-    default: {
-        const QString otro = valor.typeId() == QMetaType::QString ? QString() : valor.toString();
-        const QString &texto = valor.typeId() == QMetaType::QString ? *static_cast<const QString *>(valor.constData()) : otro;
-        dato.desde = e.bytes.size();
-        e.bytes.resize(dato.desde + e.utf8.requiredSpace(texto.size()));
-        char *fin = e.utf8.appendToBuffer(e.bytes.data() + dato.desde, texto);
-        dato.largo = static_cast<unsigned long>(fin - (e.bytes.data() + dato.desde));
-        e.bytes.resize(dato.desde + qsizetype(dato.largo));
-        enlace.buffer_type = MYSQL_TYPE_STRING;
-        break;
-    }
-    }
-    // The block may still move while later values are added: Ejecuta() points into it.
-    enlace.buffer_length = dato.largo;
-    enlace.length = &dato.largo;
 }
 
 bool SentenciaPreparada::Ejecuta()
@@ -228,8 +204,10 @@ bool SentenciaPreparada::Ejecuta()
     }
     for (size_t i = 0; i < e.enlaces.size(); ++i) {
         MYSQL_BIND &enlace = e.enlaces[i];
-        if (enlace.buffer_type == MYSQL_TYPE_STRING || enlace.buffer_type == MYSQL_TYPE_BLOB)
-            enlace.buffer = e.bytes.data() + e.datos[i].desde;
+        if (enlace.buffer_type == MYSQL_TYPE_STRING || enlace.buffer_type == MYSQL_TYPE_BLOB) {
+            const Estado::Dato &dato = e.datos[i];
+            enlace.buffer = const_cast<char *>(dato.externos ? dato.externos : e.bytes.constData()) + dato.desde;
+        }
     }
     bool bien = e.enlaces.empty() || mysql_stmt_bind_param(e.sentencia, e.enlaces.data()) == 0;
     if (!bien)

@@ -2,6 +2,8 @@
 // A statement prepared on the server and run on a Qt MySQL connection through the
 // client library itself. Bulk statements carry tens of thousands of values, and
 // Qt's per-value binding costs several times what the server spends on them.
+#include "FilaEnlazable.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -25,6 +27,9 @@ public:
     // Binds as Qt's driver would: null, integers, reals, dates and times, bytes,
     // and everything else as its text.
     void Asigna(int marca, const QVariant &valor);
+    // A value worked out already; its texts and bytes stand in `bytes`, which must
+    // stay in place until Ejecuta().
+    void Asigna(int marca, const ValorEnlazable &valor, const char *bytes);
     bool Ejecuta();
 
     // How many of `filas` rows the next statement takes when one takes `completas` at

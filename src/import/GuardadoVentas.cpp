@@ -165,6 +165,7 @@ bool GuardadoVentas::InsertaVentas()
         // A run of headers of one table that store the same columns.
         QList<qsizetype> tramo;
         QList<const QVariantList *> filas;
+        QList<const FilaEnlazable *> enlazables;
         QList<QVariantList> recortadas;
         recortadas.reserve(m_lote->ventas.size());   // filas points into it
         qsizetype hasta = desde;
@@ -175,6 +176,7 @@ bool GuardadoVentas::InsertaVentas()
             if (venta.destino != primera.destino || venta.fila.omitidas != primera.fila.omitidas)
                 break;
             tramo << hasta;
+            enlazables << &venta.fila.enlazable;
             if (venta.fila.omitidas.isEmpty()) {
                 filas << &venta.fila.valores;
             } else {
@@ -186,7 +188,7 @@ bool GuardadoVentas::InsertaVentas()
         QStringList rechazos;
         QList<QList<ValorRechazado>> sinValor;
         const QList<const ColumnaTabla *> columnas = ColumnasSin(primera.destino->tabla->Columnas(), primera.fila.omitidas);
-        if (!primera.destino->insercion->Inserta(columnas, filas, &ids, &rechazos, &sinValor)) {
+        if (!primera.destino->insercion->Inserta(columnas, filas, enlazables, &ids, &rechazos, &sinValor)) {
             m_error = QStringLiteral("%1: %2").arg(Donde(), primera.destino->insercion->Error());
             return false;
         }
@@ -235,6 +237,7 @@ bool GuardadoVentas::InsertaDetalles()
         const DetallePendiente &primero = m_lote->detalles.at(desde);
         QList<qsizetype> tramo;
         QList<QVariantList> valores;
+        QList<const FilaEnlazable *> enlazables;
         valores.reserve(m_lote->detalles.size() - desde);
         qsizetype hasta = desde;
         for (; hasta < m_lote->detalles.size(); ++hasta) {
@@ -247,6 +250,7 @@ bool GuardadoVentas::InsertaDetalles()
             QVariantList fila = ValoresSin(detalle.fila.valores, detalle.fila.omitidas);
             fila.prepend(id);
             valores << fila;
+            enlazables << &detalle.fila.enlazable;
             tramo << hasta;
         }
         if (!tramo.isEmpty()) {
@@ -258,7 +262,7 @@ bool GuardadoVentas::InsertaDetalles()
             columnas.prepend(&primero.destino->tabla->ColumnaClave());
             QStringList rechazos;
             QList<QList<ValorRechazado>> sinValor;
-            if (!primero.destino->insercion->Inserta(columnas, filas, nullptr, &rechazos, &sinValor)) {
+            if (!primero.destino->insercion->Inserta(columnas, filas, enlazables, nullptr, &rechazos, &sinValor)) {
                 m_error = QStringLiteral("%1: %2").arg(Donde(), primero.destino->insercion->Error());
                 return false;
             }

@@ -76,6 +76,8 @@ FilaDestino TablaDestino::Convierte(const QStringList &valores, bool acentosACom
             fila.omitidas << c;
             omitidas->append(OmisionImportacion{0, QString(), m_tabla, m_columnas.at(c)->nombre, texto,
                                                 convertido.motivo});
+        } else {
+            fila.enlazable.Agrega(convertido.valor);
         }
         fila.valores << convertido.valor;
     }

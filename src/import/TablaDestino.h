@@ -4,6 +4,7 @@
 // Nothing of the file reaches SQL but bound values and names the table really
 // has.
 #include "EsquemaTabla.h"
+#include "FilaEnlazable.h"
 #include "VentaLeida.h"
 
 #include <QList>
@@ -17,6 +18,7 @@ struct FilaDestino
 {
     QVariantList valores;
     QList<int> omitidas;   // positions left out: those columns keep their defaults
+    FilaEnlazable enlazable;   // the values not left out, ready for binding
 };
 
 class TablaDestino

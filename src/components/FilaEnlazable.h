@@ -1,0 +1,33 @@
+#pragma once
+// A row's values worked out for binding ahead of time, on any thread: numbers,
+// dates and times as the client library takes them, texts already in UTF-8 in one
+// block. A prepared statement then only points at them.
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QTime>
+#include <QVariant>
+
+struct ValorEnlazable
+{
+    enum class Clase : quint8 { Nulo, Entero, SinSigno, Real, Fecha, Hora, FechaHora, Bytes, Texto };
+    Clase clase = Clase::Nulo;
+    qint64 entero = 0;
+    double real = 0;
+    QDate fecha;
+    QTime hora;
+    qsizetype desde = 0;   // texts and bytes: where they stand in their block
+    qsizetype largo = 0;
+
+    // As Qt's driver would bind it: null, integers, reals, dates and times, bytes,
+    // and everything else as its text. Texts and bytes are appended to *bytes.
+    static ValorEnlazable De(const QVariant &valor, QByteArray *bytes);
+};
+
+struct FilaEnlazable
+{
+    QList<ValorEnlazable> valores;
+    QByteArray bytes;
+
+    void Agrega(const QVariant &valor) { valores << ValorEnlazable::De(valor, &bytes); }
+};
