@@ -16,8 +16,10 @@
 
 namespace {
 
-// Sales read per query: few round trips, bounded memory.
-constexpr qsizetype kLote = 1000;
+// Sales read per query: few round trips, bounded memory. Fewer than a thousand:
+// MariaDB makes a list of a thousand values or more a table joined to the rows,
+// which then have to be sorted.
+constexpr qsizetype kLote = 999;
 // Threads reading batches while the file is written: the server works on a few
 // batches at once and the values of one are formatted while others are read.
 constexpr int kHilosLectura = 6;

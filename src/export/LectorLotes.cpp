@@ -138,13 +138,7 @@ bool LectorLotes::LeeFilas(const Lectura &lectura, const QVariantList &ids, Conj
         return false;
     };
     if (m_directa.Disponible() && LeeTextosServidor(lista)) {
-        // MariaDB makes a list of a thousand values or more a table joined to the rows,
-        // which then have to be sorted; with the values as marks it does not. The
-        // list stays a list (other servers skip the comment).
-        const QString sql = QStringLiteral("/*M!100300 SET STATEMENT in_predicate_conversion_threshold=0 FOR */ "
-                                           "SELECT %1 FROM %2")
-                                .arg(seleccion, lectura.fuenteFija);
-        if (!m_directa.Ejecuta(sql))
+        if (!m_directa.Ejecuta(QStringLiteral("SELECT %1 FROM %2").arg(seleccion, lectura.fuenteFija)))
             return falla(QStringLiteral("No se puede consultar %1: %2").arg(lista.tabla, m_directa.Error()));
         while (m_directa.Siguiente()) {
             if (!alLeer(Enlace(m_directa.Valor(0), m_directa.Largo(0))))
