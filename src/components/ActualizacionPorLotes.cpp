@@ -2,10 +2,13 @@
 
 #include "EsquemaTabla.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
 constexpr qsizetype kFilasPorSentencia = 200;   // CASE grows with the rows: longer ones cost more per row
+constexpr qsizetype kFilasUnidasPorSentencia = 500;
 constexpr qsizetype kMarcasPorSentencia = 30000;   // the protocol allows 65535
 } // namespace
 
@@ -27,8 +30,36 @@ bool ActualizacionPorLotes::Actualiza(const QList<QVariantList> &filas)
     // Once: the names, like the statements made from them, stay from call to call.
     if (m_claveCitada.isEmpty() && !CitaNombres())
         return false;
-    const qsizetype porSentencia =
-        std::clamp<qsizetype>(kMarcasPorSentencia / (2 * m_columnas.size() + 1), 1, kFilasPorSentencia);
+    if (!m_claveEntera)
+        return Tramos(filas);
+    // Joined, a row of the table takes one of the rows of its key: the first one is
+    // kept here, as the CASE would have it.
+    QList<QVariantList> unicas;
+    QList<qsizetype> origen;
+    QSet<qlonglong> vistas;
+    unicas.reserve(filas.size());
+    origen.reserve(filas.size());
+    for (qsizetype f = 0; f < filas.size(); ++f) {
+        bool esNumero = false;
+        const qlonglong clave = filas.at(f).at(0).toLongLong(&esNumero);
+        if (esNumero && vistas.contains(clave))
+            continue;
+        if (esNumero)
+            vistas.insert(clave);
+        unicas << filas.at(f);
+        origen << f;
+    }
+    const bool bien = Tramos(unicas);
+    if (!bien && m_filaFallida >= 0)
+        m_filaFallida = origen.at(m_filaFallida);
+    return bien;
+}
+
+bool ActualizacionPorLotes::Tramos(const QList<QVariantList> &filas)
+{
+    const qsizetype marcasPorFila = m_claveEntera ? m_columnas.size() + 1 : 2 * m_columnas.size() + 1;
+    const qsizetype porSentencia = std::clamp<qsizetype>(kMarcasPorSentencia / marcasPorFila, 1,
+                                                         m_claveEntera ? kFilasUnidasPorSentencia : kFilasPorSentencia);
     // Full stretches, then what is left in pieces of powers of two: a few statement
     // shapes serve every call, and each is prepared once.
     QList<qsizetype> inicios;
@@ -67,6 +98,7 @@ bool ActualizacionPorLotes::CitaNombres()
         columnas << columna;
     }
     // Kept only when every name is there: the key's name marks them as known.
+    m_claveEntera = esquema->Busca(m_columnaClave)->clase == ClaseColumna::Entero;
     m_tablaCitada = EsquemaTabla::Cita(esquema->Tabla());
     m_columnasCitadas = columnas;
     m_claveCitada = clave;
@@ -80,6 +112,31 @@ SentenciaPreparada *ActualizacionPorLotes::Sentencia(qsizetype filas)
             return hecha->second.get();
         m_sentencias.clear();   // the connection was opened again since: none of them is valid
     }
+    auto sentencia = std::make_unique<SentenciaPreparada>(m_cnn);
+    if (!sentencia->Prepara(m_claveEntera ? SentenciaUnida(filas) : SentenciaConCasos(filas))) {
+        m_falla = sentencia->Error();
+        return nullptr;
+    }
+    return m_sentencias.emplace(filas, std::move(sentencia)).first->second.get();
+}
+
+QString ActualizacionPorLotes::SentenciaUnida(qsizetype filas) const
+{
+    QStringList primera(1, QStringLiteral("? AS k"));
+    QStringList asignaciones;
+    for (qsizetype c = 0; c < m_columnasCitadas.size(); ++c) {
+        primera << QStringLiteral("? AS c%1").arg(c);
+        asignaciones << QStringLiteral("t.%1 = v.c%2").arg(m_columnasCitadas.at(c)).arg(c);
+    }
+    QStringList selecciones(1, QStringLiteral("SELECT ") + primera.join(QLatin1Char(',')));
+    selecciones += QStringList(filas - 1, QStringLiteral("SELECT ") + EsquemaTabla::Marcas(m_columnasCitadas.size() + 1));
+    return QStringLiteral("UPDATE %1 t JOIN (%2) v ON t.%3 = v.k SET %4")
+        .arg(m_tablaCitada, selecciones.join(QStringLiteral(" UNION ALL ")), m_claveCitada,
+             asignaciones.join(QStringLiteral(", ")));
+}
+
+QString ActualizacionPorLotes::SentenciaConCasos(qsizetype filas) const
+{
     // CASE takes the first WHEN that matches: the first row of a key wins.
     QStringList asignaciones;
     for (const QString &columna : std::as_const(m_columnasCitadas)) {
@@ -88,15 +145,8 @@ SentenciaPreparada *ActualizacionPorLotes::Sentencia(qsizetype filas)
             caso += QStringLiteral(" WHEN ") + m_claveCitada + QStringLiteral(" = ? THEN ?");
         asignaciones << caso + QStringLiteral(" ELSE ") + columna + QStringLiteral(" END");
     }
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (%4)")
-                            .arg(m_tablaCitada, asignaciones.join(QStringLiteral(", ")), m_claveCitada,
-                                 EsquemaTabla::Marcas(filas));
-    auto sentencia = std::make_unique<SentenciaPreparada>(m_cnn);
-    if (!sentencia->Prepara(sql)) {
-        m_falla = sentencia->Error();
-        return nullptr;
-    }
-    return m_sentencias.emplace(filas, std::move(sentencia)).first->second.get();
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (%4)")
+        .arg(m_tablaCitada, asignaciones.join(QStringLiteral(", ")), m_claveCitada, EsquemaTabla::Marcas(filas));
 }
 
 bool ActualizacionPorLotes::Tramo(const QList<QVariantList> &filas, qsizetype desde, qsizetype hasta)
@@ -105,14 +155,21 @@ bool ActualizacionPorLotes::Tramo(const QList<QVariantList> &filas, qsizetype de
     bool bien = actualiza != nullptr;
     if (bien) {
         int marca = 0;
-        for (int c = 0; c < m_columnas.size(); ++c) {
+        if (m_claveEntera) {
             for (qsizetype f = desde; f < hasta; ++f) {
-                actualiza->Asigna(marca++, filas.at(f).at(0));
-                actualiza->Asigna(marca++, filas.at(f).at(c + 1));
+                for (const QVariant &valor : filas.at(f))
+                    actualiza->Asigna(marca++, valor);
             }
+        } else {
+            for (int c = 0; c < m_columnas.size(); ++c) {
+                for (qsizetype f = desde; f < hasta; ++f) {
+                    actualiza->Asigna(marca++, filas.at(f).at(0));
+                    actualiza->Asigna(marca++, filas.at(f).at(c + 1));
+                }
+            }
+            for (qsizetype f = desde; f < hasta; ++f)
+                actualiza->Asigna(marca++, filas.at(f).at(0));
         }
-        for (qsizetype f = desde; f < hasta; ++f)
-            actualiza->Asigna(marca++, filas.at(f).at(0));
         bien = actualiza->Ejecuta();
         if (!bien)
             m_falla = actualiza->Error();

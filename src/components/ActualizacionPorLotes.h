@@ -33,8 +33,13 @@ public:
 private:
     // The real names of table and columns, quoted; false with Error() set when one is missing.
     bool CitaNombres();
+    bool Tramos(const QList<QVariantList> &filas);
     bool Tramo(const QList<QVariantList> &filas, qsizetype desde, qsizetype hasta);
     SentenciaPreparada *Sentencia(qsizetype filas);
+    // Where the key is a whole number the rows are joined to the table by it (one
+    // look-up each) instead of a CASE that every row goes through.
+    QString SentenciaUnida(qsizetype filas) const;
+    QString SentenciaConCasos(qsizetype filas) const;
 
     QSqlDatabase m_cnn;
     QString m_tabla;
@@ -43,6 +48,7 @@ private:
     QString m_tablaCitada;
     QString m_claveCitada;
     QStringList m_columnasCitadas;
+    bool m_claveEntera = false;
     std::map<qsizetype, std::unique_ptr<SentenciaPreparada>> m_sentencias;   // by rows set
     QSqlError m_falla;
     QString m_error;

@@ -61,6 +61,7 @@ FilaDestino TablaDestino::Convierte(const QStringList &valores, bool acentosACom
 {
     FilaDestino fila;
     fila.valores.reserve(m_columnas.size());
+    fila.enlazable.valores.reserve(m_columnas.size());
     for (int c = 0; c < m_columnas.size(); ++c) {
         QString texto = valores.value(m_posiciones.at(c));
         if (acentosAComillas)

@@ -59,6 +59,58 @@ private Q_SLOTS:
                  QStringLiteral("sin cambio"));
     }
 
+    // The same with a whole-number key, which the rows are joined by.
+    void PrimeraFilaGanaConClaveEntera_data()
+    {
+        QTest::addColumn<QList<int>>("ids");   // one row each, value "v<position>"
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<int>("intacta");
+        QList<int> muchas;
+        for (int i = 1; i <= 1200; ++i)
+            muchas << i;
+        QList<int> repetida = muchas;
+        repetida[900] = 1;
+        repetida[1199] = 1;
+        QTest::newRow("cada clave una vez") << muchas << 1199 << QStringLiteral("v1198") << 1201;
+        QTest::newRow("repetida en otros tramos") << repetida << 1 << QStringLiteral("v0") << 901;
+        QTest::newRow("repetida en el mismo tramo") << QList<int>{2, 2} << 2 << QStringLiteral("v0") << 3;
+    }
+    void PrimeraFilaGanaConClaveEntera()
+    {
+        QFETCH(QList<int>, ids);
+        QFETCH(int, id);
+        QFETCH(QString, nombre);
+        QFETCH(int, intacta);
+        QVERIFY(m_db->Ejecuta(QStringLiteral("INSERT INTO facturas (Id, Nombre) SELECT seq, 'sin cambio' FROM seq_1_to_1300")));
+        QList<QVariantList> filas;
+        for (int i = 0; i < ids.size(); ++i)
+            filas << QVariantList{ids[i], QStringLiteral("v%1").arg(i)};
+        ActualizacionPorLotes actualiza(m_db->Conexion(), QStringLiteral("facturas"), QStringLiteral("Id"), {QStringLiteral("Nombre")});
+        QVERIFY2(actualiza.Actualiza(filas), qPrintable(actualiza.Error()));
+        QCOMPARE(m_db->Valor(QStringLiteral("SELECT Nombre FROM facturas WHERE Id = ?"), {id}).toString(), nombre);
+        QCOMPARE(m_db->Valor(QStringLiteral("SELECT Nombre FROM facturas WHERE Id = ?"), {intacta}).toString(),
+                 QStringLiteral("sin cambio"));
+    }
+
+    // The refused row is named by its place in the list given, repeated keys included.
+    void FilaRechazadaConClaveEntera()
+    {
+        QVERIFY(m_db->Ejecuta(QStringLiteral("INSERT INTO facturas (Id, Nombre) SELECT seq, 'sin cambio' FROM seq_1_to_400")));
+        QVERIFY(m_db->Ejecuta(QStringLiteral("CREATE TRIGGER factura_cerrada BEFORE UPDATE ON facturas FOR EACH ROW "
+                                             "IF NEW.Id = 250 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'factura cerrada'; END IF")));
+        QList<QVariantList> filas;
+        for (int i = 1; i <= 400; ++i) {
+            filas << QVariantList{i, QStringLiteral("nueva")};
+            if (i == 100)
+                filas << QVariantList{3, QStringLiteral("repetida")};
+        }
+        ActualizacionPorLotes actualiza(m_db->Conexion(), QStringLiteral("facturas"), QStringLiteral("Id"), {QStringLiteral("Nombre")});
+        QVERIFY(!actualiza.Actualiza(filas));
+        QCOMPARE(actualiza.FilaFallida(), 250);
+        QVERIFY2(actualiza.Error().contains(QStringLiteral("factura cerrada")), qPrintable(actualiza.Error()));
+    }
+
     void FilaRechazada()
     {
         QVERIFY(m_db->Ejecuta(QStringLiteral("CREATE TRIGGER cliente_cerrado BEFORE UPDATE ON clientes FOR EACH ROW "
