@@ -78,7 +78,7 @@ int Informe::Termina(const QJsonObject &resultado, const QList<ListaJson> &lista
         for (qsizetype i = 0; i < lista->cuenta; ++i) {
             if (i > 0)
                 salida += ',';
-            salida += QJsonDocument(lista->elemento(i)).toJson(QJsonDocument::Compact);
+            salida += lista->elemento(i);
             if (salida.size() > 64 * 1024)
                 vuelca();
         }

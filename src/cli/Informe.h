@@ -15,8 +15,8 @@ struct ListaJson
 {
     QString clave;
     qsizetype cuenta = 0;
-    // Asked for once each, from 0 to cuenta - 1 in order.
-    std::function<QJsonObject(qsizetype)> elemento;
+    // Asked for once each, from 0 to cuenta - 1 in order; the element's compact JSON.
+    std::function<QByteArray(qsizetype)> elemento;
 };
 
 class Informe

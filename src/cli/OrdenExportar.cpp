@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include "ObjetoJsonCompacto.h"
+
 #include <QJsonObject>
 
 namespace {
@@ -41,10 +43,13 @@ QList<ListaJson> JsonListas(const ResultadoExportacion &resultado)
     return {{QStringLiteral("ventas"), resultado.ventas.size(),
              [&](qsizetype i) {
                  const ClaveVenta &venta = resultado.ventas.at(i);
-                 return QJsonObject{{QStringLiteral("tabla"), TablaDeVenta(venta.tipo)}, {QStringLiteral("id"), venta.id}};
+                 return ObjetoJsonCompacto()
+                     .Texto(QLatin1StringView("tabla"), TablaDeVenta(venta.tipo))
+                     .Entero(QLatin1StringView("id"), venta.id)
+                     .Escribe();
              }},
             {QStringLiteral("cambios"), resultado.cambios.size(),
-             [&](qsizetype i) { return JsonCambio(resultado.cambios.at(i)); }}};
+             [&](qsizetype i) { return ObjetoJsonCompacto::De(JsonCambio(resultado.cambios.at(i))); }}};
 }
 
 // The count, then each change: the file was written, these values otherwise than stored.

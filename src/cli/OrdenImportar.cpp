@@ -5,6 +5,7 @@
 #include "EntornoOrden.h"
 #include "InformeImportacion.h"
 #include "InformePedido.h"
+#include "ObjetoJsonCompacto.h"
 #include "ProgresoImportacion.h"
 #include "RevisionArchivo.h"
 
@@ -17,18 +18,18 @@ namespace {
 
 const QString preguntaImportar = QStringLiteral("¿Desea importar la información de las ventas?");
 
-QJsonObject JsonVenta(const VentaLeida &venta)
+QByteArray JsonVenta(const VentaLeida &venta)
 {
-    return QJsonObject{
-        {QStringLiteral("renglon"), venta.renglon},
-        {QStringLiteral("tipo"), venta.Clase()},
-        {QStringLiteral("serie"), venta.serie},
-        {QStringLiteral("numero"), venta.numero},
-        {QStringLiteral("cliente"), venta.cliente},
-        {QStringLiteral("id"), venta.nuevoId},
-        {QStringLiteral("importada"), venta.nuevoId != 0},
-        {QStringLiteral("motivo"), venta.motivo},
-    };
+    return ObjetoJsonCompacto()
+        .Entero(QLatin1StringView("renglon"), venta.renglon)
+        .Texto(QLatin1StringView("tipo"), venta.Clase())
+        .Texto(QLatin1StringView("serie"), venta.serie)
+        .Texto(QLatin1StringView("numero"), venta.numero)
+        .Texto(QLatin1StringView("cliente"), venta.cliente)
+        .Entero(QLatin1StringView("id"), venta.nuevoId)
+        .Logico(QLatin1StringView("importada"), venta.nuevoId != 0)
+        .Texto(QLatin1StringView("motivo"), venta.motivo)
+        .Escribe();
 }
 
 QJsonObject JsonOmision(const OmisionImportacion &omision)
@@ -57,12 +58,12 @@ QList<ListaJson> JsonListas(const ResultadoImportacion &resultado)
         // In order: the walk reads each sale once, at(i) from the start of its run.
         {QStringLiteral("ventas"), resultado.ventas.size(),
          [venta = resultado.ventas.begin()](qsizetype) mutable {
-             const QJsonObject json = JsonVenta(*venta);
+             const QByteArray json = JsonVenta(*venta);
              ++venta;
              return json;
          }},
         {QStringLiteral("omitidos"), resultado.omitidos.size(),
-         [&](qsizetype i) { return JsonOmision(resultado.omitidos.at(i)); }},
+         [&](qsizetype i) { return ObjetoJsonCompacto::De(JsonOmision(resultado.omitidos.at(i))); }},
     };
 }
 

@@ -6,6 +6,7 @@
 #include "Informe.h"
 #include "InstalacionCli.h"
 #include "LineaOrdenes.h"
+#include "ObjetoJsonCompacto.h"
 #include "SalidaCapturada.h"
 #include "SoportePruebas.h"
 #include "VentasDePrueba.h"
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 
 namespace {
 // The fields of a request in one line, to compare a whole request at once.
@@ -99,6 +101,8 @@ private Q_SLOTS:
     void AnalizaArgumentos_data();
     void AnalizaArgumentos();
     void JsonPorElementos();
+    void ObjetoCompactoComoQt_data();
+    void ObjetoCompactoComoQt();
     void FallaConJson();
     void OrdenesComoElPrograma();
 };
@@ -148,8 +152,8 @@ void PruebaLineaOrdenesEnProceso::JsonPorElementos()
     const QJsonObject resto{{QStringLiteral("b"), 2}, {QStringLiteral("z"), QStringLiteral("ñ \"x\"")}};
     const QList<QJsonObject> elementos{{{QStringLiteral("n"), 1}}, {{QStringLiteral("n"), 2}}};
     const QList<ListaJson> listas{
-        {QStringLiteral("a"), elementos.size(), [&](qsizetype i) { return elementos.at(i); }},
-        {QStringLiteral("vacia"), 0, [&](qsizetype i) { return elementos.at(i); }}};
+        {QStringLiteral("a"), elementos.size(), [&](qsizetype i) { return ObjetoJsonCompacto::De(elementos.at(i)); }},
+        {QStringLiteral("vacia"), 0, [&](qsizetype i) { return ObjetoJsonCompacto::De(elementos.at(i)); }}};
     QJsonObject entero = resto;
     entero.insert(QStringLiteral("a"), QJsonArray{elementos.at(0), elementos.at(1)});
     entero.insert(QStringLiteral("vacia"), QJsonArray());
@@ -161,6 +165,38 @@ void PruebaLineaOrdenesEnProceso::JsonPorElementos()
     QCOMPARE(codigo, int(CodigoSalida::Hecho));
     QCOMPARE(capturada.Salida(), QJsonDocument(entero).toJson(QJsonDocument::Compact) + '\n');
     QCOMPARE(capturada.Errores(), QByteArray());
+}
+
+void PruebaLineaOrdenesEnProceso::ObjetoCompactoComoQt_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<qint64>("entero");
+    QTest::newRow("llano") << QStringLiteral("A-15") << qint64(0);
+    QTest::newRow("vacío") << QString() << qint64(-7);
+    QTest::newRow("acentos y signos") << QStringLiteral("Ñandú ½ € ´´") << qint64(2147483647);
+    QTest::newRow("comillas y diagonal") << QStringLiteral("12\" \\ /") << qint64(1);
+    QTest::newRow("controles") << QStringLiteral("a\tb\r\nc") + QChar(0x01) + QChar(0x1f) + QChar(0x7f) << qint64(-1);
+    QTest::newRow("fuera del plano básico") << QStringLiteral("x\U0001F600y") << (qint64(1) << 53) - 1;
+    QTest::newRow("media pareja suelta") << QStringLiteral("z") + QChar(0xd800) << (qint64(1) << 53);
+    QTest::newRow("entero enorme") << QStringLiteral("n") << std::numeric_limits<qint64>::min();
+}
+
+// Written by hand, the object is what Qt writes for it, whatever the values hold.
+void PruebaLineaOrdenesEnProceso::ObjetoCompactoComoQt()
+{
+    QFETCH(QString, texto);
+    QFETCH(qint64, entero);
+    const QByteArray propio = ObjetoJsonCompacto()
+                                  .Texto(QLatin1StringView("tipo"), texto)
+                                  .Entero(QLatin1StringView("renglon"), entero)
+                                  .Logico(QLatin1StringView("importada"), entero % 2 == 0)
+                                  .Texto(QLatin1StringView("cliente"), texto.left(1))
+                                  .Escribe();
+    const QJsonObject objeto{{QStringLiteral("tipo"), texto},
+                             {QStringLiteral("renglon"), entero},
+                             {QStringLiteral("importada"), entero % 2 == 0},
+                             {QStringLiteral("cliente"), texto.left(1)}};
+    QCOMPARE(propio, QJsonDocument(objeto).toJson(QJsonDocument::Compact));
 }
 
 void PruebaLineaOrdenesEnProceso::FallaConJson()

@@ -1,0 +1,76 @@
+#include "ObjetoJsonCompacto.h"
+
+#include <QJsonDocument>
+#include <algorithm>
+
+namespace {
+// Texts JSON writes as they are: no quote, backslash, control character or lone half
+// of a surrogate pair. Anything else is left to Qt's own writer.
+bool SeEscribeTalCual(const QString &texto)
+{
+    for (const QChar c : texto) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == u'"' || u == u'\\' || u == 0x7f || c.isSurrogate())
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+ObjetoJsonCompacto &ObjetoJsonCompacto::Texto(QLatin1StringView clave, const QString &valor)
+{
+    QByteArray json;
+    if (SeEscribeTalCual(valor)) {
+        json.reserve(valor.size() + 2);
+        json += '"';
+        json += valor.toUtf8();
+        json += '"';
+    } else {
+        // "{"v":<valor>}" less its first five bytes and the last.
+        const QByteArray objeto = De(QJsonObject{{QStringLiteral("v"), valor}});
+        json = objeto.mid(5, objeto.size() - 6);
+    }
+    m_miembros.append({clave, json});
+    return *this;
+}
+
+ObjetoJsonCompacto &ObjetoJsonCompacto::Entero(QLatin1StringView clave, qint64 valor)
+{
+    // Qt keeps whole numbers beyond 2^53 as doubles: those go through its writer.
+    constexpr qint64 kExacto = qint64(1) << 53;
+    if (valor > -kExacto && valor < kExacto) {
+        m_miembros.append({clave, QByteArray::number(valor)});
+    } else {
+        const QByteArray objeto = De(QJsonObject{{QStringLiteral("v"), valor}});
+        m_miembros.append({clave, objeto.mid(5, objeto.size() - 6)});
+    }
+    return *this;
+}
+
+ObjetoJsonCompacto &ObjetoJsonCompacto::Logico(QLatin1StringView clave, bool valor)
+{
+    m_miembros.append({clave, valor ? QByteArray("true") : QByteArray("false")});
+    return *this;
+}
+
+QByteArray ObjetoJsonCompacto::Escribe() const
+{
+    QList<std::pair<QLatin1StringView, QByteArray>> miembros = m_miembros;
+    std::sort(miembros.begin(), miembros.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QByteArray json("{");
+    for (qsizetype i = 0; i < miembros.size(); ++i) {
+        if (i > 0)
+            json += ',';
+        json += '"';
+        json += QByteArray(miembros.at(i).first.data(), miembros.at(i).first.size());
+        json += "\":";
+        json += miembros.at(i).second;
+    }
+    json += '}';
+    return json;
+}
+
+QByteArray ObjetoJsonCompacto::De(const QJsonObject &objeto)
+{
+    return QJsonDocument(objeto).toJson(QJsonDocument::Compact);
+}
