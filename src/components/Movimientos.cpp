@@ -2,6 +2,7 @@
 
 #include "ActualizacionPorLotes.h"
 #include "CantidadExacta.h"
+#include "ConsultaConValores.h"
 #include "EsquemaTabla.h"
 #include "SaldosEnServidor.h"
 
@@ -49,18 +50,14 @@ constexpr qsizetype kClientesPorTramo = 250;
 constexpr qsizetype kSaldosPorSentencia = 500;
 constexpr qsizetype kCambiosPorVez = 4000;
 
-// Prepares sql on a query set up by the caller, binds valores in order and runs it.
 bool Consulta(QSqlQuery &consulta, const QString &sql, const QVariantList &valores, const QString &tabla,
               QString *error)
 {
-    consulta.setForwardOnly(true);
-    bool bien = consulta.prepare(sql);
-    for (int i = 0; bien && i < valores.size(); ++i)
-        consulta.bindValue(i, valores.at(i));
-    bien = bien && consulta.exec();
-    if (!bien)
-        *error = QStringLiteral("No se puede consultar %1: %2").arg(tabla, consulta.lastError().text());
-    return bien;
+    QString falla;
+    if (EjecutaConValores(consulta, sql, valores, &falla))
+        return true;
+    *error = QStringLiteral("No se puede consultar %1: %2").arg(tabla, falla);
+    return false;
 }
 
 // The earliest of the given movements of each customer, the table comparing the keys.

@@ -1,8 +1,8 @@
 #include "SaldosEnServidor.h"
 
 #include "CantidadExacta.h"
+#include "ConsultaConValores.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -33,15 +33,15 @@ const QString kMovimiento = QStringLiteral("(COALESCE(m.`CantidadCargo`, 0) - CO
 
 bool Ejecuta(QSqlQuery &consulta, const QString &sql, const QList<qint32> &inicios, const QString &tabla, QString *error)
 {
-    consulta.setForwardOnly(true);
     consulta.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    bool bien = consulta.prepare(sql);
-    for (int i = 0; bien && i < inicios.size(); ++i)
-        consulta.bindValue(i, inicios.at(i));
-    bien = bien && consulta.exec();
-    if (!bien)
-        *error = QStringLiteral("No se pudieron recalcular los saldos de %1: %2").arg(tabla, consulta.lastError().text());
-    return bien;
+    QVariantList valores;
+    for (qint32 inicio : inicios)
+        valores << inicio;
+    QString falla;
+    if (EjecutaConValores(consulta, sql, valores, &falla))
+        return true;
+    *error = QStringLiteral("No se pudieron recalcular los saldos de %1: %2").arg(tabla, falla);
+    return false;
 }
 } // namespace
 

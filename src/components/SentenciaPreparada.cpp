@@ -1,28 +1,15 @@
 #include "SentenciaPreparada.h"
 
+#include "ManejadorMysql.h"
+
 #include <QDate>
 #include <QDateTime>
-#include <QSqlDriver>
 #include <QTime>
-
-#include <mysql.h>
 
 #include <cstring>
 #include <vector>
 
 namespace {
-MYSQL *Manejador(const QSqlDatabase &cnn)
-{
-    if (!cnn.isOpen() || !cnn.driver())
-        return nullptr;
-    const QVariant manejador = cnn.driver()->handle();
-    // Qt names the type by its declaration or by the struct behind the typedef.
-    if (!manejador.isValid()
-        || (qstrcmp(manejador.typeName(), "MYSQL*") != 0 && qstrcmp(manejador.typeName(), "st_mysql*") != 0))
-        return nullptr;
-    return *static_cast<MYSQL *const *>(manejador.constData());
-}
-
 void FijaMomento(MYSQL_TIME *momento, const QDate &fecha, const QTime &hora, enum_mysql_timestamp_type tipo)
 {
     std::memset(momento, 0, sizeof(*momento));
@@ -98,7 +85,7 @@ bool SentenciaPreparada::Prepara(const QString &sql)
 {
     Estado &e = *m_estado;
     m_error = QSqlError();
-    e.mysql = Manejador(m_cnn);
+    e.mysql = ManejadorMysql(m_cnn);
     if (!e.mysql) {
         m_error = QSqlError(QStringLiteral("No hay conexión con la base de datos."), QString(), QSqlError::ConnectionError);
         return false;
@@ -127,7 +114,7 @@ bool SentenciaPreparada::Prepara(const QString &sql)
 bool SentenciaPreparada::Vigente() const
 {
     const Estado &e = *m_estado;
-    return e.sentencia && e.mysql && Manejador(m_cnn) == e.mysql && mysql_thread_id(e.mysql) == e.hilo;
+    return e.sentencia && e.mysql && ManejadorMysql(m_cnn) == e.mysql && mysql_thread_id(e.mysql) == e.hilo;
 }
 
 int SentenciaPreparada::Marcas() const
@@ -231,7 +218,7 @@ qsizetype SentenciaPreparada::FilasPorPieza(qsizetype filas, qsizetype completas
 
 unsigned int SentenciaPreparada::UltimoCodigo(const QSqlDatabase &cnn)
 {
-    MYSQL *mysql = Manejador(cnn);
+    MYSQL *mysql = ManejadorMysql(cnn);
     return mysql ? mysql_errno(mysql) : 0;
 }
 
