@@ -14,16 +14,27 @@ class ColaLotes
 public:
     explicit ColaLotes(std::size_t capacidad) : m_capacidad(capacidad) {}
 
-    // False when the storing side closed it: the batch is dropped.
+    // False when the storing side closed it: the batch is dropped. The batches stored
+    // since the last call are freed here, on the reading thread.
     bool Pon(LoteImportacion &&lote)
     {
+        std::deque<LoteImportacion> guardados;
         std::unique_lock candado(m_candado);
+        guardados.swap(m_guardados);
         m_hayLugar.wait(candado, [this] { return m_cerrada || m_lotes.size() < m_capacidad; });
         if (m_cerrada)
             return false;
         m_lotes.push_back(std::move(lote));
         m_hayLote.notify_one();
+        candado.unlock();
         return true;
+    }
+
+    // A batch stored: its memory goes back from the reading thread, which has time for it.
+    void Devuelve(LoteImportacion &&lote)
+    {
+        std::lock_guard candado(m_candado);
+        m_guardados.push_back(std::move(lote));
     }
 
     // The next batch; none once the queue is closed and empty.
@@ -53,5 +64,6 @@ private:
     std::condition_variable m_hayLote;
     std::condition_variable m_hayLugar;
     std::deque<LoteImportacion> m_lotes;
+    std::deque<LoteImportacion> m_guardados;
     bool m_cerrada = false;
 };

@@ -236,28 +236,22 @@ bool GuardadoVentas::InsertaDetalles()
     while (desde < m_lote->detalles.size()) {
         const DetallePendiente &primero = m_lote->detalles.at(desde);
         QList<qsizetype> tramo;
-        QList<QVariantList> valores;
+        QList<const QVariantList *> filas;
         QList<const FilaEnlazable *> enlazables;
-        valores.reserve(m_lote->detalles.size() - desde);
         qsizetype hasta = desde;
         for (; hasta < m_lote->detalles.size(); ++hasta) {
-            const DetallePendiente &detalle = m_lote->detalles.at(hasta);
+            DetallePendiente &detalle = m_lote->detalles[hasta];
             if (detalle.destino != primero.destino || detalle.fila.omitidas != primero.fila.omitidas)
                 break;
             const qint32 id = detalle.pendiente >= 0 ? m_lote->ventas.at(detalle.pendiente).venta.nuevoId : idAnterior;
             if (id == 0)
                 continue;
-            QVariantList fila = ValoresSin(detalle.fila.valores, detalle.fila.omitidas);
-            fila.prepend(id);
-            valores << fila;
+            detalle.conClave[0] = id;
+            filas << &detalle.conClave;
             enlazables << &detalle.fila.enlazable;
             tramo << hasta;
         }
         if (!tramo.isEmpty()) {
-            QList<const QVariantList *> filas;
-            filas.reserve(valores.size());
-            for (const QVariantList &fila : valores)
-                filas << &fila;
             QList<const ColumnaTabla *> columnas = ColumnasSin(primero.destino->tabla->Columnas(), primero.fila.omitidas);
             columnas.prepend(&primero.destino->tabla->ColumnaClave());
             QStringList rechazos;

@@ -44,6 +44,7 @@ bool LecturaVentas::LeeVentas()
             break;
         }
         AvisaAvance(*lote);
+        cola.Devuelve(std::move(*lote));
     }
     lectura.join();
     if (!guardadas) {

@@ -57,6 +57,8 @@ struct DetallePendiente
     qsizetype pendiente = -1;   // the header in the batch, or -1: the last header of the batch before
     DestinoVentas *destino = nullptr;
     FilaDestino fila;
+    // The values stored, the header's key first (set when the header has one).
+    QVariantList conClave;
     qint64 renglon = 0;
     QString venta;
     qint16 partida = 0;
