@@ -83,8 +83,7 @@ int OrdenExportar(const Peticion &peticion, const Informe &informe)
     // Every sale found is marked: the file takes them all, in the grid's order.
     QList<ClaveVenta> ventas;
     BusquedaVentas busqueda;
-    if (!busqueda.Busca(entorno.cnnBdD, CriteriosDe(peticion),
-                        [&ventas](const VentaEncontrada &venta) { ventas.append(venta.clave); }))
+    if (!busqueda.BuscaClaves(entorno.cnnBdD, CriteriosDe(peticion), &ventas))
         return informe.Falla(CodigoSalida::Fallo, busqueda.Error());
     // Nothing found still gives a file, so that a nightly transfer has one to take.
     if (ventas.isEmpty())

@@ -4,6 +4,7 @@
 #include "TipoVenta.h"
 
 #include <QDate>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
@@ -41,9 +42,16 @@ public:
     bool Busca(const QSqlDatabase &cnn, const CriteriosBusqueda &criterios, const AlEncontrar &alEncontrar,
                qint64 *encontradas = nullptr);
 
+    // Only the keys of the same sales, in the same order: what an export needs.
+    bool BuscaClaves(const QSqlDatabase &cnn, const CriteriosBusqueda &criterios, QList<ClaveVenta> *claves);
+
     // Spanish: which table could not be read and the server's reason.
     QString Error() const { return m_error; }
 
 private:
+    // The columns asked, one call per row with the table's kind.
+    bool Recorre(const QSqlDatabase &cnn, const CriteriosBusqueda &criterios, const QString &columnas,
+                 const std::function<void(TipoVenta, const class ConjuntoDatos &)> &fila);
+
     QString m_error;
 };
