@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace {
 
@@ -194,12 +195,26 @@ bool LectorLotes::LeeDetalles(TipoVenta tipo, const QVariantList &ids, const QSt
 {
     const ListaColumnas &lista = Lista(Transferencia::TablaDetalle(TablaDeVenta(tipo)));
     const QString enlace = EsquemaTabla::Cita(lista.enlace);
-    const QString donde = QStringLiteral("%1 where %2 in (%4) order by %2,%3")
-                              .arg(lista.tabla, enlace, EsquemaTabla::Cita(QStringLiteral("Partida")));
-    const Lectura lectura{lista, donde.arg(EsquemaTabla::Marcas(ids.size())), donde.arg(claves), QStringLiteral("partidas")};
+    // Where the batch's keys lie close together, the lines are read as one range of
+    // the index and those of other sales passed over: a list of a thousand keys is
+    // weighed by the server as a thousand look-ups, and on some tables it reads every
+    // line and sorts them instead.
+    qint64 menor = std::numeric_limits<qint64>::max();
+    qint64 mayor = std::numeric_limits<qint64>::min();
+    for (const QVariant &id : ids) {
+        menor = std::min(menor, id.toLongLong());
+        mayor = std::max(mayor, id.toLongLong());
+    }
+    const bool seguidas = !ids.isEmpty() && mayor - menor < 2 * qint64(ids.size());
+    const QString orden = QStringLiteral(" order by %1,%2").arg(enlace, EsquemaTabla::Cita(QStringLiteral("Partida")));
+    const QString donde = lista.tabla + QStringLiteral(" where ") + enlace;
+    const QString rango = QStringLiteral(" between %1 and %2").arg(menor).arg(mayor);
+    const QString conMarcas = seguidas ? rango : QStringLiteral(" in (%1)").arg(EsquemaTabla::Marcas(ids.size()));
+    const QString conClaves = seguidas ? rango : QStringLiteral(" in (%1)").arg(claves);
+    const Lectura lectura{lista, donde + conMarcas + orden, donde + conClaves + orden, QStringLiteral("partidas")};
     qsizetype guardadas = 0;   // rows
     return LeeFilas(
-        lectura, ids, m_detalles, m_textosPartidas,
+        lectura, seguidas ? QVariantList() : ids, m_detalles, m_textosPartidas,
         [this, &guardadas](qint32 id) {
             // The lines come by sale: a sale's lines are one run of rows. Those of a
             // sale deleted meanwhile are not written.

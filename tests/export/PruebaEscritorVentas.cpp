@@ -142,6 +142,8 @@ private Q_SLOTS:
     void RegistroDePartida();
     void AvisaCadaVenta();
     void VariosLotes();
+    void SoloLasPartidasDeLasVentasDadas_data();
+    void SoloLasPartidasDeLasVentasDadas();
     void MismoArchivoConUnaSolaConexion();
     void CambiosDeLotesPosteriores_data();
     void CambiosDeLotesPosteriores();
@@ -344,6 +346,45 @@ void PruebaEscritorVentas::VariosLotes()
         QCOMPARE(Items(lineas.at(renglon)).value(factura), QString::number(2500 - i));
         QCOMPARE(Items(lineas.at(renglon + 1)).value(1), QStringLiteral("1"));
         QCOMPARE(Items(lineas.at(renglon + 2)).value(1), QStringLiteral("2"));
+    }
+}
+
+// A batch takes the lines of its own sales only, whether its keys lie close together
+// (read as one range, the other sales' lines passed over) or far apart.
+void PruebaEscritorVentas::SoloLasPartidasDeLasVentasDadas_data()
+{
+    QTest::addColumn<QList<qint32>>("ids");
+    QList<qint32> nones;
+    for (qint32 id = 1; id <= 39; id += 2)
+        nones << id;
+    QTest::newRow("seguidas, con huecos") << nones;
+    QTest::newRow("lejanas") << QList<qint32>{1, 20, 40};
+    QTest::newRow("una sola") << QList<qint32>{7};
+}
+
+void PruebaEscritorVentas::SoloLasPartidasDeLasVentasDadas()
+{
+    QFETCH(QList<qint32>, ids);
+    BaseDePrueba base(QStringLiteral("prueba_escritor_ventas_propias"));
+    QVERIFY(base.Ejecuta(QStringLiteral("INSERT INTO facturas (Id, Factura, Serie, Subtotal, IVA, ImpuestoAd) "
+                                        "SELECT seq, seq, 'A', 1, 0, 0 FROM mysql.seq_1_to_40")));
+    QVERIFY(base.Ejecuta(QStringLiteral("INSERT INTO facturasdetalle (ID, Partida, Articulo) "
+                                        "SELECT seq, 1, CONCAT('art', seq) FROM mysql.seq_1_to_40")));
+    QList<ClaveVenta> ventas;
+    for (qint32 id : ids)
+        ventas << ClaveVenta{TipoVenta::Factura, id};
+    const QString ruta = Archivo(QStringLiteral("propias.qrx"));
+    EscritorVentas escritor;
+    ResultadoExportacion resultado;
+    QVERIFY2(escritor.Escribe(ruta, base.Conexion(), ventas, nullptr, &resultado), qPrintable(escritor.Error()));
+    const QStringList lineas = Lineas(ruta);
+    QCOMPARE(lineas.size(), 10 + 1 + ids.size() * 2);
+    const int factura = int(Columnas(base, QStringLiteral("facturas")).indexOf(QStringLiteral("Factura")));
+    const int articulo = int(Columnas(base, QStringLiteral("facturasdetalle")).indexOf(QStringLiteral("Articulo")));
+    for (int i = 0; i < ids.size(); ++i) {
+        const int renglon = 10 + i * 2;
+        QCOMPARE(Items(lineas.at(renglon)).value(factura), QString::number(ids.at(i)));
+        QCOMPARE(Items(lineas.at(renglon + 1)).value(articulo), QStringLiteral("art%1").arg(ids.at(i)));
     }
 }
 
