@@ -30,41 +30,43 @@ ObjetoJsonCompacto &ObjetoJsonCompacto::Texto(QLatin1StringView clave, const QSt
         const QByteArray objeto = De(QJsonObject{{QStringLiteral("v"), valor}});
         json = objeto.mid(5, objeto.size() - 6);
     }
-    m_miembros.append({clave, json});
-    return *this;
+    return Agrega(clave, json);
 }
 
 ObjetoJsonCompacto &ObjetoJsonCompacto::Entero(QLatin1StringView clave, qint64 valor)
 {
     // Qt keeps whole numbers beyond 2^53 as doubles: those go through its writer.
     constexpr qint64 kExacto = qint64(1) << 53;
-    if (valor > -kExacto && valor < kExacto) {
-        m_miembros.append({clave, QByteArray::number(valor)});
-    } else {
-        const QByteArray objeto = De(QJsonObject{{QStringLiteral("v"), valor}});
-        m_miembros.append({clave, objeto.mid(5, objeto.size() - 6)});
-    }
-    return *this;
+    if (valor > -kExacto && valor < kExacto)
+        return Agrega(clave, QByteArray::number(valor));
+    const QByteArray objeto = De(QJsonObject{{QStringLiteral("v"), valor}});
+    return Agrega(clave, objeto.mid(5, objeto.size() - 6));
 }
 
 ObjetoJsonCompacto &ObjetoJsonCompacto::Logico(QLatin1StringView clave, bool valor)
 {
-    m_miembros.append({clave, valor ? QByteArray("true") : QByteArray("false")});
+    return Agrega(clave, valor ? QByteArray("true") : QByteArray("false"));
+}
+
+ObjetoJsonCompacto &ObjetoJsonCompacto::Agrega(QLatin1StringView clave, const QByteArray &json)
+{
+    // Kept in the order QJsonObject keeps its keys, so writing it sorts nothing.
+    const auto donde = std::lower_bound(m_miembros.begin(), m_miembros.end(), clave,
+                                        [](const auto &miembro, QLatin1StringView c) { return miembro.first < c; });
+    m_miembros.insert(donde, {clave, json});
     return *this;
 }
 
 QByteArray ObjetoJsonCompacto::Escribe() const
 {
-    QList<std::pair<QLatin1StringView, QByteArray>> miembros = m_miembros;
-    std::sort(miembros.begin(), miembros.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QByteArray json("{");
-    for (qsizetype i = 0; i < miembros.size(); ++i) {
+    for (qsizetype i = 0; i < m_miembros.size(); ++i) {
         if (i > 0)
             json += ',';
         json += '"';
-        json += QByteArray(miembros.at(i).first.data(), miembros.at(i).first.size());
+        json += QByteArrayView(m_miembros.at(i).first.data(), m_miembros.at(i).first.size());
         json += "\":";
-        json += miembros.at(i).second;
+        json += m_miembros.at(i).second;
     }
     json += '}';
     return json;

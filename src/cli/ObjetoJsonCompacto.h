@@ -22,5 +22,7 @@ public:
     static QByteArray De(const QJsonObject &objeto);
 
 private:
-    QList<std::pair<QLatin1StringView, QByteArray>> m_miembros;   // each value as JSON already
+    ObjetoJsonCompacto &Agrega(QLatin1StringView clave, const QByteArray &json);
+
+    QList<std::pair<QLatin1StringView, QByteArray>> m_miembros;   // by key, each value as JSON already
 };

@@ -18,7 +18,7 @@ public:
     // since the last call are freed here, on the reading thread.
     bool Pon(LoteImportacion &&lote)
     {
-        std::deque<LoteImportacion> guardados;
+        std::deque<LoteImportacion> guardados;   // destroyed after the lock is let go
         std::unique_lock candado(m_candado);
         guardados.swap(m_guardados);
         m_hayLugar.wait(candado, [this] { return m_cerrada || m_lotes.size() < m_capacidad; });
@@ -26,7 +26,6 @@ public:
             return false;
         m_lotes.push_back(std::move(lote));
         m_hayLote.notify_one();
-        candado.unlock();
         return true;
     }
 

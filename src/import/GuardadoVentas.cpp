@@ -9,7 +9,7 @@
 namespace {
 constexpr qsizetype kConsultasGuardadas = 16;
 
-// The columns and values of a row without those it leaves out.
+// The columns of a row without those it leaves out.
 QList<const ColumnaTabla *> ColumnasSin(QList<const ColumnaTabla *> columnas, const QList<int> &omitidas)
 {
     for (qsizetype i = omitidas.size() - 1; i >= 0; --i)
@@ -17,12 +17,6 @@ QList<const ColumnaTabla *> ColumnasSin(QList<const ColumnaTabla *> columnas, co
     return columnas;
 }
 
-QVariantList ValoresSin(QVariantList valores, const QList<int> &omitidas)
-{
-    for (qsizetype i = omitidas.size() - 1; i >= 0; --i)
-        valores.removeAt(omitidas.at(i));
-    return valores;
-}
 } // namespace
 
 GuardadoVentas::GuardadoVentas(const QSqlDatabase &cnn, const LimitesServidor &limites, AvisosImportacion *avisos,
@@ -180,7 +174,7 @@ bool GuardadoVentas::InsertaVentas()
             if (venta.fila.omitidas.isEmpty()) {
                 filas << &venta.fila.valores;
             } else {
-                recortadas << ValoresSin(venta.fila.valores, venta.fila.omitidas);
+                recortadas << venta.fila.Guardados();
                 filas << &recortadas.last();
             }
         }

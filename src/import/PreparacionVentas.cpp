@@ -151,12 +151,7 @@ bool PreparacionVentas::GuardaDetalle(TipoVenta tipo, const QStringList &datos)
     detalle.partida = partida;
     QList<OmisionImportacion> omitidas;
     detalle.fila = destino->tabla->Convierte(datos, true, &omitidas);
-    detalle.conClave.reserve(detalle.fila.valores.size() + 1);
-    detalle.conClave << QVariant();
-    for (qsizetype c = 0; c < detalle.fila.valores.size(); ++c) {
-        if (!detalle.fila.omitidas.contains(int(c)))
-            detalle.conClave << detalle.fila.valores.at(c);
-    }
+    detalle.conClave = QVariantList{QVariant()} + detalle.fila.Guardados();
     Omite(omitidas, detalle.renglon, detalle.Descripcion(), m_ventaActual < 0);
     m_lote.detalles << detalle;
     return true;

@@ -36,6 +36,14 @@ bool TablaDestino::Prepara(QList<OmisionImportacion> *omitidas)
     return true;
 }
 
+QVariantList FilaDestino::Guardados() const
+{
+    QVariantList guardados = valores;
+    for (qsizetype i = omitidas.size() - 1; i >= 0; --i)
+        guardados.removeAt(omitidas.at(i));
+    return guardados;
+}
+
 namespace {
 bool TomaSuPredeterminado(const QString &texto, const ColumnaTabla &columna)
 {

@@ -19,6 +19,9 @@ struct FilaDestino
     QVariantList valores;
     QList<int> omitidas;   // positions left out: those columns keep their defaults
     FilaEnlazable enlazable;   // the values not left out, ready for binding
+
+    // The values not left out, in order: what the row stores.
+    QVariantList Guardados() const;
 };
 
 class TablaDestino
