@@ -130,6 +130,20 @@ std::optional<CantidadExacta> CantidadExacta::Suma(const CantidadExacta &otra) c
     return CantidadExacta(suma, a.m_escala);
 }
 
+CantidadExacta CantidadExacta::DeDigitos(qint64 digitos, int escala)
+{
+    return CantidadExacta(digitos, qBound(0, escala, kMaximoDigitos));
+}
+
+std::optional<qint64> CantidadExacta::DigitosEn(int escala) const
+{
+    qint64 digitos = 0;
+    if (escala < m_escala || escala > kMaximoDigitos || qMulOverflow(m_digitos, PotenciaDeDiez(escala - m_escala), &digitos)
+        || std::llabs(digitos) >= PotenciaDeDiez(kMaximoDigitos))
+        return std::nullopt;
+    return digitos;
+}
+
 std::optional<CantidadExacta> CantidadExacta::Resta(const CantidadExacta &otra) const
 {
     return Suma(CantidadExacta(-otra.m_digitos, otra.m_escala));

@@ -14,6 +14,8 @@ public:
     // or a double (taken at its shortest exact form). Empty for null, non-numeric
     // text or more digits than 18.
     static std::optional<CantidadExacta> De(const QVariant &valor);
+    // digitos / 10^escala (escala 0..18).
+    static CantidadExacta DeDigitos(qint64 digitos, int escala);
 
     // Empty when the result does not fit in 18 digits.
     std::optional<CantidadExacta> Suma(const CantidadExacta &otra) const;
@@ -27,6 +29,12 @@ public:
     // The same rounded (halves away from zero) to at most `cifras` significant digits.
     QString Texto(int cifras) const;
     double ADouble() const;
+
+    // The value is Digitos() / 10^Escala(), with no trailing zero among the decimals.
+    qint64 Digitos() const { return m_digitos; }
+    int Escala() const { return m_escala; }
+    // The digits at a scale of at least Escala(); empty when they do not fit in 18 digits.
+    std::optional<qint64> DigitosEn(int escala) const;
 
 private:
     CantidadExacta(qint64 digitos, int escala);

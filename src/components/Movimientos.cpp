@@ -538,6 +538,19 @@ bool Movimientos::CalculaEdoCta(const QList<qint32> &idsMovimientos, const QSqlD
     return true;
 }
 
+bool Movimientos::GuardaSaldos(const QSqlDatabase &cnn, const QString &stTablaSaldos, const QList<QVariantList> &finales)
+{
+    m_error.clear();
+    QString error;
+    const auto saldos = TablaConColumnas(cnn, stTablaSaldos, {QStringLiteral("Clave"), QStringLiteral("Saldo")}, &error);
+    if (!saldos
+        || !GuardaSaldosFinales(cnn, *saldos,
+                                m_actualizaciones.De(cnn, saldos->Tabla(), QStringLiteral("Clave"), {QStringLiteral("Saldo")}),
+                                finales, &error))
+        return Falla(error);
+    return true;
+}
+
 bool Movimientos::CalculaTramo(const QList<qint32> &ids, const QSqlDatabase &cnn, const EsquemaTabla &edoCta,
                                const EsquemaTabla &saldos)
 {

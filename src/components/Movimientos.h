@@ -50,6 +50,10 @@ public:
     bool CalculaEdoCta(const QList<qint32> &idsMovimientos, const QSqlDatabase &cnn, const QString &stTablaEdoCta,
                        const QString &stTablaSaldos);
 
+    // Sets the balance table's row ("Clave", "Saldo") of each customer, adding the
+    // missing ones: for balances worked out without walking the statement.
+    bool GuardaSaldos(const QSqlDatabase &cnn, const QString &stTablaSaldos, const QList<QVariantList> &finales);
+
     QString Error() const { return m_error; }
 
 private:

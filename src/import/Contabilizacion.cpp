@@ -29,11 +29,11 @@ QString AvisosContabilizacion::Texto(qint64 r, qint64 cuentaFilas)
 
 struct Contabilizacion::Estado
 {
-    explicit Estado(const QSqlDatabase &conexion)
+    Estado(const QSqlDatabase &conexion, PrevisionSaldos *prevision)
         : cnn(conexion)
         , encabezados(VentaEnProceso::Columnas())
         , clientes(conexion)
-        , cuentas(conexion)
+        , cuentas(conexion, prevision)
     {
     }
 
@@ -84,8 +84,10 @@ bool Contabilizacion::Estado::Lee(const QList<VentaPorContabilizar> &lote, QList
             continue;
         QString motivo;
         std::optional<VentaEnProceso> leida = VentaEnProceso::Lee(*fila, venta.id, venta.tabla, &motivo);
-        if (leida)
+        if (leida) {
+            leida->orden = venta.orden;
             *ventas << std::move(*leida);
+        }
         else
             *rechazadas << VentaRechazada{i, motivo};
     }
@@ -182,8 +184,8 @@ bool Contabilizacion::Estado::Termina()
     return true;
 }
 
-Contabilizacion::Contabilizacion(const QSqlDatabase &cnn)
-    : d(std::make_unique<Estado>(cnn))
+Contabilizacion::Contabilizacion(const QSqlDatabase &cnn, PrevisionSaldos *prevision)
+    : d(std::make_unique<Estado>(cnn, prevision))
 {
 }
 

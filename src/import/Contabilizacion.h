@@ -16,12 +16,15 @@
 #include <functional>
 #include <memory>
 
+class PrevisionSaldos;
+
 // One row of the sales grid: the header table and the Id the sale got when it was
 // stored (0 when it was refused).
 struct VentaPorContabilizar
 {
     QString tabla;   // "facturas" or "remisiones"
     qint32 id = 0;
+    qsizetype orden = -1;   // the row's place in the list the balances were foreseen for, if any
 };
 
 // A sale of the list that could not be posted for its own data (its instalments,
@@ -51,7 +54,8 @@ public:
     // cnn: the main connection, open, inside the caller's transaction. The counters'
     // own connection and what was learned of the tables live as long as this
     // object: make one per import run and post every sale with it.
-    explicit Contabilizacion(const QSqlDatabase &cnn);
+    // prevision (may be null): the balances foreseen for the sales of the list.
+    explicit Contabilizacion(const QSqlDatabase &cnn, PrevisionSaldos *prevision = nullptr);
     ~Contabilizacion();
     Contabilizacion(const Contabilizacion &) = delete;
     Contabilizacion &operator=(const Contabilizacion &) = delete;

@@ -28,8 +28,9 @@ QStringList ColumnasAnexo(const QString &columnaVenta)
 }
 } // namespace
 
-PasoCuentas::PasoCuentas(const QSqlDatabase &cnn)
+PasoCuentas::PasoCuentas(const QSqlDatabase &cnn, PrevisionSaldos *prevision)
     : m_cnn(cnn)
+    , m_prevision(prevision)
     , m_edoCta(cnn, kEdoCta,
                {QStringLiteral("ID"), QStringLiteral("IdMoneda"), QStringLiteral("Folio"), QStringLiteral("Fecha"),
                 QStringLiteral("Hora"), QStringLiteral("Clave"), QStringLiteral("CantidadCargo"), QStringLiteral("CantidadPago"),
@@ -70,13 +71,31 @@ bool PasoCuentas::RecalculaPendientes()
 {
     m_error.clear();
     const QHash<QString, Pendiente> pendientes = std::exchange(m_pendientes, {});
+    // Customers whose balances went in as foreseen only need their last balance kept.
+    QList<QVariantList> previstos;
+    QList<const Pendiente *> porRecalcular;
+    for (auto pendiente = pendientes.cbegin(); pendiente != pendientes.cend(); ++pendiente) {
+        const std::optional<CantidadExacta> final = m_prevision ? m_prevision->SaldoFinal(pendiente.key()) : std::nullopt;
+        if (final)
+            previstos << QVariantList{pendiente.key(), final->Texto()};
+        else
+            porRecalcular << &pendiente.value();
+    }
+    if (!previstos.isEmpty() && !m_movimientos.GuardaSaldos(m_cnn, kSaldos, previstos)) {
+        if (!FallaDeLaVenta(m_cnn))
+            return Falla(m_movimientos.Error());
+        // The recalculation names the customer whose balance the table refuses.
+        porRecalcular.clear();
+        for (const Pendiente &pendiente : pendientes)
+            porRecalcular << &pendiente;
+    }
     // The rows of a recalculation wait in memory until its balances are written: a
     // few thousand new movements at a time keep that small for any file.
     QList<const Pendiente *> grupo;
     qint64 movimientos = 0;
-    for (const Pendiente &pendiente : pendientes) {
-        grupo << &pendiente;
-        movimientos += pendiente.movimientos;
+    for (const Pendiente *pendiente : std::as_const(porRecalcular)) {
+        grupo << pendiente;
+        movimientos += pendiente->movimientos;
         if (movimientos >= kMovimientosPorRecalculo) {
             if (!RecalculaGrupo(grupo))
                 return false;
@@ -118,7 +137,18 @@ const QString &PasoCuentas::Prefijo(bool esPago, const QString &palabra)
     return prefijo;
 }
 
-bool PasoCuentas::AgregaMovimiento(const VentaEnProceso &venta, qint32 id, qint32 folio, bool esPago)
+std::pair<QString, QString> PasoCuentas::SaldosDelCargo(const VentaEnProceso &venta)
+{
+    const auto saldos =
+        m_prevision ? m_prevision->DelCargo(venta.orden, venta.cliente.toString(), venta.fecha, venta.total, venta.contado)
+                    : std::nullopt;
+    if (!saldos)
+        return {QStringLiteral("0"), QStringLiteral("0")};
+    return {saldos->antes.Texto(), saldos->despues.Texto()};
+}
+
+bool PasoCuentas::AgregaMovimiento(const VentaEnProceso &venta, qint32 id, qint32 folio, bool esPago,
+                                   const QString &saldoAnterior, const QString &saldoActual)
 {
     const QVariant &hora = venta.Valor(CampoVenta::Hora);
     const QString concepto =
@@ -127,7 +157,7 @@ bool PasoCuentas::AgregaMovimiento(const VentaEnProceso &venta, qint32 id, qint3
     const QString cero = QStringLiteral("0");
     return m_edoCta.Agrega({id, venta.Valor(CampoVenta::Moneda), folio, venta.fecha,
                             hora.isNull() ? QVariant() : QVariant(hora.toString().left(5)), venta.cliente,
-                            esPago ? cero : total, esPago ? total : cero, concepto, cero, cero,
+                            esPago ? cero : total, esPago ? total : cero, concepto, saldoAnterior, saldoActual,
                             venta.Valor(CampoVenta::Usuario)},
                            venta.Describe(),
                            esPago ? QStringLiteral("el movimiento de pago") : QStringLiteral("el movimiento de cargo"),
@@ -187,14 +217,17 @@ bool PasoCuentas::Contabiliza(const QList<VentaEnProceso> &ventas, const Limites
     for (qsizetype i = 0; i < ventas.size(); ++i) {
         const VentaEnProceso &venta = ventas.at(i);
         const qint32 cargo = renglones->at(siguiente++);
-        if (!AgregaMovimiento(venta, cargo, folios->at(i), false))
+        const auto [antes, despues] = SaldosDelCargo(venta);
+        if (!AgregaMovimiento(venta, cargo, folios->at(i), false, antes, despues))
             return false;
         Pendiente &pendiente = pendientes[venta.cliente.toString()];
         if (pendiente.id == 0 || venta.fecha < pendiente.fecha || (venta.fecha == pendiente.fecha && cargo < pendiente.id))
             pendiente = Pendiente{venta.fecha, cargo, venta.Describe(), pendiente.movimientos};
         pendiente.movimientos += venta.contado ? 2 : 1;
         if (venta.contado) {
-            if (!AgregaMovimiento(venta, renglones->at(siguiente++), folios->at(i), true) || !AgregaAnexo(venta, folios->at(i)))
+            // The payment takes the balance back to where it was before the charge.
+            if (!AgregaMovimiento(venta, renglones->at(siguiente++), folios->at(i), true, despues, antes)
+                || !AgregaAnexo(venta, folios->at(i)))
                 return false;
             continue;
         }

@@ -6,6 +6,7 @@
 #include "ContabilizacionVenta.h"
 #include "InsercionFilas.h"
 #include "Movimientos.h"
+#include "PrevisionSaldos.h"
 
 #include <QHash>
 #include <QList>
@@ -13,11 +14,14 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class PasoCuentas
 {
 public:
-    explicit PasoCuentas(const QSqlDatabase &cnn);
+    // prevision (may be null): the balances foreseen for the sales to post; a movement
+    // foreseen goes in with its balances, and its customer needs no recalculation.
+    explicit PasoCuentas(const QSqlDatabase &cnn, PrevisionSaldos *prevision = nullptr);
 
     // For every sale of the list, in order: the charge movement under a new
     // statement row number and movement folio, the header's "FolioPago"; a credit
@@ -51,12 +55,16 @@ private:
 
     // "CARGO POR FACTURA ", "PAGO POR REMISION ": the start of a movement's concept.
     const QString &Prefijo(bool esPago, const QString &palabra);
-    bool AgregaMovimiento(const VentaEnProceso &venta, qint32 id, qint32 folio, bool esPago);
+    bool AgregaMovimiento(const VentaEnProceso &venta, qint32 id, qint32 folio, bool esPago, const QString &saldoAnterior,
+                          const QString &saldoActual);
+    // The balances before and after the sale's charge: foreseen, or 0 until the recalculation.
+    std::pair<QString, QString> SaldosDelCargo(const VentaEnProceso &venta);
     bool AgregaAnexo(const VentaEnProceso &venta, qint32 folio);
     bool ActualizaEncabezados(const QList<VentaEnProceso> &ventas, const QList<qint32> &folios);
     bool Falla(const QString &motivo);
 
     QSqlDatabase m_cnn;
+    PrevisionSaldos *m_prevision;
     Movimientos m_movimientos;
     ActualizacionesGuardadas m_actualizaciones;
     FilasPorGuardar m_edoCta;

@@ -17,6 +17,7 @@ enum class CampoVenta { Factura, Serie, Cliente, Fecha, Hora, Moneda, Subtotal, 
 struct VentaEnProceso
 {
     qint32 id = 0;
+    qsizetype orden = -1;     // its place in the list being posted
     QString tabla;            // "facturas" or "remisiones"
     QString palabra;          // "FACTURA" or "REMISION"
     CantidadExacta total;     // "Subtotal" + "IVA" + "ImpuestoAd"

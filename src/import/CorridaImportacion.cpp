@@ -163,9 +163,11 @@ bool CorridaImportacion::EjecutaUnaVez(const QString &archivo, const QString &ru
     aviso.Contabiliza();
     const VentasLeidas &ventas = resultado->ventas;
     AvisosDelPase avisosPase(aviso);
-    Contabilizacion pase(cnn);
+    PrevisionSaldos &prevision = guardado.Prevision();
+    prevision.Calcula(cnn, QStringLiteral("edoctacli"), [&ventas](qsizetype i) { return ventas.NuevoId(i) != 0; });
+    Contabilizacion pase(cnn, &prevision);
     const auto porContabilizar = [&ventas](qsizetype i) {
-        return VentaPorContabilizar{TablaDeVenta(ventas.Tipo(i)), ventas.NuevoId(i)};
+        return VentaPorContabilizar{TablaDeVenta(ventas.Tipo(i)), ventas.NuevoId(i), i};
     };
     QList<VentaRechazada> rechazadas;
     if (!pase.ProcesaVentas(ventas.size(), porContabilizar, ventas.size() + 1, &avisosPase, &rechazadas))

@@ -4,6 +4,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -43,6 +44,11 @@ void GuardadoVentas::Prepara(const QString &tabla, const QStringList &campos)
         if (!destino->factura)
             destino->factura = destino->tabla->Busca(QStringLiteral("Remision"));
         destino->posiciones = PosicionesVenta::De(campos);
+        const QList<const ColumnaTabla *> &columnas = destino->tabla->Columnas();
+        const QStringList previstas{QStringLiteral("Cliente"),  QStringLiteral("Fecha"),      QStringLiteral("Subtotal"),
+                                    QStringLiteral("IVA"),      QStringLiteral("ImpuestoAd"), QStringLiteral("FormaPago")};
+        for (qsizetype i = 0; i < previstas.size(); ++i)
+            destino->columnasPrevision[i] = int(columnas.indexOf(destino->tabla->Busca(previstas.at(i))));
     } else {
         destino->error = destino->tabla->Error();
         destino->omitidas << OmisionImportacion{0, QString(), tabla, QString(), QString(), destino->error};
@@ -321,9 +327,25 @@ void GuardadoVentas::Reporta()
             m_resultado->Rechaza(venta, pendiente.rechazo);
         }
         m_resultado->ventas << venta;
+        Preve(pendiente);
         if (m_avisos)
             m_avisos->Leida(venta);
     }
+}
+
+void GuardadoVentas::Preve(const VentaPendiente &pendiente)
+{
+    if (!pendiente.destino || pendiente.venta.nuevoId == 0)
+        return m_prevision.AgregaSinDatos();
+    const std::array<int, 6> &columnas = pendiente.destino->columnasPrevision;
+    const bool conDatos = std::none_of(columnas.cbegin(), columnas.cend(), [&](int c) {
+        return c < 0 || pendiente.fila.omitidas.contains(c);
+    });
+    if (!conDatos)
+        return m_prevision.AgregaSinDatos();
+    const QVariantList &valores = pendiente.fila.valores;
+    m_prevision.Agrega(valores.at(columnas[0]), valores.at(columnas[1]), valores.at(columnas[2]), valores.at(columnas[3]),
+                       valores.at(columnas[4]), valores.at(columnas[5]));
 }
 
 QString GuardadoVentas::Donde() const

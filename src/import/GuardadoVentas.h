@@ -8,6 +8,7 @@
 #include "AvisosImportacion.h"
 #include "InsercionFilas.h"
 #include "LoteImportacion.h"
+#include "PrevisionSaldos.h"
 #include "ResultadoImportacion.h"
 #include "RetiroVentas.h"
 
@@ -34,6 +35,9 @@ public:
     bool Guarda(LoteImportacion &lote);
     QString Error() const { return m_error; }
 
+    // What each sale reported will add to its customer's statement, in the order of the list.
+    PrevisionSaldos &Prevision() { return m_prevision; }
+
 private:
     bool BuscaDuplicadas(DestinoVentas *destino, const QList<qsizetype> &indices);
     bool InsertaVentas();
@@ -41,6 +45,7 @@ private:
     void RechazaPorPartida(const DetallePendiente &detalle, const QString &motivo);
     bool RetiraRechazadas();
     void Reporta();
+    void Preve(const VentaPendiente &pendiente);
     QString Donde() const;
 
     QSqlDatabase m_cnn;
@@ -50,6 +55,7 @@ private:
     QHash<QString, std::shared_ptr<DestinoVentas>> m_destinos;
     LoteImportacion *m_lote = nullptr;   // the batch being stored
     QList<VentaRetirada> m_retiradas;   // stored, then refused for a line
+    PrevisionSaldos m_prevision;
 
     // The last header stored by the batches before: the first lines of a batch may be its.
     qint32 m_idAnterior = 0;

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
+#include <array>
 #include <memory>
 
 // Where the header values the import reads itself stand in the file's list: by
@@ -33,6 +34,9 @@ struct DestinoVentas
     const ColumnaTabla *serie = nullptr;
     const ColumnaTabla *factura = nullptr;   // "Factura", or "Remision" where the table has no "Factura"
     PosicionesVenta posiciones;
+    // Where Cliente, Fecha, Subtotal, IVA, ImpuestoAd and FormaPago stand among the
+    // table's columns the file fills; -1 for one it leaves to its default.
+    std::array<int, 6> columnasPrevision{-1, -1, -1, -1, -1, -1};
     std::unique_ptr<InsercionFilas> insercion;
     QHash<QString, std::shared_ptr<QSqlQuery>> duplicadas;   // by the sales checked per series
 

@@ -5,6 +5,7 @@
 #include "CargaPrueba.h"
 #include "CorridaImportacion.h"
 #include "EscritorVentas.h"
+#include "Movimientos.h"
 #include "SoportePruebas.h"
 
 #include <QDir>
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void DestinoDeOtraInstalacion();
     void SerieYNumeroPorNombre();
     void SaldosSinLlaveUnica();
+    void SaldosComoAlRecorrerlos_data();
+    void SaldosComoAlRecorrerlos();
     void TablasSinTransacciones();
     void BloqueoQueSeLibera();
     void InterbloqueoConOtraConexion();
@@ -627,6 +630,88 @@ void PruebaCorridaImportacion::SaldosSinLlaveUnica()
     }
     QCOMPARE(m_base->Filas(QStringLiteral("SELECT Clave, CAST(Saldo AS CHAR) FROM saldoscli")),
              (QList<QVariantList>{{QStringLiteral("C001"), QStringLiteral("232.00")}}));
+}
+
+// However the statement rows of a run get their balances, walking every customer's
+// statement again from its first movement finds nothing to change, old movements
+// dated after the new ones included.
+void PruebaCorridaImportacion::SaldosComoAlRecorrerlos_data()
+{
+    QTest::addColumn<QStringList>("antes");    // statements run on the destination first
+    QTest::addColumn<QStringList>("ventas");   // table|series|number|customer|date|subtotal|payment|instalments
+    QTest::addColumn<int>("rechazadas");
+    const QStringList desordenadas{
+        QStringLiteral("facturas|A|1|C001|08/10/2013|100.00|C|2"), QStringLiteral("facturas|A|2|C002|09/10/2013|50.50|E|1"),
+        QStringLiteral("facturas|A|3|C001|08/10/2013|20.00|E|1"), QStringLiteral("facturas|A|4|C001|12/10/2013|7.25|C|1"),
+        QStringLiteral("remisiones|R|1|C001|01/10/2013|30.00|C|1"), QStringLiteral("remisiones|R|2|C002|09/10/2013|10.00|C|3"),
+        QStringLiteral("remisiones|R|3|C001|08/10/2013|5.00|E|1")};
+    const QString historia = QStringLiteral(
+        "INSERT INTO edoctacli (ID, Folio, Fecha, Clave, CantidadCargo, CantidadPago, SaldoAnterior, SaldoActual) VALUES "
+        "(1, 1, '2012-05-01', 'C001', 300, 0, 0, 300), (2, 2, NULL, 'C001', 0, 0, 0, 0), (3, 3, '%1', 'c001', 0, 120, 300, 180)");
+    const QString contadores = QStringLiteral("UPDATE contadores SET Ultimo = 10 WHERE Nombre IN ('Foliote', 'Movimiento')");
+    QTest::newRow("clientes nuevos, remisiones antes que las facturas") << QStringList() << desordenadas << 0;
+    QTest::newRow("movimientos previos más antiguos")
+        << QStringList{historia.arg(QStringLiteral("2012-06-01")), contadores} << desordenadas << 0;
+    QTest::newRow("un movimiento previo el día de la primera venta")
+        << QStringList{historia.arg(QStringLiteral("2013-10-01")), contadores} << desordenadas << 0;
+    QTest::newRow("movimientos previos posteriores")
+        << QStringList{historia.arg(QStringLiteral("2014-01-15")), contadores} << desordenadas << 0;
+    // Without a unique key on the balances, nothing else stops two rows for one customer.
+    QTest::newRow("la tabla toma dos claves por una")
+        << QStringList{QStringLiteral("ALTER TABLE saldoscli DROP PRIMARY KEY, ADD KEY Clave (Clave)")}
+        << (QStringList(desordenadas) << QStringLiteral("remisiones|R|4|c001 |02/10/2013|11.00|C|1")) << 0;
+    QTest::newRow("una venta del cliente se rechaza")
+        << QStringList() << (QStringList(desordenadas) << QStringLiteral("remisiones|R|4|C001|03/10/2013|11.00|C|0")) << 1;
+    QTest::newRow("un total con más decimales que el estado de cuenta")
+        << QStringList{QStringLiteral("ALTER TABLE remisiones MODIFY Subtotal DECIMAL(14,3)")}
+        << (QStringList(desordenadas) << QStringLiteral("remisiones|R|4|C002|02/10/2013|0.005|C|1")
+                                      << QStringLiteral("remisiones|R|5|C002|03/10/2013|0.005|C|1"))
+        << 0;
+}
+
+void PruebaCorridaImportacion::SaldosComoAlRecorrerlos()
+{
+    QFETCH(QStringList, antes);
+    QFETCH(QStringList, ventas);
+    QFETCH(int, rechazadas);
+    for (const QString &sql : std::as_const(antes))
+        QVERIFY2(m_base->Ejecuta(sql), qPrintable(sql));
+    ArchivoVentas archivo(m_base->Conexion());
+    QString seccion;
+    for (const QString &venta : std::as_const(ventas)) {
+        const QStringList v = venta.split(QLatin1Char('|'));
+        if (v.at(0) != seccion)
+            archivo.Seccion(seccion = v.at(0));
+        Valores valores = ArchivoVentas::VentaCredito(v.at(1), v.at(2), v.at(7), v.at(3));
+        valores[QStringLiteral("Fecha")] = v.at(4);
+        valores[QStringLiteral("Subtotal")] = v.at(5);
+        valores[QStringLiteral("IVA")] = QStringLiteral("0");
+        valores[QStringLiteral("FormaPago")] = v.at(6);
+        archivo.Venta(valores).Detalle(ArchivoVentas::Partida(QStringLiteral("1")));
+    }
+    ResultadoImportacion resultado;
+    QString error;
+    QVERIFY2(Importa(archivo, &resultado, nullptr, &error), qPrintable(error));
+    QCOMPARE(resultado.conError, rechazadas);
+    QCOMPARE(resultado.importadas, ventas.size() - rechazadas);
+
+    const QString movimientos = QStringLiteral("SELECT ID, CAST(SaldoAnterior AS CHAR), CAST(SaldoActual AS CHAR) FROM edoctacli ORDER BY ID");
+    const QString saldos = QStringLiteral("SELECT Clave, CAST(Saldo AS CHAR) FROM saldoscli ORDER BY Clave");
+    const QList<QVariantList> importados = m_base->Filas(movimientos);
+    const QList<QVariantList> finales = m_base->Filas(saldos);
+    QVariantList primeros;
+    for (const QVariantList &fila : m_base->Filas(QStringLiteral(
+             "SELECT (SELECT p.ID FROM edoctacli p WHERE p.Clave = e.Clave AND p.Fecha IS NOT NULL ORDER BY p.Fecha, p.ID LIMIT 1) "
+             "FROM edoctacli e GROUP BY e.Clave")))
+        primeros << fila.at(0);
+    QList<qint32> ids;
+    for (const QVariant &id : std::as_const(primeros))
+        ids << id.toInt();
+    Movimientos recorrido;
+    QVERIFY2(recorrido.CalculaEdoCta(ids, m_base->Conexion(), QStringLiteral("edoctacli"), QStringLiteral("saldoscli")),
+             qPrintable(recorrido.Error()));
+    QCOMPARE(m_base->Filas(movimientos), importados);
+    QCOMPARE(m_base->Filas(saldos), finales);
 }
 
 // Tables that cannot roll back are named, with the statement that converts them,

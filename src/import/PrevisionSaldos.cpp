@@ -1,0 +1,307 @@
+#include "PrevisionSaldos.h"
+
+#include "EsquemaTabla.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+
+namespace {
+constexpr qsizetype kClavesPorConsulta = 250;
+constexpr qint64 kDiaMaximo = (qint64(1) << 26) - 1;
+
+// The key as every collation with trailing blanks compares it; where blanks count,
+// taking two keys for one only leaves both to the recalculation.
+QString SinBlancosFinales(QString clave)
+{
+    qsizetype largo = clave.size();
+    while (largo > 0 && clave.at(largo - 1) == QLatin1Char(' '))
+        --largo;
+    clave.truncate(largo);
+    return clave;
+}
+
+bool EsNombreSimple(const QString &nombre)
+{
+    return !nombre.isEmpty()
+           && std::all_of(nombre.cbegin(), nombre.cend(), [](QChar c) { return c.isLetterOrNumber() || c == u'_'; })
+           && std::all_of(nombre.cbegin(), nombre.cend(), [](QChar c) { return c.unicode() < 128; });
+}
+} // namespace
+
+struct PrevisionSaldos::Columnas
+{
+    int escalaCargo = 0;
+    int escalaPago = 0;
+    qint64 limite = 0;   // a balance must stay below this many units of the scale (10^digits)
+};
+
+void PrevisionSaldos::Agrega(const QVariant &cliente, const QVariant &fecha, const QVariant &subtotal,
+                             const QVariant &iva, const QVariant &impuestoAd, const QVariant &formaPago)
+{
+    const QDate dia = fecha.toDate();
+    if (cliente.isNull() || fecha.isNull() || !dia.isValid() || dia.toJulianDay() <= 0 || dia.toJulianDay() > kDiaMaximo)
+        return AgregaSinDatos();
+    std::optional<CantidadExacta> total = CantidadExacta();
+    for (const QVariant *parte : {&subtotal, &iva, &impuestoAd}) {
+        const std::optional<CantidadExacta> cantidad = parte->isNull() ? std::nullopt : CantidadExacta::De(*parte);
+        total = cantidad ? total->Suma(*cantidad) : std::nullopt;
+        if (!total)
+            return AgregaSinDatos();
+    }
+    const QString clave = cliente.toString();
+    auto indice = m_indices.constFind(clave);
+    if (indice == m_indices.cend()) {
+        indice = m_indices.insert(clave, qint32(m_claves.size()));
+        m_claves << clave;
+    }
+    Registro registro;
+    registro.digitos = total->Digitos();
+    registro.cliente = *indice;
+    registro.marcas = quint32(dia.toJulianDay()) << 6 | quint32(total->Escala()) << 1
+                      | (formaPago.toString() == QStringLiteral("E") ? 1u : 0u);
+    m_registros << registro;
+}
+
+void PrevisionSaldos::AgregaSinDatos()
+{
+    m_registros << Registro();
+}
+
+void PrevisionSaldos::Aparta(qint32 cliente)
+{
+    if (cliente >= 0 && cliente < m_clientes.size())
+        m_clientes[cliente].fuera = true;
+}
+
+bool PrevisionSaldos::Admite(const QSqlDatabase &cnn, const QString &tabla, Columnas *columnas)
+{
+    const auto esquema = EsquemaTabla::De(cnn, tabla);
+    if (!esquema)
+        return false;
+    const ColumnaTabla *clave = esquema->Busca(QStringLiteral("Clave"));
+    const ColumnaTabla *fecha = esquema->Busca(QStringLiteral("Fecha"));
+    const ColumnaTabla *cargo = esquema->Busca(QStringLiteral("CantidadCargo"));
+    const ColumnaTabla *pago = esquema->Busca(QStringLiteral("CantidadPago"));
+    const ColumnaTabla *anterior = esquema->Busca(QStringLiteral("SaldoAnterior"));
+    const ColumnaTabla *actual = esquema->Busca(QStringLiteral("SaldoActual"));
+    // Balances worked out here are exact only where the server adds decimals exactly
+    // and keeps every decimal of the amounts.
+    for (const ColumnaTabla *columna : {cargo, pago, anterior, actual}) {
+        if (!columna || columna->clase != ClaseColumna::Decimal)
+            return false;
+    }
+    if (!clave || clave->clase != ClaseColumna::Texto || !fecha || anterior->escala != actual->escala
+        || cargo->escala > actual->escala || pago->escala > actual->escala || actual->escala > 18)
+        return false;
+    m_escala = actual->escala;
+    columnas->escalaCargo = cargo->escala;
+    columnas->escalaPago = pago->escala;
+    // Amounts hold at most 18 digits, so wider columns take any balance worked out here.
+    const int cifras = qMin(qMin(anterior->precision, actual->precision), 18);
+    if (cifras <= m_escala)
+        return false;
+    columnas->limite = 1;
+    for (int i = 0; i < cifras; ++i)
+        columnas->limite *= 10;
+    return true;
+}
+
+bool PrevisionSaldos::ApartaClavesIguales(const QSqlDatabase &cnn, const QString &tabla)
+{
+    QSqlQuery columna(cnn);
+    columna.setForwardOnly(true);
+    if (!columna.prepare(QStringLiteral("SELECT CHARACTER_SET_NAME, COLLATION_NAME FROM information_schema.COLUMNS "
+                                        "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND COLUMN_NAME = 'Clave'")))
+        return false;
+    columna.addBindValue(tabla);
+    if (!columna.exec() || !columna.next())
+        return false;
+    const QString juego = columna.value(0).toString();
+    const QString orden = columna.value(1).toString();
+    if (!EsNombreSimple(juego) || !EsNombreSimple(orden))
+        return false;
+    // The collation's own sort key: two keys it takes for one have the same (its digest
+    // has a length the server knows before it sees the key).
+    const QString peso = QStringLiteral("MD5(WEIGHT_STRING(CONVERT(? USING %1) COLLATE %2))").arg(juego, orden);
+    QHash<QByteArray, qint32> porPeso;
+    for (qsizetype desde = 0; desde < m_claves.size(); desde += kClavesPorConsulta) {
+        const qsizetype cuantas = qMin(kClavesPorConsulta, m_claves.size() - desde);
+        QSqlQuery pesos(cnn);
+        pesos.setForwardOnly(true);
+        if (!pesos.prepare(QStringLiteral("SELECT ") + QStringList(cuantas, peso).join(QLatin1Char(','))))
+            return false;
+        for (qsizetype i = 0; i < cuantas; ++i)
+            pesos.addBindValue(SinBlancosFinales(m_claves.at(desde + i)));
+        if (!pesos.exec() || !pesos.next())
+            return false;
+        for (qsizetype i = 0; i < cuantas; ++i) {
+            const QVariant valor = pesos.value(int(i));
+            if (valor.isNull()) {
+                Aparta(qint32(desde + i));
+                continue;
+            }
+            const QByteArray clave = valor.toByteArray();
+            const auto otra = porPeso.constFind(clave);
+            if (otra == porPeso.cend()) {
+                porPeso.insert(clave, qint32(desde + i));
+            } else {
+                Aparta(*otra);
+                Aparta(qint32(desde + i));
+            }
+        }
+    }
+    return true;
+}
+
+bool PrevisionSaldos::LeeInicios(const QSqlDatabase &cnn, const QString &tabla)
+{
+    QList<qint32> porLeer;
+    for (qint32 c = 0; c < m_clientes.size(); ++c) {
+        if (!m_clientes.at(c).fuera && m_clientes.at(c).previstas > 0)
+            porLeer << c;
+    }
+    const QString t = EsquemaTabla::Cita(tabla);
+    // The balance after the customer's last movement, and whether any is dated on
+    // or after its first new one (those would need their balances written again).
+    const QString fila = QStringLiteral("SELECT %2, (SELECT p.`SaldoActual` FROM %1 p WHERE p.`Clave` = ? "
+                                        "ORDER BY p.`Fecha` DESC, p.`ID` DESC LIMIT 1), "
+                                        "EXISTS(SELECT 1 FROM %1 p WHERE p.`Clave` = ? AND p.`Fecha` >= ?)");
+    for (qsizetype desde = 0; desde < porLeer.size(); desde += kClavesPorConsulta) {
+        const qsizetype cuantas = qMin(kClavesPorConsulta, porLeer.size() - desde);
+        QStringList filas;
+        for (qsizetype i = 0; i < cuantas; ++i)
+            filas << fila.arg(t).arg(i);
+        QSqlQuery inicios(cnn);
+        inicios.setForwardOnly(true);
+        inicios.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!inicios.prepare(filas.join(QStringLiteral(" UNION ALL "))))
+            return false;
+        for (qsizetype i = 0; i < cuantas; ++i) {
+            const qint32 c = porLeer.at(desde + i);
+            inicios.addBindValue(m_claves.at(c));
+            inicios.addBindValue(m_claves.at(c));
+            inicios.addBindValue(m_clientes.at(c).primera);
+        }
+        if (!inicios.exec())
+            return false;
+        while (inicios.next()) {
+            const qsizetype i = inicios.value(0).toLongLong();
+            if (i < 0 || i >= cuantas)
+                return false;
+            Cliente &cliente = m_clientes[porLeer.at(desde + i)];
+            const QVariant saldo = inicios.value(1);
+            const std::optional<CantidadExacta> inicio = saldo.isNull() ? CantidadExacta() : CantidadExacta::De(saldo);
+            if (inicios.value(2).toLongLong() != 0 || !inicio || inicio->Escala() > m_escala)
+                cliente.fuera = true;
+            else
+                cliente.saldo = *inicio;
+        }
+    }
+    return true;
+}
+
+void PrevisionSaldos::Recorre(const std::function<bool(qsizetype)> &guardada, const Columnas &columnas)
+{
+    QList<qint32> orden;
+    for (qsizetype i = 0; i < m_registros.size(); ++i) {
+        const Registro &r = m_registros.at(i);
+        if (r.cliente >= 0 && !m_clientes.at(r.cliente).fuera && guardada(i))
+            orden << qint32(i);
+    }
+    std::sort(orden.begin(), orden.end(), [this](qint32 a, qint32 b) {
+        const Registro &ra = m_registros.at(a);
+        const Registro &rb = m_registros.at(b);
+        if (ra.cliente != rb.cliente)
+            return ra.cliente < rb.cliente;
+        if (Dia(ra) != Dia(rb))
+            return Dia(ra) < Dia(rb);
+        return a < b;
+    });
+    m_saldos = QList<qint64>(m_registros.size(), 0);
+    const auto cabe = [&](const CantidadExacta &saldo, qint64 *digitos) {
+        const std::optional<qint64> d = saldo.DigitosEn(m_escala);
+        if (!d || *d >= columnas.limite || *d <= -columnas.limite)
+            return false;
+        *digitos = *d;
+        return true;
+    };
+    for (const qint32 i : std::as_const(orden)) {
+        const Registro &r = m_registros.at(i);
+        Cliente &cliente = m_clientes[r.cliente];
+        if (cliente.fuera)
+            continue;
+        const std::optional<CantidadExacta> despues = cliente.saldo.Suma(Total(r));
+        qint64 antes = 0, digitosDespues = 0;
+        if (!despues || !cabe(cliente.saldo, &antes) || !cabe(*despues, &digitosDespues)) {
+            cliente.fuera = true;
+            continue;
+        }
+        m_saldos[i] = antes;
+        // A cash sale's payment takes back what its charge added.
+        if (!Contado(r))
+            cliente.saldo = *despues;
+    }
+}
+
+void PrevisionSaldos::Calcula(const QSqlDatabase &cnn, const QString &tablaEdoCta,
+                              const std::function<bool(qsizetype)> &guardada)
+{
+    m_calculada = false;
+    m_clientes = QList<Cliente>(m_claves.size());
+    Columnas columnas;
+    if (m_claves.isEmpty() || !Admite(cnn, tablaEdoCta, &columnas))
+        return;
+    for (qsizetype i = 0; i < m_registros.size(); ++i) {
+        const Registro &r = m_registros.at(i);
+        if (r.cliente < 0 || !guardada(i))
+            continue;
+        Cliente &cliente = m_clientes[r.cliente];
+        ++cliente.previstas;
+        const QDate dia = QDate::fromJulianDay(Dia(r));
+        if (!cliente.primera.isValid() || dia < cliente.primera)
+            cliente.primera = dia;
+        // A total with more decimals than the columns keep would be stored rounded.
+        if (Escala(r) > columnas.escalaCargo || (Contado(r) && Escala(r) > columnas.escalaPago))
+            cliente.fuera = true;
+    }
+    if (!ApartaClavesIguales(cnn, tablaEdoCta) || !LeeInicios(cnn, tablaEdoCta))
+        return;
+    Recorre(guardada, columnas);
+    m_calculada = true;
+}
+
+std::optional<PrevisionSaldos::Saldos> PrevisionSaldos::DelCargo(qsizetype indice, const QString &cliente,
+                                                                 const QDate &fecha, const CantidadExacta &total,
+                                                                 bool contado)
+{
+    if (!m_calculada || indice < 0 || indice >= m_registros.size())
+        return std::nullopt;
+    const Registro &r = m_registros.at(indice);
+    const qint32 c = m_indices.value(cliente, -1);
+    if (c < 0 || r.cliente != c || m_clientes.at(c).fuera || Dia(r) != fecha.toJulianDay() || Contado(r) != contado
+        || !(Total(r) == total)) {
+        Aparta(c);
+        Aparta(r.cliente);
+        return std::nullopt;
+    }
+    const CantidadExacta antes = CantidadExacta::DeDigitos(m_saldos.at(indice), m_escala);
+    const std::optional<CantidadExacta> despues = antes.Suma(total);
+    if (!despues) {
+        Aparta(c);
+        return std::nullopt;
+    }
+    ++m_clientes[c].vistas;
+    return Saldos{antes, *despues};
+}
+
+std::optional<CantidadExacta> PrevisionSaldos::SaldoFinal(const QString &cliente) const
+{
+    const qint32 c = m_indices.value(cliente, -1);
+    if (!m_calculada || c < 0)
+        return std::nullopt;
+    const Cliente &datos = m_clientes.at(c);
+    if (datos.fuera || datos.vistas != datos.previstas)
+        return std::nullopt;
+    return datos.saldo;
+}
