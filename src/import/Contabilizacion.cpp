@@ -29,11 +29,11 @@ QString AvisosContabilizacion::Texto(qint64 r, qint64 cuentaFilas)
 
 struct Contabilizacion::Estado
 {
-    Estado(const QSqlDatabase &conexion, PrevisionSaldos *prevision)
+    Estado(const QSqlDatabase &conexion, PrevisionSaldos *prevision, ReservaFolios *reserva)
         : cnn(conexion)
         , encabezados(VentaEnProceso::Columnas())
         , clientes(conexion)
-        , cuentas(conexion, prevision)
+        , cuentas(conexion, prevision, reserva)
     {
     }
 
@@ -184,8 +184,8 @@ bool Contabilizacion::Estado::Termina()
     return true;
 }
 
-Contabilizacion::Contabilizacion(const QSqlDatabase &cnn, PrevisionSaldos *prevision)
-    : d(std::make_unique<Estado>(cnn, prevision))
+Contabilizacion::Contabilizacion(const QSqlDatabase &cnn, PrevisionSaldos *prevision, ReservaFolios *reserva)
+    : d(std::make_unique<Estado>(cnn, prevision, reserva))
 {
 }
 

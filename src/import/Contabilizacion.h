@@ -17,6 +17,7 @@
 #include <memory>
 
 class PrevisionSaldos;
+class ReservaFolios;
 
 // One row of the sales grid: the header table and the Id the sale got when it was
 // stored (0 when it was refused).
@@ -54,8 +55,10 @@ public:
     // cnn: the main connection, open, inside the caller's transaction. The counters'
     // own connection and what was learned of the tables live as long as this
     // object: make one per import run and post every sale with it.
-    // prevision (may be null): the balances foreseen for the sales of the list.
-    explicit Contabilizacion(const QSqlDatabase &cnn, PrevisionSaldos *prevision = nullptr);
+    // prevision, reserva (may be null): the balances foreseen for the sales of the
+    // list, and the folios taken for them while they were stored.
+    explicit Contabilizacion(const QSqlDatabase &cnn, PrevisionSaldos *prevision = nullptr,
+                             ReservaFolios *reserva = nullptr);
     ~Contabilizacion();
     Contabilizacion(const Contabilizacion &) = delete;
     Contabilizacion &operator=(const Contabilizacion &) = delete;

@@ -28,9 +28,11 @@ QStringList ColumnasAnexo(const QString &columnaVenta)
 }
 } // namespace
 
-PasoCuentas::PasoCuentas(const QSqlDatabase &cnn, PrevisionSaldos *prevision)
+PasoCuentas::PasoCuentas(const QSqlDatabase &cnn, PrevisionSaldos *prevision, ReservaFolios *reserva)
     : m_cnn(cnn)
     , m_prevision(prevision)
+    , m_reserva(reserva)
+    , m_movimientos(reserva ? reserva->Contadores() : m_propios)
     , m_edoCta(cnn, kEdoCta,
                {QStringLiteral("ID"), QStringLiteral("IdMoneda"), QStringLiteral("Folio"), QStringLiteral("Fecha"),
                 QStringLiteral("Hora"), QStringLiteral("Clave"), QStringLiteral("CantidadCargo"), QStringLiteral("CantidadPago"),
@@ -173,6 +175,43 @@ bool PasoCuentas::AgregaAnexo(const VentaEnProceso &venta, qint32 folio)
                         venta.Describe(), QStringLiteral("el anexo del pago"), &m_error);
 }
 
+std::optional<QList<qint32>> PasoCuentas::Folios(const QList<VentaEnProceso> &ventas)
+{
+    QList<qint32> folios;
+    folios.reserve(ventas.size());
+    qsizetype nuevos = 0;
+    for (const VentaEnProceso &venta : ventas) {
+        folios << (m_reserva ? m_reserva->De(venta.orden) : 0);
+        nuevos += folios.last() == 0 ? 1 : 0;
+    }
+    if (nuevos == 0)
+        return folios;
+    // Folios were taken for the sales from the first one on: the new ones follow them.
+    const auto tomados = Foliar(QStringLiteral("Movimiento"), kEdoCta, QStringLiteral("Folio"), nuevos);
+    if (!tomados)
+        return std::nullopt;
+    qsizetype siguiente = 0;
+    for (qint32 &folio : folios) {
+        if (folio == 0)
+            folio = tomados->at(siguiente++);
+    }
+    return folios;
+}
+
+namespace {
+// Whether the header holds already what the posting writes in it.
+bool YaLoTiene(const VentaEnProceso &venta, qint32 folio, const QString &saldo)
+{
+    bool esNumero = false;
+    const qlonglong tiene = venta.Valor(CampoVenta::FolioPago).toLongLong(&esNumero);
+    if (venta.Valor(CampoVenta::FolioPago).isNull() || !esNumero || tiene != folio || venta.Valor(CampoVenta::Saldo).isNull())
+        return false;
+    const std::optional<CantidadExacta> guardado = CantidadExacta::De(venta.Valor(CampoVenta::Saldo));
+    const std::optional<CantidadExacta> escrito = CantidadExacta::De(saldo);
+    return guardado && escrito && *guardado == *escrito;
+}
+} // namespace
+
 bool PasoCuentas::ActualizaEncabezados(const QList<VentaEnProceso> &ventas, const QList<qint32> &folios)
 {
     for (const QString &tabla : {QStringLiteral("facturas"), QStringLiteral("remisiones")}) {
@@ -182,8 +221,10 @@ bool PasoCuentas::ActualizaEncabezados(const QList<VentaEnProceso> &ventas, cons
             const VentaEnProceso &venta = ventas.at(i);
             if (venta.tabla != tabla)
                 continue;
-            filas << QVariantList{venta.id, folios.at(i),
-                                  venta.contado ? QStringLiteral("0") : venta.total.Texto(kCifrasDelTotal)};
+            const QString saldo = venta.contado ? QStringLiteral("0") : venta.total.Texto(kCifrasDelTotal);
+            if (YaLoTiene(venta, folios.at(i), saldo))
+                continue;
+            filas << QVariantList{venta.id, folios.at(i), saldo};
             deVenta << i;
         }
         ActualizacionPorLotes &actualiza =
@@ -208,8 +249,7 @@ bool PasoCuentas::Contabiliza(const QList<VentaEnProceso> &ventas, const Limites
     // number and folio, then a cash sale's payment row number.
     const qsizetype pagos = std::count_if(ventas.cbegin(), ventas.cend(), [](const VentaEnProceso &v) { return v.contado; });
     const auto renglones = Foliar(QStringLiteral("Foliote"), kEdoCta, QStringLiteral("ID"), ventas.size() + pagos);
-    const auto folios = renglones ? Foliar(QStringLiteral("Movimiento"), kEdoCta, QStringLiteral("Folio"), ventas.size())
-                                  : std::nullopt;
+    const auto folios = renglones ? Folios(ventas) : std::nullopt;
     if (!folios)
         return Falla(ventas.first().Falla(m_error));
     QHash<QString, Pendiente> pendientes = m_pendientes;

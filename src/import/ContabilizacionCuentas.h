@@ -7,6 +7,7 @@
 #include "InsercionFilas.h"
 #include "Movimientos.h"
 #include "PrevisionSaldos.h"
+#include "ReservaFolios.h"
 
 #include <QHash>
 #include <QList>
@@ -21,7 +22,9 @@ class PasoCuentas
 public:
     // prevision (may be null): the balances foreseen for the sales to post; a movement
     // foreseen goes in with its balances, and its customer needs no recalculation.
-    explicit PasoCuentas(const QSqlDatabase &cnn, PrevisionSaldos *prevision = nullptr);
+    // reserva (may be null): folios taken for them while they were stored, and the
+    // counters' connection to share.
+    explicit PasoCuentas(const QSqlDatabase &cnn, PrevisionSaldos *prevision = nullptr, ReservaFolios *reserva = nullptr);
 
     // For every sale of the list, in order: the charge movement under a new
     // statement row number and movement folio, the header's "FolioPago"; a credit
@@ -60,12 +63,16 @@ private:
     // The balances before and after the sale's charge: foreseen, or 0 until the recalculation.
     std::pair<QString, QString> SaldosDelCargo(const VentaEnProceso &venta);
     bool AgregaAnexo(const VentaEnProceso &venta, qint32 folio);
+    // The movement folio of each sale: the one taken for it while it was stored, or a new one.
+    std::optional<QList<qint32>> Folios(const QList<VentaEnProceso> &ventas);
     bool ActualizaEncabezados(const QList<VentaEnProceso> &ventas, const QList<qint32> &folios);
     bool Falla(const QString &motivo);
 
     QSqlDatabase m_cnn;
     PrevisionSaldos *m_prevision;
-    Movimientos m_movimientos;
+    ReservaFolios *m_reserva;
+    Movimientos m_propios;
+    Movimientos &m_movimientos;   // the reservation's, or m_propios
     ActualizacionesGuardadas m_actualizaciones;
     FilasPorGuardar m_edoCta;
     FilasPorGuardar m_cxc;

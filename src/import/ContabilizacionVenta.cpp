@@ -6,7 +6,7 @@ const QStringList &VentaEnProceso::Columnas()
         QStringLiteral("Factura"),  QStringLiteral("Serie"),   QStringLiteral("Cliente"),    QStringLiteral("Fecha"),
         QStringLiteral("Hora"),     QStringLiteral("Moneda"),  QStringLiteral("Subtotal"),   QStringLiteral("IVA"),
         QStringLiteral("ImpuestoAd"), QStringLiteral("Usuario"), QStringLiteral("FormaPago"), QStringLiteral("Vence"),
-        QStringLiteral("Pagos")};
+        QStringLiteral("Pagos"),    QStringLiteral("FolioPago"), QStringLiteral("Saldo")};
     return columnas;
 }
 

@@ -12,7 +12,10 @@
 
 // The header columns the posting reads of every sale, in the order of
 // VentaEnProceso::Columnas().
-enum class CampoVenta { Factura, Serie, Cliente, Fecha, Hora, Moneda, Subtotal, IVA, ImpuestoAd, Usuario, FormaPago, Vence, Pagos };
+enum class CampoVenta {
+    Factura, Serie, Cliente, Fecha, Hora, Moneda, Subtotal, IVA, ImpuestoAd, Usuario, FormaPago, Vence, Pagos,
+    FolioPago, Saldo   // as the header has them: the posting writes them only where they differ
+};
 
 struct VentaEnProceso
 {

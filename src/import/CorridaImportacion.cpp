@@ -10,6 +10,7 @@
 #include "LecturaVentas.h"
 #include "LectorTransferencia.h"
 #include "ReparacionComillas.h"
+#include "ReservaFolios.h"
 #include "RetiroVentas.h"
 #include "TablasTransaccionales.h"
 
@@ -150,7 +151,8 @@ bool CorridaImportacion::EjecutaUnaVez(const QString &archivo, const QString &ru
         return falla(QStringLiteral("No se pudo iniciar la transacción: %1").arg(MotivoFalla(conexion.lastError())));
     enTransaccion = true;
 
-    GuardadoVentas guardado(cnn, limites, &aviso, resultado);
+    ReservaFolios reserva;
+    GuardadoVentas guardado(cnn, limites, &aviso, resultado, &reserva);
     if (!sinVentas) {
         LecturaVentas lectura(lector, copia.Archivo().size(), estado, guardado, aviso);
         if (!lectura.LeeVentas())
@@ -165,7 +167,7 @@ bool CorridaImportacion::EjecutaUnaVez(const QString &archivo, const QString &ru
     AvisosDelPase avisosPase(aviso);
     PrevisionSaldos &prevision = guardado.Prevision();
     prevision.Calcula(cnn, QStringLiteral("edoctacli"), [&ventas](qsizetype i) { return ventas.NuevoId(i) != 0; });
-    Contabilizacion pase(cnn, &prevision);
+    Contabilizacion pase(cnn, &prevision, &reserva);
     const auto porContabilizar = [&ventas](qsizetype i) {
         return VentaPorContabilizar{TablaDeVenta(ventas.Tipo(i)), ventas.NuevoId(i), i};
     };

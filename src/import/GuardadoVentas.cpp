@@ -1,5 +1,7 @@
 #include "GuardadoVentas.h"
 
+#include "ContabilizacionVenta.h"
+#include "ConversionColumna.h"
 #include "FallasServidor.h"
 
 #include <QSqlError>
@@ -9,6 +11,8 @@
 
 namespace {
 constexpr qsizetype kConsultasGuardadas = 16;
+// The header's balance as the posting writes it: at most 15 significant digits.
+constexpr int kCifrasDelSaldo = 15;
 
 // The columns of a row without those it leaves out.
 QList<const ColumnaTabla *> ColumnasSin(QList<const ColumnaTabla *> columnas, const QList<int> &omitidas)
@@ -21,11 +25,12 @@ QList<const ColumnaTabla *> ColumnasSin(QList<const ColumnaTabla *> columnas, co
 } // namespace
 
 GuardadoVentas::GuardadoVentas(const QSqlDatabase &cnn, const LimitesServidor &limites, AvisosImportacion *avisos,
-                               ResultadoImportacion *resultado)
+                               ResultadoImportacion *resultado, ReservaFolios *reserva)
     : m_cnn(cnn)
     , m_limites(limites)
     , m_avisos(avisos)
     , m_resultado(resultado)
+    , m_reserva(reserva)
 {
     // Each import learns the destination's columns afresh, once.
     EsquemaTabla::Olvida(cnn);
@@ -49,6 +54,10 @@ void GuardadoVentas::Prepara(const QString &tabla, const QStringList &campos)
                                     QStringLiteral("IVA"),      QStringLiteral("ImpuestoAd"), QStringLiteral("FormaPago")};
         for (qsizetype i = 0; i < previstas.size(); ++i)
             destino->columnasPrevision[i] = int(columnas.indexOf(destino->tabla->Busca(previstas.at(i))));
+        for (const QString &nombre : VentaEnProceso::Columnas()) {
+            const ColumnaTabla *columna = destino->tabla->Busca(nombre);
+            destino->columnasVenta << (columna ? int(columnas.indexOf(columna)) : DestinoVentas::kSinColumna);
+        }
     } else {
         destino->error = destino->tabla->Error();
         destino->omitidas << OmisionImportacion{0, QString(), tabla, QString(), QString(), destino->error};
@@ -153,8 +162,70 @@ bool GuardadoVentas::BuscaDuplicadas(DestinoVentas *destino, const QList<qsizety
     return true;
 }
 
+std::optional<QVariant> GuardadoVentas::SaldoAlContabilizar(const VentaPendiente &pendiente) const
+{
+    const DestinoVentas &destino = *pendiente.destino;
+    QVariantList valores;
+    valores.reserve(destino.columnasVenta.size());
+    for (const int c : destino.columnasVenta) {
+        if (c == DestinoVentas::kSinColumna)
+            valores << QVariant();
+        else if (c < 0 || pendiente.fila.omitidas.contains(c))
+            return std::nullopt;   // the column's default is not known here
+        else
+            valores << pendiente.fila.valores.at(c);
+    }
+    const int folio = destino.columnasVenta.at(qsizetype(CampoVenta::FolioPago));
+    const int saldo = destino.columnasVenta.at(qsizetype(CampoVenta::Saldo));
+    QString motivo;
+    const std::optional<VentaEnProceso> venta = VentaEnProceso::Lee(valores, 0, destino.tabla->Nombre(), &motivo);
+    if (folio < 0 || saldo < 0 || !venta)
+        return std::nullopt;
+    const ValorConvertido convertido = ConvierteParaColumna(
+        venta->contado ? QStringLiteral("0") : venta->total.Texto(kCifrasDelSaldo), *destino.tabla->Columnas().at(saldo));
+    if (!convertido.valido)
+        return std::nullopt;
+    return convertido.valor;
+}
+
+void GuardadoVentas::TomaFolios()
+{
+    if (!m_reserva || !m_reserva->Activa())
+        return;
+    QList<qsizetype> reservadas, indices;
+    QVariantList saldos;
+    for (qsizetype i = 0; i < m_lote->ventas.size(); ++i) {
+        const VentaPendiente &pendiente = m_lote->ventas.at(i);
+        if (!pendiente.rechazo.isEmpty() || pendiente.duplicada)
+            continue;
+        std::optional<QVariant> saldo = SaldoAlContabilizar(pendiente);
+        if (!saldo) {
+            m_reserva->Detiene();
+            break;
+        }
+        reservadas << i;
+        indices << m_resultado->ventas.size() + i;   // the batch is reported after the ones before
+        saldos << std::move(*saldo);
+    }
+    const auto folios = m_reserva->Toma(m_cnn, indices);
+    if (!folios)
+        return;
+    for (qsizetype r = 0; r < reservadas.size(); ++r) {
+        VentaPendiente &pendiente = m_lote->ventas[reservadas.at(r)];
+        const int folio = pendiente.destino->columnasVenta.at(qsizetype(CampoVenta::FolioPago));
+        const ValorConvertido convertido =
+            ConvierteParaColumna(QVariant(qlonglong(folios->at(r))), *pendiente.destino->tabla->Columnas().at(folio));
+        // A folio the column cannot hold is set by the posting, which says why.
+        if (!convertido.valido)
+            continue;
+        pendiente.fila.Fija(folio, convertido.valor);
+        pendiente.fila.Fija(pendiente.destino->columnasVenta.at(qsizetype(CampoVenta::Saldo)), saldos.at(r));
+    }
+}
+
 bool GuardadoVentas::InsertaVentas()
 {
+    TomaFolios();
     qsizetype desde = 0;
     while (desde < m_lote->ventas.size()) {
         const VentaPendiente &primera = m_lote->ventas.at(desde);

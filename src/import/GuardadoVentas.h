@@ -9,6 +9,7 @@
 #include "InsercionFilas.h"
 #include "LoteImportacion.h"
 #include "PrevisionSaldos.h"
+#include "ReservaFolios.h"
 #include "ResultadoImportacion.h"
 #include "RetiroVentas.h"
 
@@ -16,12 +17,14 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class GuardadoVentas
 {
 public:
+    // reserva (may be null): folios to take for the headers stored, in the order of the list.
     GuardadoVentas(const QSqlDatabase &cnn, const LimitesServidor &limites, AvisosImportacion *avisos,
-                   ResultadoImportacion *resultado);
+                   ResultadoImportacion *resultado, ReservaFolios *reserva = nullptr);
     ~GuardadoVentas();
     GuardadoVentas(const GuardadoVentas &) = delete;
     GuardadoVentas &operator=(const GuardadoVentas &) = delete;
@@ -40,6 +43,11 @@ public:
 
 private:
     bool BuscaDuplicadas(DestinoVentas *destino, const QList<qsizetype> &indices);
+    // Headers of the batch that go in with the folio and balance their posting gives them.
+    void TomaFolios();
+    // The "Saldo" the posting gives the sale, as its column stores it; empty when the
+    // stored values do not tell.
+    std::optional<QVariant> SaldoAlContabilizar(const VentaPendiente &pendiente) const;
     bool InsertaVentas();
     bool InsertaDetalles();
     void RechazaPorPartida(const DetallePendiente &detalle, const QString &motivo);
@@ -52,6 +60,7 @@ private:
     LimitesServidor m_limites;
     AvisosImportacion *m_avisos;
     ResultadoImportacion *m_resultado;
+    ReservaFolios *m_reserva;
     QHash<QString, std::shared_ptr<DestinoVentas>> m_destinos;
     LoteImportacion *m_lote = nullptr;   // the batch being stored
     QList<VentaRetirada> m_retiradas;   // stored, then refused for a line

@@ -37,6 +37,10 @@ struct DestinoVentas
     // Where Cliente, Fecha, Subtotal, IVA, ImpuestoAd and FormaPago stand among the
     // table's columns the file fills; -1 for one it leaves to its default.
     std::array<int, 6> columnasPrevision{-1, -1, -1, -1, -1, -1};
+    // The same for each header column the posting reads (VentaEnProceso::Columnas()),
+    // and kSinColumna for one the table lacks (the posting reads it as null).
+    static constexpr int kSinColumna = -2;
+    QList<int> columnasVenta;
     std::unique_ptr<InsercionFilas> insercion;
     QHash<QString, std::shared_ptr<QSqlQuery>> duplicadas;   // by the sales checked per series
 

@@ -3,6 +3,8 @@
 #include "ConversionColumna.h"
 #include "MarcasTransferencia.h"
 
+#include <algorithm>
+
 TablaDestino::TablaDestino(const QSqlDatabase &cnn, const QString &tabla, const QStringList &campos)
     : m_cnn(cnn)
     , m_tabla(tabla)
@@ -42,6 +44,20 @@ QVariantList FilaDestino::Guardados() const
     for (qsizetype i = omitidas.size() - 1; i >= 0; --i)
         guardados.removeAt(omitidas.at(i));
     return guardados;
+}
+
+void FilaDestino::Fija(int c, const QVariant &valor)
+{
+    const qsizetype antes = std::count_if(omitidas.cbegin(), omitidas.cend(), [c](int o) { return o < c; });
+    const qsizetype posicion = c - antes;   // among the values stored
+    const ValorEnlazable enlazado = ValorEnlazable::De(valor, &enlazable.bytes);
+    valores[c] = valor;
+    if (const qsizetype omitida = omitidas.indexOf(c); omitida >= 0) {
+        omitidas.removeAt(omitida);
+        enlazable.valores.insert(posicion, enlazado);
+    } else {
+        enlazable.valores[posicion] = enlazado;
+    }
 }
 
 namespace {

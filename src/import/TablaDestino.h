@@ -22,6 +22,8 @@ struct FilaDestino
 
     // The values not left out, in order: what the row stores.
     QVariantList Guardados() const;
+    // Stores `valor` (converted for the column already) in column c, left out or not.
+    void Fija(int c, const QVariant &valor);
 };
 
 class TablaDestino

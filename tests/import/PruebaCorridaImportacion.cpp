@@ -48,6 +48,8 @@ private Q_SLOTS:
     void SaldosSinLlaveUnica();
     void SaldosComoAlRecorrerlos_data();
     void SaldosComoAlRecorrerlos();
+    void FoliosEnElOrdenDeLaLista_data();
+    void FoliosEnElOrdenDeLaLista();
     void TablasSinTransacciones();
     void BloqueoQueSeLibera();
     void InterbloqueoConOtraConexion();
@@ -712,6 +714,61 @@ void PruebaCorridaImportacion::SaldosComoAlRecorrerlos()
              qPrintable(recorrido.Error()));
     QCOMPARE(m_base->Filas(movimientos), importados);
     QCOMPARE(m_base->Filas(saldos), finales);
+}
+
+// Each header ends with the folio of its charge and the balance its posting gives it,
+// and folios follow the order of the file with no number left unused, wherever a
+// sale in the middle cannot be foreseen from the file or is not posted.
+void PruebaCorridaImportacion::FoliosEnElOrdenDeLaLista_data()
+{
+    QTest::addColumn<QString>("columna");   // of the fourth sale
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<int>("rechazadas");
+    QTest::newRow("todas se prevén") << QString() << QString() << 0;
+    QTest::newRow("una moneda por omisión a la mitad") << QStringLiteral("Moneda") << QString() << 0;
+    QTest::newRow("una venta que no se contabiliza a la mitad") << QStringLiteral("Pagos") << QStringLiteral("0") << 1;
+}
+
+void PruebaCorridaImportacion::FoliosEnElOrdenDeLaLista()
+{
+    QFETCH(QString, columna);
+    QFETCH(QString, valor);
+    QFETCH(int, rechazadas);
+    QVERIFY(m_base->Ejecuta(QStringLiteral("UPDATE contadores SET Ultimo = 70 WHERE Nombre = 'Movimiento'")));
+    ArchivoVentas archivo(m_base->Conexion());
+    QString seccion;
+    for (int n = 1; n <= 7; ++n) {
+        const QString tabla = n <= 5 ? QStringLiteral("facturas") : QStringLiteral("remisiones");
+        if (tabla != seccion)
+            archivo.Seccion(seccion = tabla);
+        Valores venta = n % 2 ? ArchivoVentas::VentaContado(QStringLiteral("A"), QString::number(n))
+                              : ArchivoVentas::VentaCredito(QStringLiteral("A"), QString::number(n), QStringLiteral("2"));
+        venta[QStringLiteral("Subtotal")] = QString::number(100 + n) + QStringLiteral(".50");
+        // What the origin had is no part of the posting here.
+        venta[QStringLiteral("FolioPago")] = QStringLiteral("9");
+        venta[QStringLiteral("Saldo")] = QStringLiteral("1.00");
+        if (n == 4 && !columna.isEmpty())
+            venta[columna] = valor;
+        archivo.Venta(venta).Detalle(ArchivoVentas::Partida(QStringLiteral("1")));
+    }
+    ResultadoImportacion resultado;
+    QString error;
+    QVERIFY2(Importa(archivo, &resultado, nullptr, &error), qPrintable(error));
+    QCOMPARE(resultado.conError, rechazadas);
+
+    const QList<QVariantList> encabezados = m_base->Filas(QStringLiteral(
+        "SELECT v.FolioPago, CAST(v.Saldo AS CHAR), v.FormaPago, CAST(v.Subtotal + v.IVA + v.ImpuestoAd AS CHAR), "
+        "(SELECT COUNT(*) FROM edoctacli e WHERE e.Folio = v.FolioPago AND e.CantidadCargo > 0 AND e.Clave = v.Cliente) "
+        "FROM (SELECT Id, 0 AS tabla, FolioPago, Saldo, FormaPago, Subtotal, IVA, ImpuestoAd, Cliente FROM facturas "
+        "UNION ALL SELECT Id, 1, FolioPago, Saldo, FormaPago, Subtotal, IVA, ImpuestoAd, Cliente FROM remisiones) v "
+        "ORDER BY v.tabla, v.Id"));
+    QCOMPARE(encabezados.size(), 7 - rechazadas);
+    for (qsizetype i = 0; i < encabezados.size(); ++i) {
+        const QVariantList &v = encabezados.at(i);
+        QCOMPARE(v.at(0).toInt(), 71 + int(i));
+        QCOMPARE(v.at(1).toString(), v.at(2).toString() == QStringLiteral("E") ? QStringLiteral("0.00") : v.at(3).toString());
+        QCOMPARE(v.at(4).toInt(), 1);
+    }
 }
 
 // Tables that cannot roll back are named, with the statement that converts them,
