@@ -194,20 +194,22 @@ void GuardadoVentas::TomaFolios()
         return;
     QList<qsizetype> reservadas, indices;
     QVariantList saldos;
+    bool hastaAqui = false;
     for (qsizetype i = 0; i < m_lote->ventas.size(); ++i) {
         const VentaPendiente &pendiente = m_lote->ventas.at(i);
         if (!pendiente.rechazo.isEmpty() || pendiente.duplicada)
             continue;
         std::optional<QVariant> saldo = SaldoAlContabilizar(pendiente);
-        if (!saldo) {
-            m_reserva->Detiene();
+        hastaAqui = !saldo;
+        if (hastaAqui)
             break;
-        }
         reservadas << i;
         indices << m_resultado->ventas.size() + i;   // the batch is reported after the ones before
         saldos << std::move(*saldo);
     }
     const auto folios = m_reserva->Toma(m_cnn, indices);
+    if (hastaAqui)
+        m_reserva->Detiene();
     if (!folios)
         return;
     for (qsizetype r = 0; r < reservadas.size(); ++r) {
