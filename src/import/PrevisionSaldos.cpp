@@ -7,7 +7,7 @@
 #include <algorithm>
 
 namespace {
-constexpr qsizetype kClavesPorConsulta = 250;
+constexpr qsizetype kClavesPorConsulta = 500;
 constexpr qint64 kDiaMaximo = (qint64(1) << 26) - 1;
 
 // The key as every collation with trailing blanks compares it; where blanks count,
@@ -19,6 +19,18 @@ QString SinBlancosFinales(QString clave)
         --largo;
     clave.truncate(largo);
     return clave;
+}
+
+// A derived table of `cuantas` rows of bound values: each row's place ("n"), then
+// one value per name.
+QString Filas(qsizetype cuantas, const QStringList &nombres)
+{
+    QString primera = QStringLiteral("SELECT ? AS n");
+    for (const QString &nombre : nombres)
+        primera += QStringLiteral(", ? AS ") + nombre;
+    QStringList filas(1, primera);
+    filas += QStringList(cuantas - 1, QStringLiteral("SELECT ?") + QStringLiteral(", ?").repeated(nombres.size()));
+    return filas.join(QStringLiteral(" UNION ALL "));
 }
 
 bool EsNombreSimple(const QString &nombre)
@@ -123,31 +135,37 @@ bool PrevisionSaldos::ApartaClavesIguales(const QSqlDatabase &cnn, const QString
         return false;
     // The collation's own sort key: two keys it takes for one have the same (its digest
     // has a length the server knows before it sees the key).
-    const QString peso = QStringLiteral("MD5(WEIGHT_STRING(CONVERT(? USING %1) COLLATE %2))").arg(juego, orden);
     QHash<QByteArray, qint32> porPeso;
     for (qsizetype desde = 0; desde < m_claves.size(); desde += kClavesPorConsulta) {
         const qsizetype cuantas = qMin(kClavesPorConsulta, m_claves.size() - desde);
         QSqlQuery pesos(cnn);
         pesos.setForwardOnly(true);
-        if (!pesos.prepare(QStringLiteral("SELECT ") + QStringList(cuantas, peso).join(QLatin1Char(','))))
-            return false;
-        for (qsizetype i = 0; i < cuantas; ++i)
-            pesos.addBindValue(SinBlancosFinales(m_claves.at(desde + i)));
-        if (!pesos.exec() || !pesos.next())
+        if (!pesos.prepare(QStringLiteral("SELECT k.n, MD5(WEIGHT_STRING(CONVERT(k.clave USING %1) COLLATE %2)) FROM (%3) k")
+                               .arg(juego, orden, Filas(cuantas, {QStringLiteral("clave")}))))
             return false;
         for (qsizetype i = 0; i < cuantas; ++i) {
-            const QVariant valor = pesos.value(int(i));
+            pesos.addBindValue(i);
+            pesos.addBindValue(SinBlancosFinales(m_claves.at(desde + i)));
+        }
+        if (!pesos.exec())
+            return false;
+        while (pesos.next()) {
+            const qsizetype i = pesos.value(0).toLongLong();
+            if (i < 0 || i >= cuantas)
+                return false;
+            const qint32 c = qint32(desde + i);
+            const QVariant valor = pesos.value(1);
             if (valor.isNull()) {
-                Aparta(qint32(desde + i));
+                Aparta(c);
                 continue;
             }
-            const QByteArray clave = valor.toByteArray();
-            const auto otra = porPeso.constFind(clave);
+            const QByteArray peso = valor.toByteArray();
+            const auto otra = porPeso.constFind(peso);
             if (otra == porPeso.cend()) {
-                porPeso.insert(clave, qint32(desde + i));
+                porPeso.insert(peso, c);
             } else {
                 Aparta(*otra);
-                Aparta(qint32(desde + i));
+                Aparta(c);
             }
         }
     }
@@ -161,25 +179,23 @@ bool PrevisionSaldos::LeeInicios(const QSqlDatabase &cnn, const QString &tabla)
         if (!m_clientes.at(c).fuera && m_clientes.at(c).previstas > 0)
             porLeer << c;
     }
-    const QString t = EsquemaTabla::Cita(tabla);
     // The balance after the customer's last movement, and whether any is dated on
     // or after its first new one (those would need their balances written again).
-    const QString fila = QStringLiteral("SELECT %2, (SELECT p.`SaldoActual` FROM %1 p WHERE p.`Clave` = ? "
-                                        "ORDER BY p.`Fecha` DESC, p.`ID` DESC LIMIT 1), "
-                                        "EXISTS(SELECT 1 FROM %1 p WHERE p.`Clave` = ? AND p.`Fecha` >= ?)");
+    const QString sql = QStringLiteral("SELECT k.n, (SELECT p.`SaldoActual` FROM %1 p WHERE p.`Clave` = k.clave "
+                                       "ORDER BY p.`Fecha` DESC, p.`ID` DESC LIMIT 1), "
+                                       "EXISTS(SELECT 1 FROM %1 p WHERE p.`Clave` = k.clave AND p.`Fecha` >= k.primera) "
+                                       "FROM (%2) k")
+                            .arg(EsquemaTabla::Cita(tabla));
     for (qsizetype desde = 0; desde < porLeer.size(); desde += kClavesPorConsulta) {
         const qsizetype cuantas = qMin(kClavesPorConsulta, porLeer.size() - desde);
-        QStringList filas;
-        for (qsizetype i = 0; i < cuantas; ++i)
-            filas << fila.arg(t).arg(i);
         QSqlQuery inicios(cnn);
         inicios.setForwardOnly(true);
         inicios.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!inicios.prepare(filas.join(QStringLiteral(" UNION ALL "))))
+        if (!inicios.prepare(sql.arg(Filas(cuantas, {QStringLiteral("clave"), QStringLiteral("primera")}))))
             return false;
         for (qsizetype i = 0; i < cuantas; ++i) {
             const qint32 c = porLeer.at(desde + i);
-            inicios.addBindValue(m_claves.at(c));
+            inicios.addBindValue(i);
             inicios.addBindValue(m_claves.at(c));
             inicios.addBindValue(m_clientes.at(c).primera);
         }
