@@ -121,27 +121,47 @@ ValorConvertido ConvierteEntero(const QVariant &valor, const ColumnaTabla &colum
     return Valido(v <= qulonglong(std::numeric_limits<qlonglong>::max()) ? QVariant(qlonglong(v)) : QVariant(v));
 }
 
-ValorConvertido ConvierteDecimal(const QVariant &valor, const ColumnaTabla &columna)
+// A plain decimal text rounded to the column's scale; empty with *motivo set when
+// it does not fit.
+QString DecimalAjustado(QString numero, const ColumnaTabla &columna, QString *motivo)
 {
-    QString numero;
-    if (valor.typeId() == QMetaType::Double || valor.typeId() == QMetaType::Float) {
-        const double d = valor.toDouble();
-        if (!std::isfinite(d))
-            return Invalido(QStringLiteral("no es un número"));
-        numero = QString::number(d, 'f', columna.escala >= 0 ? columna.escala : 6);
-    } else {
-        numero = DecimalNormalizado(valor.toString());
-        if (numero.isEmpty())
-            return Invalido(QStringLiteral("no es un número"));
-    }
     if (columna.precision > 0 && columna.escala >= 0) {
         // Rounded first: the rounding itself may carry the number out of range.
         numero = RedondeaDecimal(numero, columna.escala);
         const QStringView entero = ParteEntera(numero);
-        if (entero.size() > columna.precision - columna.escala && entero != QLatin1String("0"))
-            return Invalido(QStringLiteral("el número está fuera del rango de la columna"));
+        if (entero.size() > columna.precision - columna.escala && entero != QLatin1String("0")) {
+            *motivo = QStringLiteral("el número está fuera del rango de la columna");
+            return QString();
+        }
     }
-    return Valido(numero);
+    return numero;
+}
+
+// A decimal text as the column holds it, rounded to its scale; empty with *motivo
+// set when it is no number or does not fit.
+QString DecimalParaColumna(const QString &texto, const ColumnaTabla &columna, QString *motivo)
+{
+    QString numero = DecimalNormalizado(texto);
+    if (numero.isEmpty()) {
+        *motivo = QStringLiteral("no es un número");
+        return QString();
+    }
+    return DecimalAjustado(numero, columna, motivo);
+}
+
+ValorConvertido ConvierteDecimal(const QVariant &valor, const ColumnaTabla &columna)
+{
+    QString numero;
+    QString motivo;
+    if (valor.typeId() == QMetaType::Double || valor.typeId() == QMetaType::Float) {
+        const double d = valor.toDouble();
+        if (!std::isfinite(d))
+            return Invalido(QStringLiteral("no es un número"));
+        numero = DecimalAjustado(QString::number(d, 'f', columna.escala >= 0 ? columna.escala : 6), columna, &motivo);
+    } else {
+        numero = DecimalParaColumna(valor.toString(), columna, &motivo);
+    }
+    return numero.isEmpty() ? Invalido(motivo) : Valido(numero);
 }
 
 ValorConvertido ConvierteFlotante(const QVariant &valor)
@@ -226,23 +246,30 @@ qint64 Bytes(const QString &texto, const QString &juego)
     return bytes;
 }
 
-ValorConvertido ConvierteTexto(const QVariant &valor, const ColumnaTabla &columna)
+// Why the text does not fit the column; empty when it does.
+QString MotivoTexto(const QString &texto, const ColumnaTabla &columna)
 {
-    const QString texto = valor.toString();
     // A UTF-16 unit is at most one character, and at most four bytes.
     if (columna.largoMaximo >= 0 && texto.size() > columna.largoMaximo) {
         const qsizetype caracteres = Caracteres(texto);
         if (caracteres > columna.largoMaximo)
-            return Invalido(QStringLiteral("el texto tiene %1 caracteres y la columna admite %2")
-                                .arg(caracteres).arg(columna.largoMaximo));
+            return QStringLiteral("el texto tiene %1 caracteres y la columna admite %2")
+                .arg(caracteres).arg(columna.largoMaximo);
     }
     if (columna.bytesMaximos >= 0 && 4 * qint64(texto.size()) > columna.bytesMaximos) {
         const qint64 bytes = Bytes(texto, columna.juego);
         if (bytes > columna.bytesMaximos)
-            return Invalido(QStringLiteral("el texto ocupa %1 bytes y la columna admite %2")
-                                .arg(bytes).arg(columna.bytesMaximos));
+            return QStringLiteral("el texto ocupa %1 bytes y la columna admite %2")
+                .arg(bytes).arg(columna.bytesMaximos);
     }
-    return Valido(texto);
+    return QString();
+}
+
+ValorConvertido ConvierteTexto(const QVariant &valor, const ColumnaTabla &columna)
+{
+    const QString texto = valor.toString();
+    const QString motivo = MotivoTexto(texto, columna);
+    return motivo.isEmpty() ? Valido(texto) : Invalido(motivo);
 }
 } // namespace
 
@@ -275,4 +302,55 @@ ValorConvertido ConvierteParaColumna(const QVariant &valor, const ColumnaTabla &
         break;
     }
     return Valido(valor);
+}
+
+bool EnlazaParaColumna(const QVariant &valor, const ColumnaTabla &columna, FilaEnlazable *fila, QString *motivo)
+{
+    ValorEnlazable enlazable;
+    switch (valor.isNull() ? QMetaType::UnknownType : valor.typeId()) {
+    case QMetaType::UnknownType:
+        fila->Agrega(enlazable);
+        return true;
+    case QMetaType::QString: {
+        const QString &texto = *static_cast<const QString *>(valor.constData());
+        if (columna.clase == ClaseColumna::Texto) {
+            *motivo = MotivoTexto(texto, columna);
+            if (!motivo->isEmpty())
+                return false;
+            fila->AgregaTexto(texto);
+            return true;
+        }
+        if (columna.clase == ClaseColumna::Decimal && !texto.trimmed().isEmpty()) {
+            const QString numero = DecimalParaColumna(texto, columna, motivo);
+            if (numero.isEmpty())
+                return false;
+            fila->AgregaTexto(numero);
+            return true;
+        }
+        break;
+    }
+    case QMetaType::QDate:
+        if (columna.clase != ClaseColumna::Fecha)
+            break;
+        enlazable.clase = ValorEnlazable::Clase::Fecha;
+        enlazable.fecha = *static_cast<const QDate *>(valor.constData());
+        fila->Agrega(enlazable);
+        return true;
+    case QMetaType::Double:
+        if (columna.clase != ClaseColumna::Flotante)
+            break;
+        enlazable.clase = ValorEnlazable::Clase::Real;
+        enlazable.real = *static_cast<const double *>(valor.constData());
+        fila->Agrega(enlazable);
+        return true;
+    default:
+        break;
+    }
+    ValorConvertido convertido = ConvierteParaColumna(valor, columna);
+    if (!convertido.valido) {
+        *motivo = convertido.motivo;
+        return false;
+    }
+    fila->Agrega(convertido.valor);
+    return true;
 }

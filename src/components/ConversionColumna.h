@@ -1,6 +1,7 @@
 #pragma once
 // A value converted to what a column can hold, or the reason it cannot be stored.
 #include "EsquemaTabla.h"
+#include "FilaEnlazable.h"
 
 #include <QVariant>
 
@@ -15,3 +16,6 @@ struct ValorConvertido
 // values are checked against the column's range. An empty text stores NULL in a
 // column that is not a text column.
 ValorConvertido ConvierteParaColumna(const QVariant &valor, const ColumnaTabla &columna);
+// The same conversion, with the value appended to the row ready for binding.
+// False with *motivo set when it cannot be stored.
+bool EnlazaParaColumna(const QVariant &valor, const ColumnaTabla &columna, FilaEnlazable *fila, QString *motivo);

@@ -55,17 +55,45 @@ ValorEnlazable ValorEnlazable::De(const QVariant &valor, QByteArray *bytes)
         bytes->append(datos);
         return v;
     }
-    default: {
-        const QString otro = valor.typeId() == QMetaType::QString ? QString() : valor.toString();
-        const QString &texto = valor.typeId() == QMetaType::QString ? *static_cast<const QString *>(valor.constData()) : otro;
-        v.clase = Clase::Texto;
-        v.desde = bytes->size();
-        QStringEncoder utf8(QStringEncoder::Utf8);
-        bytes->resize(v.desde + utf8.requiredSpace(texto.size()));
-        char *fin = utf8.appendToBuffer(bytes->data() + v.desde, texto);
-        v.largo = fin - (bytes->data() + v.desde);
-        bytes->resize(v.desde + v.largo);
+    default:
+        return valor.typeId() == QMetaType::QString ? Texto(*static_cast<const QString *>(valor.constData()), bytes)
+                                                     : Texto(valor.toString(), bytes);
+    }
+}
+
+ValorEnlazable ValorEnlazable::Texto(QStringView texto, QByteArray *bytes)
+{
+    ValorEnlazable v;
+    v.clase = Clase::Texto;
+    v.desde = bytes->size();
+    // Most texts are plain ASCII, whose UTF-8 is their own characters.
+    const char16_t *letras = texto.utf16();
+    qsizetype ascii = 0;
+    while (ascii < texto.size() && letras[ascii] < 0x80)
+        ++ascii;
+    if (ascii == texto.size()) {
+        bytes->resize(v.desde + ascii);
+        char *destino = bytes->data() + v.desde;
+        for (qsizetype i = 0; i < ascii; ++i)
+            destino[i] = char(letras[i]);
+        v.largo = ascii;
         return v;
     }
-    }
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    bytes->resize(v.desde + utf8.requiredSpace(texto.size()));
+    char *fin = utf8.appendToBuffer(bytes->data() + v.desde, texto);
+    v.largo = fin - (bytes->data() + v.desde);
+    bytes->resize(v.desde + v.largo);
+    return v;
+}
+
+void FilaEnlazable::AgregaTexto(QStringView texto)
+{
+    valores << ValorEnlazable::Texto(texto, &bytes);
+}
+
+void FilaEnlazable::Vacia()
+{
+    valores.resize(0);
+    bytes.resize(0);
 }

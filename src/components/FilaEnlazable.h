@@ -22,6 +22,8 @@ struct ValorEnlazable
     // As Qt's driver would bind it: null, integers, reals, dates and times, bytes,
     // and everything else as its text. Texts and bytes are appended to *bytes.
     static ValorEnlazable De(const QVariant &valor, QByteArray *bytes);
+    // A text, appended to *bytes in UTF-8.
+    static ValorEnlazable Texto(QStringView texto, QByteArray *bytes);
 };
 
 struct FilaEnlazable
@@ -30,4 +32,9 @@ struct FilaEnlazable
     QByteArray bytes;
 
     void Agrega(const QVariant &valor) { valores << ValorEnlazable::De(valor, &bytes); }
+    void Agrega(const ValorEnlazable &valor) { valores << valor; }
+    // A text, in UTF-8 at the end of the block.
+    void AgregaTexto(QStringView texto);
+    // Empty again, its room kept for the next row.
+    void Vacia();
 };

@@ -13,8 +13,11 @@ constexpr qsizetype kMarcasPorSentencia = 30000;   // the protocol allows 65535
 // a few shapes serve every batch, and preparing one costs more than running it.
 constexpr qsizetype kSentenciasGuardadas = 12;
 
-qint64 Tamano(const QVariantList &fila)
+qint64 Tamano(const QVariantList &fila, const FilaEnlazable *enlazable)
 {
+    // A row given whole in its bound values has no list of its own.
+    if (enlazable && fila.isEmpty())
+        return 16 * qint64(enlazable->valores.size()) + enlazable->bytes.size();
     qint64 bytes = 0;
     for (const QVariant &valor : fila) {
         bytes += 16;
@@ -107,7 +110,7 @@ bool InsercionFilas::Inserta(const QList<const ColumnaTabla *> &columnas, const 
         qsizetype hasta = desde;
         qint64 bytes = 0;
         while (hasta < filas.size() && hasta - desde < porSentencia) {
-            const qint64 fila = Tamano(*filas.at(hasta));
+            const qint64 fila = Tamano(*filas.at(hasta), enlazables.isEmpty() ? nullptr : enlazables.at(hasta));
             if (hasta > desde && bytes + fila > m_limites.maxBytes)
                 break;
             bytes += fila;
@@ -209,10 +212,19 @@ bool InsercionFilas::InsertaSinLoRechazado(const QList<const ColumnaTabla *> &co
 
 SentenciaPreparada *InsercionFilas::Sentencia(const QList<const ColumnaTabla *> &columnas, qsizetype filas, QSqlError *falla)
 {
-    QStringList nombres;
-    for (const ColumnaTabla *columna : columnas)
-        nombres << EsquemaTabla::Cita(columna->nombre);
-    const QString llave = nombres.join(QLatin1Char(',')) + QLatin1Char('#') + QString::number(filas);
+    // Most calls repeat the columns of the one before: only they are quoted again.
+    const bool mismas = std::equal(columnas.cbegin(), columnas.cend(), m_columnasCitadas.cbegin(), m_columnasCitadas.cend(),
+                                   [](const ColumnaTabla *columna, const QString &nombre) { return columna->nombre == nombre; });
+    if (!mismas) {
+        QStringList nombres;
+        m_columnasCitadas.clear();
+        for (const ColumnaTabla *columna : columnas) {
+            nombres << EsquemaTabla::Cita(columna->nombre);
+            m_columnasCitadas << columna->nombre;
+        }
+        m_nombresCitados = nombres.join(QLatin1Char(','));
+    }
+    const QString llave = m_nombresCitados + QLatin1Char('#') + QString::number(filas);
     if (auto guardada = m_sentencias.value(llave))
         return guardada.get();
     QString marcas = QStringLiteral("(") + EsquemaTabla::Marcas(columnas.size())
@@ -226,7 +238,7 @@ SentenciaPreparada *InsercionFilas::Sentencia(const QList<const ColumnaTabla *> 
     }
     auto sentencia = std::make_shared<SentenciaPreparada>(m_cnn);
     if (!sentencia->Prepara(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                                .arg(EsquemaTabla::Cita(m_tabla), nombres.join(QLatin1Char(',')), valores))) {
+                                .arg(EsquemaTabla::Cita(m_tabla), m_nombresCitados, valores))) {
         *falla = sentencia->Error();
         return nullptr;
     }

@@ -48,7 +48,8 @@ public:
                  QList<qint64> *ids, QStringList *rechazos, QList<QList<ValorRechazado>> *sinValor = nullptr);
     // The same, with the rows' values worked out for binding already (one per row):
     // each gives the last values of its row; those it lacks at the front are taken
-    // from the row itself (a key set by the caller).
+    // from the row itself (a key set by the caller). A row whose bound values give it
+    // whole may have an empty list.
     bool Inserta(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
                  const QList<const FilaEnlazable *> &enlazables, QList<qint64> *ids, QStringList *rechazos,
                  QList<QList<ValorRechazado>> *sinValor);
@@ -76,5 +77,7 @@ private:
     QString m_tabla;
     LimitesServidor m_limites;
     QHash<QString, std::shared_ptr<SentenciaPreparada>> m_sentencias;
+    QStringList m_columnasCitadas;   // of the last statement asked for
+    QString m_nombresCitados;        // their quoted names, joined
     QString m_error;
 };

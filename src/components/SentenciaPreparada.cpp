@@ -132,7 +132,12 @@ void SentenciaPreparada::Asigna(int marca, const ValorEnlazable &valor, const ch
     Estado &e = *m_estado;
     MYSQL_BIND &enlace = e.enlaces.at(size_t(marca));
     Estado::Dato &dato = e.datos.at(size_t(marca));
-    std::memset(&enlace, 0, sizeof(enlace));
+    // Only the fields set below change: Prepara() left the others blank and the
+    // library binds a copy. Blanking the whole bind for every value costs more.
+    enlace.buffer = nullptr;
+    enlace.buffer_length = 0;
+    enlace.length = nullptr;
+    enlace.is_unsigned = 0;
     dato.nulo = valor.clase == ValorEnlazable::Clase::Nulo;
     enlace.is_null = &dato.nulo;
     dato.externos = bytes;

@@ -74,6 +74,7 @@ bool Contabilizacion::Estado::Lee(const QList<VentaPorContabilizar> &lote, QList
             return false;
         }
     }
+    ventas->reserve(ventas->size() + lote.size());
     for (qsizetype i = 0; i < lote.size(); ++i) {
         const VentaPorContabilizar &venta = lote.at(i);
         const auto deTabla = filas.constFind(venta.tabla);

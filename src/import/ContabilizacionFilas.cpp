@@ -17,6 +17,7 @@ FilasPorGuardar::FilasPorGuardar(const QSqlDatabase &cnn, const QString &tabla, 
             directo = RangoDirecto<qint16>(*columna);
         m_enterosDirectos << directo;
     }
+    m_leidos.resize(m_columnas.size());
 }
 
 template<typename Entero>
@@ -54,7 +55,46 @@ QVariant FilasPorGuardar::ComoLoGuarda(int i, const QVariant &valor) const
     return convertido.valido ? convertido.valor : valor;
 }
 
-bool FilasPorGuardar::Agrega(QVariantList valores, const QString &dueno, const QString &que, QString *error)
+bool FilasPorGuardar::Enlaza(int i, const QVariant &valor, FilaEnlazable *fila, QString *motivo)
+{
+    const int tipo = valor.typeId();
+    if (tipo == QMetaType::Int || tipo == QMetaType::Short || tipo == QMetaType::LongLong) {
+        const qlonglong numero = valor.toLongLong();
+        const Rango &directo = m_enterosDirectos.at(i);
+        if (numero >= directo.minimo && numero <= directo.maximo) {
+            ValorEnlazable entero;
+            entero.clase = ValorEnlazable::Clase::Entero;
+            entero.entero = numero;
+            fila->Agrega(entero);
+            return true;
+        }
+    }
+    const ColumnaTabla &columna = *m_columnas.at(i);
+    if (tipo != QMetaType::QString || columna.clase == ClaseColumna::Texto)
+        return EnlazaParaColumna(valor, columna, fila, motivo);
+    const QString &texto = *static_cast<const QString *>(valor.constData());
+    std::array<TextoLeido, 2> &leidos = m_leidos[i];
+    for (const TextoLeido &leido : leidos) {
+        if (!leido.texto.isNull() && leido.texto == texto) {
+            ValorEnlazable repetido = leido.valor;
+            repetido.desde = fila->bytes.size();
+            fila->bytes.append(leido.bytes.constData(), leido.bytes.size());
+            fila->Agrega(repetido);
+            return true;
+        }
+    }
+    if (!EnlazaParaColumna(valor, columna, fila, motivo))
+        return false;
+    std::swap(leidos[0], leidos[1]);
+    TextoLeido &leido = leidos[0];
+    leido.texto = texto;
+    leido.valor = fila->valores.last();
+    leido.bytes.resize(0);
+    leido.bytes.append(fila->bytes.constData() + leido.valor.desde, leido.valor.largo);
+    return true;
+}
+
+bool FilasPorGuardar::Agrega(const QVariantList &valores, const QString &dueno, const QString &que, QString *error)
 {
     const auto falla = [&](const QString &motivo) {
         *error = QStringLiteral("No se pudo contabilizar %1. No se puede guardar %2 en %3: %4").arg(dueno, que, m_tabla, motivo);
@@ -62,14 +102,16 @@ bool FilasPorGuardar::Agrega(QVariantList valores, const QString &dueno, const Q
     };
     if (!m_errorColumnas.isEmpty())
         return falla(m_errorColumnas);
-    // Each value is replaced by its converted form in place.
+    if (m_cuenta == m_filas.size())
+        m_filas.emplaceBack();
+    FilaEnlazable &fila = m_filas[m_cuenta];
+    fila.Vacia();
+    QString motivo;
     for (int i = 0; i < valores.size(); ++i) {
-        ValorConvertido convertido = Convierte(i, valores.at(i));
-        if (!convertido.valido)
-            return falla(QStringLiteral("%1 = \"%2\": %3.").arg(m_columnas.at(i)->nombre, valores.at(i).toString(), convertido.motivo));
-        valores[i] = std::move(convertido.valor);
+        if (!Enlaza(i, valores.at(i), &fila, &motivo))
+            return falla(QStringLiteral("%1 = \"%2\": %3.").arg(m_columnas.at(i)->nombre, valores.at(i).toString(), motivo));
     }
-    m_filas << std::move(valores);
+    ++m_cuenta;
     m_duenos << dueno;
     m_que << que;
     return true;
@@ -77,16 +119,19 @@ bool FilasPorGuardar::Agrega(QVariantList valores, const QString &dueno, const Q
 
 bool FilasPorGuardar::Guarda(const LimitesServidor &limites, QString *error)
 {
-    if (m_filas.isEmpty())
+    if (m_cuenta == 0)
         return true;
     if (!m_insercion)
         m_insercion = std::make_unique<InsercionFilas>(m_cnn, m_esquema->Tabla(), limites);
-    QList<const QVariantList *> filas;
-    filas.reserve(m_filas.size());
-    for (const QVariantList &fila : m_filas)
-        filas << &fila;
+    // The bound values carry each row whole.
+    static const QVariantList kSinValores;
+    const QList<const QVariantList *> filas(m_cuenta, &kSinValores);
+    QList<const FilaEnlazable *> enlazables;
+    enlazables.reserve(m_cuenta);
+    for (qsizetype f = 0; f < m_cuenta; ++f)
+        enlazables << &m_filas.at(f);
     QStringList rechazos;
-    bool guardadas = m_insercion->Inserta(m_columnas, filas, nullptr, &rechazos);
+    bool guardadas = m_insercion->Inserta(m_columnas, filas, enlazables, nullptr, &rechazos, nullptr);
     if (!guardadas)
         *error = m_insercion->Error();
     for (qsizetype i = 0; guardadas && i < rechazos.size(); ++i) {
@@ -102,7 +147,11 @@ bool FilasPorGuardar::Guarda(const LimitesServidor &limites, QString *error)
 
 void FilasPorGuardar::Descarta()
 {
-    m_filas.clear();
+    m_cuenta = 0;
+    for (std::array<TextoLeido, 2> &leidos : m_leidos) {
+        for (TextoLeido &leido : leidos)
+            leido.texto = QString();
+    }
     m_duenos.clear();
     m_que.clear();
 }

@@ -4,6 +4,7 @@
 // not fit its column is never left out.
 #include "ConversionColumna.h"
 #include "EsquemaTabla.h"
+#include "FilaEnlazable.h"
 #include "InsercionFilas.h"
 
 #include <QList>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <array>
 #include <memory>
 
 class FilasPorGuardar
@@ -24,7 +26,7 @@ public:
     // Converts and keeps a row; dueno says whose it is ("la factura ... (Id 7)") and
     // que what it is ("el movimiento de cargo"). False with *error set naming both,
     // the column, the value and the reason.
-    bool Agrega(QVariantList valores, const QString &dueno, const QString &que, QString *error);
+    bool Agrega(const QVariantList &valores, const QString &dueno, const QString &que, QString *error);
     // Stores every row kept and forgets them. False with *error naming the row the
     // server refused.
     bool Guarda(const LimitesServidor &limites, QString *error);
@@ -43,15 +45,29 @@ private:
     template<typename Entero>
     static Rango RangoDirecto(const ColumnaTabla &columna);
     ValorConvertido Convierte(int i, const QVariant &valor) const;
+    // Appends the value as column i holds it; false with *motivo set when it cannot.
+    bool Enlaza(int i, const QVariant &valor, FilaEnlazable *fila, QString *motivo);
 
     QSqlDatabase m_cnn;
     QString m_tabla;
     std::shared_ptr<const EsquemaTabla> m_esquema;
     QList<const ColumnaTabla *> m_columnas;
     QList<Rango> m_enterosDirectos;   // per column
+    // The last texts a column read as something else (a number, a date) and what
+    // they gave: rows of a lot repeat many of them ("0", a sale's total), often
+    // two by turns (a cash sale's charge and payment).
+    struct TextoLeido
+    {
+        QString texto;   // null: none yet
+        ValorEnlazable valor;
+        QByteArray bytes;
+    };
+    QList<std::array<TextoLeido, 2>> m_leidos;   // per column, the latest first
     QString m_errorColumnas;
     std::unique_ptr<InsercionFilas> m_insercion;
-    QList<QVariantList> m_filas;
+    // Rows kept, ready for binding; those past m_cuenta are spare room for the next ones.
+    QList<FilaEnlazable> m_filas;
+    qsizetype m_cuenta = 0;
     QStringList m_duenos;
     QStringList m_que;
 };
