@@ -14,9 +14,14 @@ void FijaMomento(MYSQL_TIME *momento, const QDate &fecha, const QTime &hora, enu
 {
     std::memset(momento, 0, sizeof(*momento));
     if (fecha.isValid()) {
-        momento->year = unsigned(fecha.year());
-        momento->month = unsigned(fecha.month());
-        momento->day = unsigned(fecha.day());
+        // One conversion from the day number for all three parts.
+        int anio = 0;
+        int mes = 0;
+        int dia = 0;
+        fecha.getDate(&anio, &mes, &dia);
+        momento->year = unsigned(anio);
+        momento->month = unsigned(mes);
+        momento->day = unsigned(dia);
     }
     if (hora.isValid()) {
         momento->hour = unsigned(hora.hour());

@@ -101,17 +101,20 @@ bool PasoClientes::Contabiliza(const QList<VentaEnProceso> &ventas, const Limite
     for (const VentaEnProceso &venta : ventas) {
         const UltimaFecha ultima{++m_vistas, venta.cliente, venta.fecha, venta.Describe()};
         const QString clave = venta.cliente.toString();
-        m_ventasLote.insert(clave, ultima);
+        m_ventasLote.emplaceBack(clave, ultima);
         if (venta.contado)
-            m_pagosLote.insert(clave, ultima);
+            m_pagosLote.emplaceBack(clave, ultima);
     }
     return true;
 }
 
 void PasoClientes::Confirma()
 {
-    m_ventas.insert(m_ventasLote);
-    m_pagos.insert(m_pagosLote);
+    // A later sale of a customer overwrites an earlier one.
+    for (const auto &[clave, ultima] : std::as_const(m_ventasLote))
+        m_ventas.insert(clave, ultima);
+    for (const auto &[clave, ultima] : std::as_const(m_pagosLote))
+        m_pagos.insert(clave, ultima);
     m_ventasLote.clear();
     m_pagosLote.clear();
 }

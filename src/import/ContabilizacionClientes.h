@@ -78,6 +78,7 @@ private:
     QList<const ColumnaTabla *> m_columnasNuevas;
     qint64 m_vistas = 0;   // sales of the pass so far
     FechasPorClave m_ventas, m_pagos;   // confirmed
-    FechasPorClave m_ventasLote, m_pagosLote;   // of the last Contabiliza
+    // Of the last Contabiliza, in the order of its sales: the hash takes them on Confirma.
+    QList<std::pair<QString, UltimaFecha>> m_ventasLote, m_pagosLote;
     QString m_error;
 };

@@ -2,6 +2,7 @@
 
 #include "ConversionColumna.h"
 
+#include <algorithm>
 #include <limits>
 
 FilasPorGuardar::FilasPorGuardar(const QSqlDatabase &cnn, const QString &tabla, const QStringList &columnas)
@@ -111,10 +112,20 @@ bool FilasPorGuardar::Agrega(const QVariantList &valores, const QString &dueno, 
         if (!Enlaza(i, valores.at(i), &fila, &motivo))
             return falla(QStringLiteral("%1 = \"%2\": %3.").arg(m_columnas.at(i)->nombre, valores.at(i).toString(), motivo));
     }
+    // Rows of one sale come with the very same texts (literals, or one sale's own
+    // description), not just equal ones.
+    const auto mismo = [](const QString &a, const QString &b) { return a.constData() == b.constData() && a.size() == b.size(); };
+    if (m_nombres.isEmpty() || !mismo(m_nombres.last().dueno, dueno) || !mismo(m_nombres.last().que, que))
+        m_nombres << Nombres{m_cuenta, dueno, que};
     ++m_cuenta;
-    m_duenos << dueno;
-    m_que << que;
     return true;
+}
+
+const FilasPorGuardar::Nombres &FilasPorGuardar::NombresDe(qsizetype fila) const
+{
+    const auto despues = std::upper_bound(m_nombres.cbegin(), m_nombres.cend(), fila,
+                                          [](qsizetype f, const Nombres &nombres) { return f < nombres.desde; });
+    return *(despues - 1);
 }
 
 bool FilasPorGuardar::Guarda(const LimitesServidor &limites, QString *error)
@@ -136,8 +147,9 @@ bool FilasPorGuardar::Guarda(const LimitesServidor &limites, QString *error)
         *error = m_insercion->Error();
     for (qsizetype i = 0; guardadas && i < rechazos.size(); ++i) {
         if (!rechazos.at(i).isEmpty()) {
+            const Nombres &nombres = NombresDe(i);
             *error = QStringLiteral("No se pudo contabilizar %1. No se pudo guardar %2 en %3: %4")
-                         .arg(m_duenos.at(i), m_que.at(i), m_tabla, rechazos.at(i));
+                         .arg(nombres.dueno, nombres.que, m_tabla, rechazos.at(i));
             guardadas = false;
         }
     }
@@ -152,6 +164,5 @@ void FilasPorGuardar::Descarta()
         for (TextoLeido &leido : leidos)
             leido.texto = QString();
     }
-    m_duenos.clear();
-    m_que.clear();
+    m_nombres.clear();
 }

@@ -68,6 +68,14 @@ private:
     // Rows kept, ready for binding; those past m_cuenta are spare room for the next ones.
     QList<FilaEnlazable> m_filas;
     qsizetype m_cuenta = 0;
-    QStringList m_duenos;
-    QStringList m_que;
+    // Whose each row is and what, for the messages: kept once for a run of rows
+    // that share them (the rows of one sale).
+    struct Nombres
+    {
+        qsizetype desde = 0;   // the run's first row
+        QString dueno;
+        QString que;
+    };
+    QList<Nombres> m_nombres;
+    const Nombres &NombresDe(qsizetype fila) const;
 };
