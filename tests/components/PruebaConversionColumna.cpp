@@ -1,6 +1,7 @@
 // Regional text stored into each kind of column of the real tables, converted and
 // inserted as the import does; what cannot be stored is left out with its reason,
-// and the rest of the row is kept.
+// and the rest of the row is kept. The values the posting binds straight away are
+// stored the same, and refused for the same reasons.
 #include "BasesDD.h"
 #include "ConexionPrueba.h"
 #include "ConversionColumna.h"
@@ -23,13 +24,18 @@ private Q_SLOTS:
     void cleanup() { SoportePruebas::FijaRegion(); }
     void Convierte_data();
     void Convierte();
+    void Enlaza_data() { Convierte_data(); }
+    void Enlaza();
     void SeparadorDecimalDeLaRegion_data();
     void SeparadorDecimalDeLaRegion();
 
 private:
     // Stores one new row with `columna` set and a marker in another column; gives its
     // Id, and in *motivo why the value was left out (empty when it was stored).
-    qint32 Guarda(const QString &tabla, const QString &columna, const QVariant &entrada, QString *motivo);
+    // enlazado: the value goes as the posting binds it, not as a converted QVariant.
+    qint32 Guarda(const QString &tabla, const QString &columna, const QVariant &entrada, QString *motivo,
+                  bool enlazado = false);
+    void CompruebaGuardado(bool enlazado);
     QVariant Leido(const QString &tabla, const QString &columna, qint32 id) const;
 
     std::unique_ptr<BaseDePrueba> m_base;
@@ -50,7 +56,7 @@ void PruebaConversionColumna::cleanupTestCase()
 }
 
 qint32 PruebaConversionColumna::Guarda(const QString &tabla, const QString &columna, const QVariant &entrada,
-                                       QString *motivo)
+                                       QString *motivo, bool enlazado)
 {
     QString error;
     const auto esquema = EsquemaTabla::De(m_cnn, tabla, &error);
@@ -61,18 +67,30 @@ qint32 PruebaConversionColumna::Guarda(const QString &tabla, const QString &colu
     LimitesServidor limites;
     if (!marca || !destino || !LimitesServidor::Lee(m_cnn, &limites, &error))
         qFatal("No se puede preparar la fila de %s.%s: %s", qPrintable(tabla), qPrintable(columna), qPrintable(error));
-    const ValorConvertido convertido = ConvierteParaColumna(entrada, *destino);
-    *motivo = convertido.motivo;
     QList<const ColumnaTabla *> columnas{marca};
     QVariantList fila{QStringLiteral("MARCA")};
-    if (convertido.valido) {
-        columnas << destino;
+    FilaEnlazable enlazable;
+    bool valido = false;
+    if (enlazado) {
+        // The marker is taken from the row, the value from its bound form.
+        valido = EnlazaParaColumna(entrada, *destino, &enlazable, motivo);
+        fila << QVariant();
+    } else {
+        ValorConvertido convertido = ConvierteParaColumna(entrada, *destino);
+        *motivo = convertido.motivo;
+        valido = convertido.valido;
         fila << convertido.valor;
     }
+    if (valido)
+        columnas << destino;
+    else
+        fila = fila.mid(0, 1);
     InsercionFilas insercion(m_cnn, tabla, limites);
     QList<qint64> ids;
     QStringList rechazos;
-    if (!insercion.Inserta(columnas, {&fila}, &ids, &rechazos) || !rechazos.value(0).isEmpty()) {
+    const bool guardada = valido && enlazado ? insercion.Inserta(columnas, {&fila}, {&enlazable}, &ids, &rechazos, nullptr)
+                                             : insercion.Inserta(columnas, {&fila}, &ids, &rechazos);
+    if (!guardada || !rechazos.value(0).isEmpty()) {
         qWarning("%s", qPrintable(insercion.Error() + rechazos.value(0)));
         return 0;
     }
@@ -167,11 +185,33 @@ void PruebaConversionColumna::Convierte_data()
     fila("carácter de más", "facturas", "FormaPago", "EC", nulo,
          QStringLiteral("el texto tiene 2 caracteres y la columna admite 1"));
     fila("texto vacío en texto", "facturas", "Observaciones", "", "");
+    fila("decimal redondeado", "facturas", "Subtotal", "1234.565", "1234.57");
+    fila("decimal con blancos y signo", "facturas", "Subtotal", " +12.5 ", "12.50");
+    fila("decimal en cero", "facturas", "IVA", "0", "0.00");
+    fila("decimal vacío", "facturas", "IVA", " ", nulo);
+    fila("decimal con letras", "facturas", "IVA", "12a", nulo, numero);
+    fila("decimal fuera de rango", "facturas", "Subtotal", "1234567890123", nulo, rango);
+    fila("decimal que el redondeo saca de rango", "facturas", "Subtotal", "999999999999.995", nulo, rango);
+    fila("decimal como doble", "facturas", "Subtotal", 2.125, "2.13");
+    fila("doble como doble", "cxc", "Saldo", 1.0 / 3.0, "0.3333333333333333");
+    fila("entero en texto", "cxc", "Numero", "42", "42");
+    fila("entero como número", "cxc", "NumPago", 7, "7");
+    fila("nulo en texto", "facturas", "Serie", QVariant(), nulo);
     fila("texto largo en TEXT", "facturas", "Observaciones", QString(5000, QLatin1Char('o')),
          QString(5000, QLatin1Char('o')));
 }
 
 void PruebaConversionColumna::Convierte()
+{
+    CompruebaGuardado(false);
+}
+
+void PruebaConversionColumna::Enlaza()
+{
+    CompruebaGuardado(true);
+}
+
+void PruebaConversionColumna::CompruebaGuardado(bool enlazado)
 {
     QFETCH(QString, tabla);
     QFETCH(QString, columna);
@@ -180,7 +220,7 @@ void PruebaConversionColumna::Convierte()
     QFETCH(QString, motivo);
 
     QString motivoDado;
-    const qint32 id = Guarda(tabla, columna, entrada, &motivoDado);
+    const qint32 id = Guarda(tabla, columna, entrada, &motivoDado, enlazado);
     QVERIFY2(id > 0, "la fila debe guardarse aunque se deje fuera un valor");
     const QString marca = tabla == QLatin1String("cxc") ? QStringLiteral("Clave") : QStringLiteral("Cliente");
     QCOMPARE(Leido(tabla, marca, id).toString(), QStringLiteral("MARCA"));
