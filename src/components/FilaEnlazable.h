@@ -12,12 +12,19 @@ struct ValorEnlazable
 {
     enum class Clase : quint8 { Nulo, Entero, SinSigno, Real, Fecha, Hora, FechaHora, Bytes, Texto };
     Clase clase = Clase::Nulo;
-    qint64 entero = 0;
-    double real = 0;
-    QDate fecha;
     QTime hora;
-    qsizetype desde = 0;   // texts and bytes: where they stand in their block
+    QDate fecha;
+    // Only the member of the value's class holds anything: rows of many values are
+    // kept and bound by the thousand, and a small value is read and written faster.
+    union {
+        qint64 entero = 0;
+        double real;
+        qsizetype desde;   // texts and bytes: where they stand in their block
+    };
     qsizetype largo = 0;
+
+    // Texts and bytes, whose bytes stand in a block.
+    bool EnBloque() const { return clase == Clase::Texto || clase == Clase::Bytes; }
 
     // As Qt's driver would bind it: null, integers, reals, dates and times, bytes,
     // and everything else as its text. Texts and bytes are appended to *bytes.

@@ -78,8 +78,10 @@ bool FilasPorGuardar::Enlaza(int i, const QVariant &valor, FilaEnlazable *fila, 
     for (const TextoLeido &leido : leidos) {
         if (!leido.texto.isNull() && leido.texto == texto) {
             ValorEnlazable repetido = leido.valor;
-            repetido.desde = fila->bytes.size();
-            fila->bytes.append(leido.bytes.constData(), leido.bytes.size());
+            if (repetido.EnBloque()) {
+                repetido.desde = fila->bytes.size();
+                fila->bytes.append(leido.bytes.constData(), leido.bytes.size());
+            }
             fila->Agrega(repetido);
             return true;
         }
@@ -91,7 +93,8 @@ bool FilasPorGuardar::Enlaza(int i, const QVariant &valor, FilaEnlazable *fila, 
     leido.texto = texto;
     leido.valor = fila->valores.last();
     leido.bytes.resize(0);
-    leido.bytes.append(fila->bytes.constData() + leido.valor.desde, leido.valor.largo);
+    if (leido.valor.EnBloque())
+        leido.bytes.append(fila->bytes.constData() + leido.valor.desde, leido.valor.largo);
     return true;
 }
 
