@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSqlError>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <mutex>
@@ -20,6 +21,10 @@ std::mutex &CerrojoAprendidas()
     static std::mutex cerrojo;
     return cerrojo;
 }
+
+const QString kColumnasLeidas = QStringLiteral(
+    "COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, "
+    "CHARACTER_OCTET_LENGTH, CHARACTER_SET_NAME, EXTRA");
 
 QString Llave(const QSqlDatabase &cnn, const QString &tabla)
 {
@@ -62,11 +67,9 @@ std::shared_ptr<const EsquemaTabla> EsquemaTabla::De(const QSqlDatabase &cnn, co
     }
     QSqlQuery consulta(cnn);
     consulta.setForwardOnly(true);
-    consulta.prepare(QStringLiteral(
-        "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, "
-        "CHARACTER_OCTET_LENGTH, CHARACTER_SET_NAME "
-        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
-        "ORDER BY ORDINAL_POSITION"));
+    consulta.prepare(QStringLiteral("SELECT %1 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                                    "TABLE_NAME = ? ORDER BY ORDINAL_POSITION")
+                         .arg(kColumnasLeidas));
     consulta.addBindValue(tabla);
     if (!consulta.exec()) {
         if (error)
@@ -76,34 +79,97 @@ std::shared_ptr<const EsquemaTabla> EsquemaTabla::De(const QSqlDatabase &cnn, co
     }
     auto esquema = std::make_shared<EsquemaTabla>();
     esquema->m_tabla = tabla;
-    while (consulta.next()) {
-        ColumnaTabla columna;
-        columna.nombre = consulta.value(0).toString();
-        columna.tipo = consulta.value(1).toString().toLower();
-        columna.clase = ClaseDe(columna.tipo);
-        columna.sinSigno = consulta.value(2).toString().contains(QLatin1String("unsigned"), Qt::CaseInsensitive);
-        // TEXT columns hold bytes, CHAR and VARCHAR characters, in the column's set.
-        if (columna.tipo.endsWith(QLatin1String("text"))) {
-            if (!consulta.value(6).isNull())
-                columna.bytesMaximos = consulta.value(6).toLongLong();
-        } else if (!consulta.value(3).isNull()) {
-            columna.largoMaximo = consulta.value(3).toLongLong();
-        }
-        columna.juego = consulta.value(7).toString().toLower();
-        if (!consulta.value(4).isNull())
-            columna.precision = consulta.value(4).toInt();
-        if (!consulta.value(5).isNull())
-            columna.escala = consulta.value(5).toInt();
-        esquema->m_columnas << columna;
-    }
+    while (consulta.next())
+        esquema->m_columnas << ColumnaDe(consulta, 0);
     if (esquema->m_columnas.isEmpty()) {
         if (error)
             *error = QStringLiteral("No existe la tabla %1 en la base de datos %2.").arg(tabla, cnn.databaseName());
         return nullptr;
     }
-    std::lock_guard<std::mutex> cerrojo(CerrojoAprendidas());
-    Aprendidas().insert(llave, esquema);
+    Guarda(cnn, esquema);
     return esquema;
+}
+
+void EsquemaTabla::Aprende(const QSqlDatabase &cnn, const QStringList &tablas)
+{
+    if (!cnn.isOpen())
+        return;
+    QStringList citadas;
+    for (const QString &tabla : tablas) {
+        // A name that would need escaping is left for De().
+        if (!tabla.contains(QLatin1Char('\\')) && !tabla.contains(QLatin1Char('\'')))
+            citadas << QLatin1Char('\'') + tabla + QLatin1Char('\'');
+    }
+    if (citadas.isEmpty())
+        return;
+    // One statement as text: a single trip to the server.
+    QSqlQuery consulta(cnn);
+    consulta.setForwardOnly(true);
+    if (!consulta.exec(QStringLiteral("SELECT TABLE_NAME, %1 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                      "DATABASE() AND TABLE_NAME IN (%2) ORDER BY TABLE_NAME, ORDINAL_POSITION")
+                           .arg(kColumnasLeidas, citadas.join(QLatin1Char(',')))))
+        return;
+    QHash<QString, std::shared_ptr<EsquemaTabla>> leidas;
+    QSet<QString> dudosas;   // a table the server named in another spelling: De() asks itself
+    while (consulta.next()) {
+        const QString nombre = consulta.value(0).toString();
+        if (!tablas.contains(nombre)) {
+            for (const QString &tabla : tablas) {
+                if (tabla.compare(nombre, Qt::CaseInsensitive) == 0)
+                    dudosas.insert(tabla);
+            }
+            continue;
+        }
+        std::shared_ptr<EsquemaTabla> &esquema = leidas[nombre];
+        if (!esquema) {
+            esquema = std::make_shared<EsquemaTabla>();
+            esquema->m_tabla = nombre;
+        }
+        esquema->m_columnas << ColumnaDe(consulta, 1);
+    }
+    for (auto it = leidas.cbegin(); it != leidas.cend(); ++it) {
+        if (!dudosas.contains(it.key()))
+            Guarda(cnn, it.value());
+    }
+}
+
+void EsquemaTabla::Guarda(const QSqlDatabase &cnn, const std::shared_ptr<const EsquemaTabla> &esquema)
+{
+    std::lock_guard<std::mutex> cerrojo(CerrojoAprendidas());
+    Aprendidas().insert(Llave(cnn, esquema->m_tabla), esquema);
+}
+
+ColumnaTabla EsquemaTabla::ColumnaDe(const QSqlQuery &consulta, int desde)
+{
+    const auto valor = [&](int i) { return consulta.value(desde + i); };
+    ColumnaTabla columna;
+    columna.nombre = valor(0).toString();
+    columna.tipo = valor(1).toString().toLower();
+    columna.clase = ClaseDe(columna.tipo);
+    columna.sinSigno = valor(2).toString().contains(QLatin1String("unsigned"), Qt::CaseInsensitive);
+    // TEXT columns hold bytes, CHAR and VARCHAR characters, in the column's set.
+    if (columna.tipo.endsWith(QLatin1String("text"))) {
+        if (!valor(6).isNull())
+            columna.bytesMaximos = valor(6).toLongLong();
+    } else if (!valor(3).isNull()) {
+        columna.largoMaximo = valor(3).toLongLong();
+    }
+    columna.juego = valor(7).toString().toLower();
+    if (!valor(4).isNull())
+        columna.precision = valor(4).toInt();
+    if (!valor(5).isNull())
+        columna.escala = valor(5).toInt();
+    columna.autoIncremento = valor(8).toString().contains(QLatin1String("auto_increment"), Qt::CaseInsensitive);
+    return columna;
+}
+
+bool EsquemaTabla::ConAutoIncremento() const
+{
+    for (const ColumnaTabla &columna : m_columnas) {
+        if (columna.autoIncremento)
+            return true;
+    }
+    return false;
 }
 
 void EsquemaTabla::Olvida(const QSqlDatabase &cnn)

@@ -3,7 +3,10 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <memory>
+
+class QSqlQuery;
 
 enum class ClaseColumna { Texto, Entero, Decimal, Flotante, Fecha, FechaHora, Hora, Bytes, Otra };
 
@@ -18,6 +21,7 @@ struct ColumnaTabla
     int escala = -1;              // decimals of a decimal column
     qlonglong bytesMaximos = -1;  // bytes of a TEXT column (the server counts those), -1 otherwise
     QString juego;                // character set of a text column, lower case ("utf8mb4", "latin1")
+    bool autoIncremento = false;  // the server numbers its rows
 };
 
 class EsquemaTabla
@@ -28,10 +32,14 @@ public:
                                                   QString *error = nullptr);
     // Forget what was learned on a connection (it was closed or reopened).
     static void Olvida(const QSqlDatabase &cnn);
+    // Learns the tables named in one reading, for De() to find them later; a table
+    // this cannot read is left for De() to ask about and explain.
+    static void Aprende(const QSqlDatabase &cnn, const QStringList &tablas);
 
     const QString &Tabla() const { return m_tabla; }
     int Cuenta() const { return int(m_columnas.size()); }
     const ColumnaTabla &Columna(int i) const { return m_columnas.at(i); }
+    bool ConAutoIncremento() const;
     // Case-insensitive; null when the table lacks the column.
     const ColumnaTabla *Busca(const QString &nombre) const;
     // The same, for a column the program itself needs: null with *error saying so.
@@ -43,6 +51,10 @@ public:
     static QString Marcas(qsizetype cuantas);
 
 private:
+    // The columns read, from the first column of the reading on.
+    static ColumnaTabla ColumnaDe(const QSqlQuery &consulta, int desde);
+    static void Guarda(const QSqlDatabase &cnn, const std::shared_ptr<const EsquemaTabla> &esquema);
+
     QString m_tabla;
     QList<ColumnaTabla> m_columnas;
 };

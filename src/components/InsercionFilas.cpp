@@ -74,6 +74,7 @@ bool LimitesServidor::Lee(const QSqlDatabase &cnn, LimitesServidor *limites, QSt
     limites->incremento = std::max<qint64>(1, consulta.value(1).toLongLong());
     // Half the packet, for the statement's own text and the protocol's overhead.
     limites->maxBytes = std::max<qint64>(64 * 1024, consulta.value(2).toLongLong() / 2);
+    limites->filasEnBloque = SentenciaPreparada::AdmiteFilas(cnn);
     return true;
 }
 
@@ -105,32 +106,84 @@ bool InsercionFilas::Inserta(const QList<const ColumnaTabla *> &columnas, const 
                                        ? 1
                                        : std::clamp<qsizetype>(kMarcasPorSentencia / std::max<qsizetype>(1, columnas.size()),
                                                                1, kFilasPorSentencia);
+    const bool enBloque = !ids && m_limites.filasEnBloque && AdmiteBloque();
+    // The stretches one multi-row statement each takes; in one command, as many as fit.
+    QList<std::pair<qsizetype, qsizetype>> bloque;
+    qint64 bytesBloque = 0;
     qsizetype desde = 0;
     while (desde < filas.size()) {
         qsizetype hasta = desde;
         qint64 bytes = 0;
+        QList<qint64> tamanos;
         while (hasta < filas.size() && hasta - desde < porSentencia) {
             const qint64 fila = Tamano(*filas.at(hasta), enlazables.isEmpty() ? nullptr : enlazables.at(hasta));
             if (hasta > desde && bytes + fila > m_limites.maxBytes)
                 break;
             bytes += fila;
+            tamanos << fila;
             ++hasta;
         }
         hasta = desde + SentenciaPreparada::FilasPorPieza(hasta - desde, porSentencia);
-        if (!InsertaTramo(columnas, filas, desde, hasta, salidas))
-            return false;
+        if (!enBloque) {
+            if (!InsertaTramo(columnas, filas, desde, hasta, salidas))
+                return false;
+            desde = hasta;
+            continue;
+        }
+        bytes = 0;
+        for (qsizetype f = 0; f < hasta - desde; ++f)
+            bytes += tamanos.at(f);
+        if (!bloque.isEmpty() && bytesBloque + bytes > m_limites.maxBytes) {
+            if (!InsertaEnBloque(columnas, filas, bloque, salidas))
+                return false;
+            bloque.clear();
+            bytesBloque = 0;
+        }
+        bloque.append({desde, hasta});
+        bytesBloque += bytes;
         desde = hasta;
+    }
+    return bloque.isEmpty() || InsertaEnBloque(columnas, filas, bloque, salidas);
+}
+
+bool InsercionFilas::AdmiteBloque()
+{
+    if (!m_admiteBloque) {
+        const std::shared_ptr<const EsquemaTabla> esquema = EsquemaTabla::De(m_cnn, m_tabla);
+        m_admiteBloque = esquema && !esquema->ConAutoIncremento();
+    }
+    return *m_admiteBloque;
+}
+
+bool InsercionFilas::InsertaEnBloque(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
+                                     const QList<std::pair<qsizetype, qsizetype>> &tramos, const Salidas &salidas)
+{
+    const qsizetype desde = tramos.first().first;
+    const qsizetype hasta = tramos.last().second;
+    QSqlError falla;
+    bool uniforme = true;
+    if (SentenciaPreparada *sentencia = hasta - desde > 1 ? Sentencia(columnas, 1, &falla) : nullptr) {
+        sentencia->ReservaFilas(hasta - desde);
+        AsignaFilas(sentencia, filas, desde, hasta, salidas.enlazables);
+        if (sentencia->EjecutaFilas(&uniforme))
+            return true;
+        if (uniforme)
+            falla = sentencia->Error();
+    }
+    if (falla.isValid() && EsFallaFatal(falla, m_cnn)) {
+        m_error = QStringLiteral("No se pudo guardar en la tabla %1: %2").arg(m_tabla, MotivoFalla(falla));
+        return false;
+    }
+    for (const auto &[inicio, fin] : tramos) {
+        if (!InsertaTramo(columnas, filas, inicio, fin, salidas))
+            return false;
     }
     return true;
 }
 
-bool InsercionFilas::Ejecuta(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
-                             qsizetype desde, qsizetype hasta, QList<qint64> *ids, QSqlError *falla,
-                             const QList<const FilaEnlazable *> *enlazables)
+void InsercionFilas::AsignaFilas(SentenciaPreparada *sentencia, const QList<const QVariantList *> &filas, qsizetype desde,
+                                 qsizetype hasta, const QList<const FilaEnlazable *> *enlazables)
 {
-    SentenciaPreparada *sentencia = Sentencia(columnas, hasta - desde, falla);
-    if (!sentencia)
-        return false;
     int marca = 0;
     for (qsizetype f = desde; f < hasta; ++f) {
         const QVariantList &fila = *filas.at(f);
@@ -146,6 +199,16 @@ bool InsercionFilas::Ejecuta(const QList<const ColumnaTabla *> &columnas, const 
         for (const ValorEnlazable &valor : enlazable.valores)
             sentencia->Asigna(marca++, valor, enlazable.bytes.constData());
     }
+}
+
+bool InsercionFilas::Ejecuta(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
+                             qsizetype desde, qsizetype hasta, QList<qint64> *ids, QSqlError *falla,
+                             const QList<const FilaEnlazable *> *enlazables)
+{
+    SentenciaPreparada *sentencia = Sentencia(columnas, hasta - desde, falla);
+    if (!sentencia)
+        return false;
+    AsignaFilas(sentencia, filas, desde, hasta, enlazables);
     if (!sentencia->Ejecuta()) {
         *falla = sentencia->Error();
         return false;

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
+#include <optional>
+#include <utility>
 
 // What the server allows, asked once per import run.
 struct LimitesServidor
@@ -22,6 +24,7 @@ struct LimitesServidor
     bool clavesSeguidas = false;
     qint64 incremento = 1;   // auto_increment_increment
     qint64 maxBytes = 1 << 20;   // what one statement may carry
+    bool filasEnBloque = false;   // one command runs a one-row statement for many rows
 
     static bool Lee(const QSqlDatabase &cnn, LimitesServidor *limites, QString *error);
 };
@@ -71,6 +74,15 @@ private:
     bool Ejecuta(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas, qsizetype desde,
                  qsizetype hasta, QList<qint64> *ids, QSqlError *falla,
                  const QList<const FilaEnlazable *> *enlazables = nullptr);
+    // The stretches given, all in one command; when the server refuses it (it then
+    // stored none of them) each stretch goes on its own, as without the command.
+    bool InsertaEnBloque(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
+                         const QList<std::pair<qsizetype, qsizetype>> &tramos, const Salidas &salidas);
+    static void AsignaFilas(SentenciaPreparada *sentencia, const QList<const QVariantList *> &filas, qsizetype desde,
+                            qsizetype hasta, const QList<const FilaEnlazable *> *enlazables);
+    // Rows of this table may go in one command: nothing numbers them as they are
+    // stored (an auto-increment key would skip numbers after such a command).
+    bool AdmiteBloque();
     SentenciaPreparada *Sentencia(const QList<const ColumnaTabla *> &columnas, qsizetype filas, QSqlError *falla);
 
     QSqlDatabase m_cnn;
@@ -79,5 +91,6 @@ private:
     QHash<QString, std::shared_ptr<SentenciaPreparada>> m_sentencias;
     QStringList m_columnasCitadas;   // of the last statement asked for
     QString m_nombresCitados;        // their quoted names, joined
+    std::optional<bool> m_admiteBloque;
     QString m_error;
 };

@@ -51,11 +51,18 @@ struct SentenciaPreparada::Estado
         my_bool nulo = 0;
     };
     MYSQL *mysql = nullptr;
+    unsigned long marcas = 0;   // of the statement itself
     unsigned long hilo = 0;   // the server's number for the connection it was prepared on
     MYSQL_STMT *sentencia = nullptr;
     std::vector<MYSQL_BIND> enlaces;
     std::vector<Dato> datos;
     QByteArray bytes;
+    // Many rows at once: per column, its rows' values side by side (EjecutaFilas).
+    std::vector<MYSQL_BIND> columnas;
+    std::vector<long long> fijos;   // integers, and reals by their bits
+    std::vector<void *> punteros;   // dates, times, texts and bytes
+    std::vector<unsigned long> largos;
+    std::vector<char> indicadores;
 
     ~Estado()
     {
@@ -110,9 +117,9 @@ bool SentenciaPreparada::Prepara(const QString &sql)
         return false;
     }
     e.hilo = mysql_thread_id(e.mysql);
-    const unsigned long marcas = mysql_stmt_param_count(e.sentencia);
-    e.enlaces.assign(marcas, MYSQL_BIND{});
-    e.datos.assign(marcas, Estado::Dato{});
+    e.marcas = mysql_stmt_param_count(e.sentencia);
+    e.enlaces.assign(e.marcas, MYSQL_BIND{});
+    e.datos.assign(e.marcas, Estado::Dato{});
     return true;
 }
 
@@ -213,6 +220,111 @@ bool SentenciaPreparada::Ejecuta()
     if (!bien && !m_error.isValid())
         Falla(QStringLiteral("No se pudo ejecutar la sentencia"));
     e.bytes.resize(0);
+    return bien;
+}
+
+bool SentenciaPreparada::AdmiteFilas(const QSqlDatabase &cnn)
+{
+    MYSQL *mysql = ManejadorMysql(cnn);
+    unsigned long capacidades = 0;
+    unsigned long extendidas = 0;
+    if (!mysql || mariadb_get_infov(mysql, MARIADB_CONNECTION_SERVER_CAPABILITIES, &capacidades) != 0
+        || mariadb_get_infov(mysql, MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &extendidas) != 0)
+        return false;
+    // A MySQL server lacks the command; MariaDB has it since 10.2.
+    return !(capacidades & CLIENT_MYSQL) && (extendidas & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32));
+}
+
+void SentenciaPreparada::ReservaFilas(qsizetype filas)
+{
+    Estado &e = *m_estado;
+    e.enlaces.assign(size_t(filas) * e.marcas, MYSQL_BIND{});
+    e.datos.assign(size_t(filas) * e.marcas, Estado::Dato{});
+}
+
+bool SentenciaPreparada::EjecutaFilas(bool *uniforme)
+{
+    Estado &e = *m_estado;
+    m_error = QSqlError();
+    *uniforme = true;
+    // However it ends, the statement is left for one row again.
+    struct AlTerminar
+    {
+        Estado &e;
+        ~AlTerminar()
+        {
+            e.enlaces.resize(e.marcas);
+            e.datos.resize(e.marcas);
+            e.bytes.resize(0);
+        }
+    } alTerminar{e};
+    if (!Vigente()) {
+        m_error = QSqlError(QStringLiteral("No hay conexión con la base de datos."), QString(), QSqlError::ConnectionError);
+        return false;
+    }
+    const size_t marcas = e.marcas;
+    const size_t filas = marcas ? e.enlaces.size() / marcas : 0;
+    e.columnas.assign(marcas, MYSQL_BIND{});
+    e.fijos.assign(marcas * filas, 0);
+    e.punteros.assign(marcas * filas, nullptr);
+    e.largos.assign(marcas * filas, 0);
+    e.indicadores.assign(marcas * filas, char(STMT_INDICATOR_NONE));
+    for (size_t c = 0; c < marcas; ++c) {
+        MYSQL_BIND &columna = e.columnas[c];
+        bool conTipo = false;
+        bool fijo = false;
+        for (size_t f = 0; f < filas; ++f) {
+            const MYSQL_BIND &enlace = e.enlaces[f * marcas + c];
+            const Estado::Dato &dato = e.datos[f * marcas + c];
+            const size_t i = c * filas + f;
+            if (enlace.buffer_type == MYSQL_TYPE_NULL) {
+                e.indicadores[i] = char(STMT_INDICATOR_NULL);
+                continue;
+            }
+            if (!conTipo) {
+                columna.buffer_type = enlace.buffer_type;
+                columna.is_unsigned = enlace.is_unsigned;
+                conTipo = true;
+            } else if (columna.buffer_type != enlace.buffer_type || columna.is_unsigned != enlace.is_unsigned) {
+                *uniforme = false;
+                return false;
+            }
+            switch (enlace.buffer_type) {
+            case MYSQL_TYPE_LONGLONG:
+                e.fijos[i] = dato.entero;
+                fijo = true;
+                break;
+            case MYSQL_TYPE_DOUBLE:
+                std::memcpy(&e.fijos[i], &dato.real, sizeof(double));
+                fijo = true;
+                break;
+            case MYSQL_TYPE_STRING:
+            case MYSQL_TYPE_BLOB:
+                e.punteros[i] = const_cast<char *>(dato.externos ? dato.externos : e.bytes.constData()) + dato.desde;
+                e.largos[i] = dato.largo;
+                break;
+            default:   // dates and times
+                e.punteros[i] = const_cast<MYSQL_TIME *>(&dato.momento);
+                break;
+            }
+        }
+        if (!conTipo)
+            columna.buffer_type = MYSQL_TYPE_STRING;   // every row null
+        // The library takes numbers side by side, and the others by their addresses.
+        columna.buffer = fijo ? static_cast<void *>(&e.fijos[c * filas]) : static_cast<void *>(&e.punteros[c * filas]);
+        columna.length = &e.largos[c * filas];
+        columna.u.indicator = &e.indicadores[c * filas];
+    }
+    unsigned int cuantas = static_cast<unsigned int>(filas);
+    bool bien = mysql_stmt_attr_set(e.sentencia, STMT_ATTR_ARRAY_SIZE, &cuantas) == 0
+                && (e.columnas.empty() || mysql_stmt_bind_param(e.sentencia, e.columnas.data()) == 0);
+    if (!bien)
+        Falla(QStringLiteral("No se pudieron enlazar los valores"));
+    bien = bien && mysql_stmt_execute(e.sentencia) == 0;
+    if (!bien && !m_error.isValid())
+        Falla(QStringLiteral("No se pudo ejecutar la sentencia"));
+    cuantas = 0;
+    mysql_stmt_attr_set(e.sentencia, STMT_ATTR_ARRAY_SIZE, &cuantas);
     return bien;
 }
 

@@ -32,6 +32,15 @@ public:
     void Asigna(int marca, const ValorEnlazable &valor, const char *bytes);
     bool Ejecuta();
 
+    // A statement of one row run for many in a single command, which the server
+    // stores as one statement: all the rows or none. The values of the rows are
+    // assigned one row after another, as the marks of a multi-row statement.
+    static bool AdmiteFilas(const QSqlDatabase &cnn);
+    void ReservaFilas(qsizetype filas);
+    // False with Error() set when the server refused the rows; *uniforme false (and
+    // nothing sent) when the values of a column are not all of one kind.
+    bool EjecutaFilas(bool *uniforme);
+
     // How many of `filas` rows the next statement takes when one takes `completas` at
     // most: all of them, or the largest power of two of the rest, so that a few
     // statement shapes (each prepared once) serve every count.

@@ -4,6 +4,7 @@
 #include "ClientesPorCrear.h"
 #include "Contabilizacion.h"
 #include "DeArchivos.h"
+#include "EsquemaTabla.h"
 #include "FallasServidor.h"
 #include "GuardadoVentas.h"
 #include "LecturaListas.h"
@@ -153,6 +154,10 @@ bool CorridaImportacion::EjecutaUnaVez(const QString &archivo, const QString &ru
 
     ReservaFolios reserva;
     GuardadoVentas guardado(cnn, limites, &aviso, resultado, &reserva);
+    // The columns of every table the run writes, in one reading instead of one per table.
+    EsquemaTabla::Aprende(cnn, {QStringLiteral("facturas"), QStringLiteral("facturasdetalle"), QStringLiteral("remisiones"),
+                                QStringLiteral("remisionesdetalle"), QStringLiteral("clientes"), QStringLiteral("edoctacli"),
+                                QStringLiteral("cxc"), QStringLiteral("anexopagosctes"), QStringLiteral("saldoscli")});
     if (!sinVentas) {
         LecturaVentas lectura(lector, copia.Archivo().size(), estado, guardado, aviso);
         if (!lectura.LeeVentas())

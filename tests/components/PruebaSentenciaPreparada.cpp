@@ -98,6 +98,81 @@ private Q_SLOTS:
         }
     }
 
+    // Several rows in one command: every kind of value, nulls between them, lands in
+    // its own row; a refused row leaves none stored; a column with values of two kinds
+    // is not sent at all. The statement takes one row again afterwards.
+    void FilasEnUnBloque()
+    {
+        if (!SentenciaPreparada::AdmiteFilas(m_base->Conexion()))
+            QSKIP("El servidor no ejecuta varias filas en una orden.");
+        QVERIFY(m_base->Ejecuta(QStringLiteral(
+            "CREATE TABLE bloque (n INT PRIMARY KEY, entero BIGINT, sinsigno BIGINT UNSIGNED, real_ DOUBLE, "
+            "fecha DATE, hora TIME, momento DATETIME, texto TEXT, bytes BLOB)")));
+        SentenciaPreparada sentencia(m_base->Conexion());
+        QVERIFY(sentencia.Prepara(QStringLiteral(
+            "INSERT INTO bloque (n, entero, sinsigno, real_, fecha, hora, momento, texto, bytes) VALUES (?,?,?,?,?,?,?,?,?)")));
+        const QVariantList muestra{QVariant(qlonglong(-9007199254740993LL)), QVariant(qulonglong(18446744073709551615ULL)),
+                                   QVariant(0.1), QVariant(QDate(2024, 2, 29)), QVariant(QTime(23, 59, 58)),
+                                   QVariant(QDateTime(QDate(2023, 1, 2), QTime(19, 59, 34))),
+                                   QVariant(QStringLiteral("Ñandú «½» \U0001F600")), QVariant(QByteArray("a\0b\xff", 4))};
+        const auto fila = [&](int n) {
+            // Row n leaves out value n % 9 (a null in its place), row 0 none.
+            QVariantList valores{n};
+            for (int c = 0; c < muestra.size(); ++c)
+                valores << (n % 9 == c + 1 ? QVariant() : muestra.at(c));
+            return valores;
+        };
+        const auto asigna = [&](const QList<QVariantList> &filas) {
+            sentencia.ReservaFilas(filas.size());
+            int marca = 0;
+            for (const QVariantList &valores : filas) {
+                for (const QVariant &valor : valores)
+                    sentencia.Asigna(marca++, valor);
+            }
+        };
+        QList<QVariantList> filas;
+        for (int n = 0; n < 20; ++n)
+            filas << fila(n);
+        bool uniforme = false;
+        asigna(filas);
+        QVERIFY2(sentencia.EjecutaFilas(&uniforme), qPrintable(sentencia.Error().text()));
+        QVERIFY(uniforme);
+        const QList<QVariantList> leidas = m_base->Filas(QStringLiteral(
+            "SELECT n, entero, sinsigno, real_, fecha, hora, momento, texto, bytes FROM bloque ORDER BY n"));
+        QCOMPARE(leidas.size(), filas.size());
+        for (qsizetype f = 0; f < leidas.size(); ++f) {
+            for (qsizetype c = 0; c < filas.at(f).size(); ++c) {
+                const QVariant &esperado = filas.at(f).at(c);
+                QVariant leido = leidas.at(f).at(c);
+                QCOMPARE(leido.isNull(), esperado.isNull());
+                if (!esperado.isNull()) {
+                    QVERIFY(leido.convert(esperado.metaType()));
+                    QCOMPARE(leido, esperado);
+                }
+            }
+        }
+
+        // Row 5 again: the server refuses it, and rows 21 and 22 around it stay out too.
+        asigna({fila(21), fila(5), fila(22)});
+        QVERIFY(!sentencia.EjecutaFilas(&uniforme));
+        QVERIFY(uniforme);
+        QCOMPARE(sentencia.Error().nativeErrorCode(), QStringLiteral("1062"));
+        QCOMPARE(m_base->Cuenta(QStringLiteral("bloque")), filas.size());
+
+        QVariantList otraClase = fila(23);
+        otraClase[7] = 7;   // a number where the other row has a text
+        asigna({fila(24), otraClase});
+        QVERIFY(!sentencia.EjecutaFilas(&uniforme));
+        QVERIFY(!uniforme);
+        QCOMPARE(m_base->Cuenta(QStringLiteral("bloque")), filas.size());
+
+        const QVariantList sola = fila(25);
+        for (int c = 0; c < sola.size(); ++c)
+            sentencia.Asigna(c, sola.at(c));
+        QVERIFY2(sentencia.Ejecuta(), qPrintable(sentencia.Error().text()));
+        QCOMPARE(m_base->Cuenta(QStringLiteral("bloque")), filas.size() + 1);
+    }
+
     // The code of a refusal decides whether the import can go on.
     void RechazoConSuCodigo()
     {
