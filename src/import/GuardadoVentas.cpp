@@ -92,8 +92,8 @@ bool GuardadoVentas::Guarda(LoteImportacion &lote)
 
 // One locking read for the whole batch: the index range of every series and
 // number is locked until the end of the transaction, so a second import running
-// at the same time waits here instead of storing the same sale. No two headers
-// of a batch share their number, so the number found tells which one it was.
+// at the same time waits here instead of storing the same sale. The number found
+// and the series it matches tell which header it was.
 bool GuardadoVentas::BuscaDuplicadas(DestinoVentas *destino, const QList<qsizetype> &indices)
 {
     auto rechazaTodas = [&](const QSqlError &falla) {
@@ -125,16 +125,21 @@ bool GuardadoVentas::BuscaDuplicadas(DestinoVentas *destino, const QList<qsizety
     if (!destino->duplicadas.contains(forma) && destino->duplicadas.size() >= kConsultasGuardadas)
         destino->duplicadas.clear();
     std::shared_ptr<QSqlQuery> &consulta = destino->duplicadas[forma];
+    const QString serie = EsquemaTabla::Cita(destino->serie->nombre);
     if (!consulta) {
+        // Beside each number found, which series it matches: two series of the batch
+        // may have the same number.
         QStringList condiciones;
-        for (const QList<qsizetype> &grupo : std::as_const(porSerie))
+        QStringList deSerie;
+        for (const QList<qsizetype> &grupo : std::as_const(porSerie)) {
             condiciones << QStringLiteral("(%1 = ? AND %2 IN (%3))")
-                               .arg(EsquemaTabla::Cita(destino->serie->nombre), EsquemaTabla::Cita(destino->factura->nombre),
-                                    EsquemaTabla::Marcas(grupo.size()));
+                               .arg(serie, EsquemaTabla::Cita(destino->factura->nombre), EsquemaTabla::Marcas(grupo.size()));
+            deSerie << QStringLiteral("%1 = ?").arg(serie);
+        }
         consulta = std::make_shared<QSqlQuery>(m_cnn);
         consulta->setForwardOnly(true);
-        if (!consulta->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR UPDATE")
-                                   .arg(EsquemaTabla::Cita(destino->factura->nombre),
+        if (!consulta->prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 FOR UPDATE")
+                                   .arg(EsquemaTabla::Cita(destino->factura->nombre), deSerie.join(QStringLiteral(", ")),
                                         EsquemaTabla::Cita(destino->tabla->Nombre()),
                                         condiciones.join(QStringLiteral(" OR "))))) {
             const QSqlError falla = consulta->lastError();
@@ -142,21 +147,28 @@ bool GuardadoVentas::BuscaDuplicadas(DestinoVentas *destino, const QList<qsizety
             return rechazaTodas(falla);
         }
     }
-    QHash<qint32, qsizetype> porNumero;
+    QHash<std::pair<qsizetype, qint32>, qsizetype> porSerieYNumero;
     int marca = 0;
-    for (const QList<qsizetype> &grupo : std::as_const(porSerie)) {
+    for (const QList<qsizetype> &grupo : std::as_const(porSerie))
         consulta->bindValue(marca++, m_lote->ventas.at(grupo.first()).serie);
-        for (qsizetype i : grupo) {
+    for (qsizetype g = 0; g < porSerie.size(); ++g) {
+        consulta->bindValue(marca++, m_lote->ventas.at(porSerie.at(g).first()).serie);
+        for (qsizetype i : porSerie.at(g)) {
             consulta->bindValue(marca++, m_lote->ventas.at(i).numero);
-            porNumero.insert(m_lote->ventas.at(i).numero, i);
+            porSerieYNumero.insert({g, m_lote->ventas.at(i).numero}, i);
         }
     }
     if (!consulta->exec())
         return rechazaTodas(consulta->lastError());
     while (consulta->next()) {
-        const auto encontrada = porNumero.constFind(consulta->value(0).toInt());
-        if (encontrada != porNumero.constEnd())
-            m_lote->ventas[*encontrada].duplicada = true;
+        const qint32 numero = consulta->value(0).toInt();
+        for (qsizetype g = 0; g < porSerie.size(); ++g) {
+            if (consulta->value(int(g) + 1).toInt() == 0)
+                continue;
+            const auto encontrada = porSerieYNumero.constFind({g, numero});
+            if (encontrada != porSerieYNumero.constEnd())
+                m_lote->ventas[*encontrada].duplicada = true;
+        }
     }
     consulta->finish();
     return true;

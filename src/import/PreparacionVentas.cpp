@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 constexpr qsizetype kVentasPorLote = 250;
@@ -31,6 +32,18 @@ QString SinEspacios(const QString &texto)
     while (fin > inicio && texto.at(fin - 1) == QLatin1Char(' '))
         --fin;
     return texto.mid(inicio, fin - inicio);
+}
+
+// A series of ASCII letters and digits alone (or none), in lower case: every
+// collation tells two of them apart unless they differ in case only. Nothing for
+// any other series, which the server might take for another one.
+std::optional<QString> SerieSencilla(const QString &serie)
+{
+    for (const QChar letra : serie) {
+        if (letra.unicode() >= 0x80 || !letra.isLetterOrNumber())
+            return std::nullopt;
+    }
+    return serie.toLower();
 }
 } // namespace
 
@@ -76,6 +89,14 @@ bool PreparacionVentas::Entrega()
     return true;
 }
 
+bool PreparacionVentas::EnElLote(const QString &numeroEnLote, const std::optional<QString> &sencilla) const
+{
+    const auto series = m_numerosEnLote.constFind(numeroEnLote);
+    if (series == m_numerosEnLote.cend())
+        return false;
+    return !sencilla || series->otra || series->sencillas.contains(*sencilla);
+}
+
 bool PreparacionVentas::GuardaVenta(TipoVenta tipo, const QStringList &datos, qint64 renglon)
 {
     VentaPendiente pendiente;
@@ -102,7 +123,10 @@ bool PreparacionVentas::GuardaVenta(TipoVenta tipo, const QStringList &datos, qi
         pendiente.rechazo = QStringLiteral("el número \"%1\" no cabe en la columna Factura").arg(venta.numero);
 
     const QString numeroEnLote = venta.Tabla() + QLatin1Char('\n') + QString::number(pendiente.numero);
-    if (m_lote.ventas.size() >= kVentasPorLote || m_numerosEnLote.contains(numeroEnLote)) {
+    const std::optional<QString> sencilla = pendiente.destino->serie && pendiente.destino->serie->clase == ClaseColumna::Texto
+                                                ? SerieSencilla(pendiente.serie)
+                                                : std::nullopt;
+    if (m_lote.ventas.size() >= kVentasPorLote || EnElLote(numeroEnLote, sencilla)) {
         if (!Entrega())
             return false;
     }
@@ -112,7 +136,11 @@ bool PreparacionVentas::GuardaVenta(TipoVenta tipo, const QStringList &datos, qi
         pendiente.rechazo = pendiente.destino->RechazoPorValores(pendiente.fila, omitidas, venta.contado);
         if (pendiente.rechazo.isEmpty()) {
             Omite(omitidas, renglon, venta.Descripcion(), false);
-            m_numerosEnLote.insert(numeroEnLote);
+            SeriesDelNumero &series = m_numerosEnLote[numeroEnLote];
+            if (sencilla)
+                series.sencillas.insert(*sencilla);
+            else
+                series.otra = true;
         }
     }
     m_hayVenta = true;

@@ -3,15 +3,16 @@
 // checked and converted for its table and put in a batch; a full batch is handed
 // on to be stored. No connection is used here, so this runs on the reading thread.
 //
-// Within a batch no two headers of one table share their number, so a batch never
-// has to compare its own sales with each other; each line still belongs to the
-// header read last before it.
+// Within a batch no two headers of one table share their number unless their series
+// are plainly different, so a batch never has to compare its own sales with each
+// other; each line still belongs to the header read last before it.
 #include "LoteImportacion.h"
 
 #include <QHash>
 #include <QSet>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class PreparacionVentas
 {
@@ -36,13 +37,21 @@ public:
 private:
     DestinoVentas *DestinoDe(const QString &tabla);
     bool Entrega();
+    bool EnElLote(const QString &numeroEnLote, const std::optional<QString> &sencilla) const;
     void Omite(const QList<OmisionImportacion> &omitidas, qint64 renglon, const QString &venta, bool deLaVentaAnterior);
 
     QHash<QString, std::shared_ptr<DestinoVentas>> m_destinos;
     QSet<const DestinoVentas *> m_usados;   // their own omissions are listed already
     std::function<bool(LoteImportacion &&)> m_entrega;
     LoteImportacion m_lote;
-    QSet<QString> m_numerosEnLote;   // table + number of the headers waiting
+    // The series of the headers waiting, by table and number. Two headers share a
+    // batch only when the server cannot take one for the other.
+    struct SeriesDelNumero
+    {
+        QSet<QString> sencillas;   // letters and digits alone, in lower case
+        bool otra = false;         // one of any other kind
+    };
+    QHash<QString, SeriesDelNumero> m_numerosEnLote;
 
     // The header the lines go to: in the batch, or the last one of the batch before.
     bool m_hayVenta = false;

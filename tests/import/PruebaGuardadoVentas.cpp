@@ -93,6 +93,12 @@ void PruebaGuardadoVentas::Duplicados_data()
         << QList<bool>{false};
     QTest::newRow("otra serie, mismo número") << QStringLiteral("INSERT INTO facturas (Serie, Factura) VALUES ('A', 5)")
                                               << QStringList{"F|B|5"} << QList<bool>{true};
+    QTest::newRow("el mismo número en varias series del archivo")
+        << QStringLiteral("INSERT INTO facturas (Serie, Factura) VALUES ('b', 5)")
+        << QStringList{"F|A|5", "F|B|5", "F|C|5", "F|C|6", "F|A|6"} << QList<bool>{true, false, true, true, true};
+    QTest::newRow("series que el servidor toma por la misma")
+        << QString() << QStringList{"F|A|5", "F|a|5", "F|\u00C1|5", "F|B|5", "F|b |5"}
+        << QList<bool>{true, false, false, true, false};
     QTest::newRow("una remisión no choca con una factura")
         << QStringLiteral("INSERT INTO facturas (Serie, Factura) VALUES ('A', 5)") << QStringList{"R|A|5"}
         << QList<bool>{true};
