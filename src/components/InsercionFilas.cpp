@@ -114,13 +114,13 @@ bool InsercionFilas::Inserta(const QList<const ColumnaTabla *> &columnas, const 
     while (desde < filas.size()) {
         qsizetype hasta = desde;
         qint64 bytes = 0;
-        QList<qint64> tamanos;
+        QList<qint64> hastaAqui;   // the bytes of the stretch up to each row
         while (hasta < filas.size() && hasta - desde < porSentencia) {
             const qint64 fila = Tamano(*filas.at(hasta), enlazables.isEmpty() ? nullptr : enlazables.at(hasta));
             if (hasta > desde && bytes + fila > m_limites.maxBytes)
                 break;
             bytes += fila;
-            tamanos << fila;
+            hastaAqui << bytes;
             ++hasta;
         }
         hasta = desde + SentenciaPreparada::FilasPorPieza(hasta - desde, porSentencia);
@@ -130,9 +130,7 @@ bool InsercionFilas::Inserta(const QList<const ColumnaTabla *> &columnas, const 
             desde = hasta;
             continue;
         }
-        bytes = 0;
-        for (qsizetype f = 0; f < hasta - desde; ++f)
-            bytes += tamanos.at(f);
+        bytes = hastaAqui.at(hasta - desde - 1);
         if (!bloque.isEmpty() && bytesBloque + bytes > m_limites.maxBytes) {
             if (!InsertaEnBloque(columnas, filas, bloque, salidas))
                 return false;
