@@ -1,0 +1,131 @@
+// Many rows stored with few commands: a row the server refuses is left out alone,
+// the others are stored as a multi-row statement would store them, and a table that
+// numbers its rows keeps numbering them without gaps.
+#include "EsquemaTabla.h"
+#include "InsercionFilas.h"
+#include "SoportePruebas.h"
+
+#include <QTest>
+
+#include <memory>
+
+class PruebaInsercionFilas : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        SoportePruebas::FijaRegion();
+        m_base = std::make_unique<BaseDePrueba>(QStringLiteral("prueba_insercion_filas"), false);
+        QVERIFY(m_base->Ejecuta(QStringLiteral(
+            "CREATE TABLE sin_clave (n INT NOT NULL, texto VARCHAR(20) NOT NULL, UNIQUE KEY (n))")));
+        QVERIFY(m_base->Ejecuta(QStringLiteral(
+            "CREATE TABLE con_clave (Id INT AUTO_INCREMENT PRIMARY KEY, n INT NOT NULL, texto VARCHAR(20))")));
+        QVERIFY(LimitesServidor::Lee(m_base->Conexion(), &m_limites, &m_error));
+    }
+
+    void init()
+    {
+        QVERIFY(m_base->Ejecuta(QStringLiteral("DELETE FROM sin_clave")));
+    }
+
+    // Row `repetida` takes the number of row 10, row `nula` has no text; the others are
+    // stored, more than one statement's worth of them. Without strict mode a multi-row
+    // statement stores a null of a NOT NULL column as its type's empty value, and a
+    // one-row statement refuses it.
+    void UnaFilaMalaSola_data()
+    {
+        QTest::addColumn<QString>("modo");   // the session's sql_mode
+        QTest::addColumn<int>("repetida");
+        QTest::addColumn<int>("nula");
+        QTest::addColumn<QString>("motivoNula");   // empty: stored with an empty text
+        QTest::newRow("número repetido") << QStringLiteral("STRICT_TRANS_TABLES") << 300 << -1 << QString();
+        QTest::newRow("texto nulo en modo estricto") << QStringLiteral("STRICT_TRANS_TABLES") << -1 << 420
+                                                     << QStringLiteral("cannot be null");
+        QTest::newRow("texto nulo sin modo estricto, en la sentencia de otras filas")
+            << QStringLiteral("NO_ENGINE_SUBSTITUTION") << -1 << 420 << QString();
+        // The statement of rows 250 to 499 fails for row 300: its rows go one by one,
+        // and alone the null is refused.
+        QTest::newRow("ambas sin modo estricto") << QStringLiteral("NO_ENGINE_SUBSTITUTION") << 300 << 420
+                                                 << QStringLiteral("cannot be null");
+    }
+    void UnaFilaMalaSola()
+    {
+        QFETCH(QString, modo);
+        QFETCH(int, repetida);
+        QFETCH(int, nula);
+        QFETCH(QString, motivoNula);
+        QVERIFY(m_base->Ejecuta(QStringLiteral("SET SESSION sql_mode = ?"), {modo}));
+        const int cuantas = 700;
+        QList<QVariantList> filas;
+        for (int f = 0; f < cuantas; ++f)
+            filas << QVariantList{f == repetida ? 10 : f, f == nula ? QVariant() : QVariant(QStringLiteral("fila %1").arg(f))};
+        QStringList rechazos;
+        const bool hecha = Inserta(QStringLiteral("sin_clave"), {QStringLiteral("n"), QStringLiteral("texto")}, filas,
+                                   nullptr, &rechazos);
+        QVERIFY(m_base->Ejecuta(QStringLiteral("SET SESSION sql_mode = DEFAULT")));
+        QVERIFY2(hecha, qPrintable(m_error));
+
+        int rechazadas = 0;
+        for (int f = 0; f < cuantas; ++f) {
+            const bool rechazada = f == repetida || (f == nula && !motivoNula.isEmpty());
+            QCOMPARE(!rechazos.at(f).isEmpty(), rechazada);
+            rechazadas += rechazada;
+        }
+        if (repetida >= 0)
+            QVERIFY2(rechazos.at(repetida).contains(QStringLiteral("Duplicate")), qPrintable(rechazos.at(repetida)));
+        if (nula >= 0 && !motivoNula.isEmpty())
+            QVERIFY2(rechazos.at(nula).contains(motivoNula), qPrintable(rechazos.at(nula)));
+        QCOMPARE(m_base->Cuenta(QStringLiteral("sin_clave")), cuantas - rechazadas);
+        QCOMPARE(m_base->Valor(QStringLiteral("SELECT texto FROM sin_clave WHERE n = 10")).toString(), QStringLiteral("fila 10"));
+        if (nula >= 0 && motivoNula.isEmpty())
+            QCOMPARE(m_base->Valor(QStringLiteral("SELECT texto FROM sin_clave WHERE n = ?"), {nula}).toString(), QString());
+    }
+
+    // The keys given back are the ones the rows got, and the next row gets the next one.
+    void NumeracionSinHuecos()
+    {
+        const int cuantas = 700;
+        QList<QVariantList> filas;
+        for (int f = 0; f < cuantas; ++f)
+            filas << QVariantList{f, QStringLiteral("fila %1").arg(f)};
+        const QStringList columnas{QStringLiteral("n"), QStringLiteral("texto")};
+        QList<qint64> ids;
+        QStringList rechazos;
+        QVERIFY2(Inserta(QStringLiteral("con_clave"), columnas, filas, nullptr, &rechazos), qPrintable(m_error));
+        QVERIFY2(Inserta(QStringLiteral("con_clave"), columnas, {QVariantList{cuantas, QStringLiteral("otra")}}, &ids,
+                         &rechazos),
+                 qPrintable(m_error));
+        QCOMPARE(ids.value(0), qint64(cuantas + 1));
+        QCOMPARE(m_base->Valor(QStringLiteral("SELECT COUNT(*) FROM con_clave WHERE Id = n + 1")).toInt(), cuantas + 1);
+    }
+
+    void cleanupTestCase() { m_base.reset(); }
+
+private:
+    bool Inserta(const QString &tabla, const QStringList &nombres, const QList<QVariantList> &filas, QList<qint64> *ids,
+                 QStringList *rechazos)
+    {
+        const auto esquema = EsquemaTabla::De(m_base->Conexion(), tabla, &m_error);
+        if (!esquema)
+            return false;
+        QList<const ColumnaTabla *> columnas;
+        for (const QString &nombre : nombres)
+            columnas << esquema->Busca(nombre);
+        QList<const QVariantList *> punteros;
+        for (const QVariantList &fila : filas)
+            punteros << &fila;
+        InsercionFilas insercion(m_base->Conexion(), tabla, m_limites);
+        const bool hecha = insercion.Inserta(columnas, punteros, ids, rechazos);
+        m_error = insercion.Error();
+        return hecha;
+    }
+
+    std::unique_ptr<BaseDePrueba> m_base;
+    LimitesServidor m_limites;
+    QString m_error;
+};
+
+QTEST_GUILESS_MAIN(PruebaInsercionFilas)
+#include "PruebaInsercionFilas.moc"
