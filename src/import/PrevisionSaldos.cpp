@@ -3,7 +3,6 @@
 #include "EsquemaTabla.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 
 namespace {
@@ -33,11 +32,12 @@ QString Filas(qsizetype cuantas, const QStringList &nombres)
     return filas.join(QStringLiteral(" UNION ALL "));
 }
 
+// A character set or collation name, as it may stand in SQL unquoted.
 bool EsNombreSimple(const QString &nombre)
 {
-    return !nombre.isEmpty()
-           && std::all_of(nombre.cbegin(), nombre.cend(), [](QChar c) { return c.isLetterOrNumber() || c == u'_'; })
-           && std::all_of(nombre.cbegin(), nombre.cend(), [](QChar c) { return c.unicode() < 128; });
+    return !nombre.isEmpty() && std::all_of(nombre.cbegin(), nombre.cend(), [](QChar c) {
+        return c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_');
+    });
 }
 } // namespace
 
