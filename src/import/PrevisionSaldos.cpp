@@ -103,7 +103,9 @@ bool PrevisionSaldos::Admite(const QSqlDatabase &cnn, const QString &tabla, Colu
         if (!columna || columna->clase != ClaseColumna::Decimal)
             return false;
     }
-    if (!clave || clave->clase != ClaseColumna::Texto || !fecha || anterior->escala != actual->escala
+    // Dates kept as text order as the text does, not as the days do.
+    const bool fechaDeDias = fecha && (fecha->clase == ClaseColumna::Fecha || fecha->clase == ClaseColumna::FechaHora);
+    if (!clave || clave->clase != ClaseColumna::Texto || !fechaDeDias || anterior->escala != actual->escala
         || cargo->escala > actual->escala || pago->escala > actual->escala || actual->escala > 18)
         return false;
     m_escala = actual->escala;

@@ -658,6 +658,10 @@ void PruebaCorridaImportacion::SaldosComoAlRecorrerlos_data()
         << QStringList{historia.arg(QStringLiteral("2013-10-01")), contadores} << desordenadas << 0;
     QTest::newRow("movimientos previos posteriores")
         << QStringList{historia.arg(QStringLiteral("2014-01-15")), contadores} << desordenadas << 0;
+    QTest::newRow("fechas del estado de cuenta como texto")
+        << QStringList{QStringLiteral("ALTER TABLE edoctacli MODIFY Fecha VARCHAR(10)"),
+                       historia.arg(QStringLiteral("31/12/2012")), contadores}
+        << desordenadas << 0;
     // Without a unique key on the balances, nothing else stops two rows for one customer.
     QTest::newRow("la tabla toma dos claves por una")
         << QStringList{QStringLiteral("ALTER TABLE saldoscli DROP PRIMARY KEY, ADD KEY Clave (Clave)")}
