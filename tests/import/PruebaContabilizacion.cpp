@@ -389,6 +389,11 @@ private Q_SLOTS:
         QTest::newRow("la primera rechazada")
             << QList<bool>{false, true}
             << QStringList{QStringLiteral("Procesando ventas, renglón 1 de 3..."), QStringLiteral("Procesando ventas, renglón 2 de 3...")};
+        QStringList seis;
+        for (int r = 1; r <= 6; ++r)
+            seis << QStringLiteral("Procesando ventas, renglón %1 de 7...").arg(r);
+        // The one left out lies between two of its table that are posted.
+        QTest::newRow("una sin guardar entre dos de su tabla") << QList<bool>{true, true, false, true, true, true} << seis;
         QTest::newRow("todas guardadas")
             << QList<bool>{true, true, true}
             << QStringList{QStringLiteral("Procesando ventas, renglón 1 de 4..."), QStringLiteral("Procesando ventas, renglón 2 de 4..."),
