@@ -17,7 +17,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
-#include <QThread>
 #include <memory>
 
 namespace {
@@ -37,6 +36,55 @@ qlonglong FilasEnCurso(const QSqlDatabase &db)
     if (q.exec(QStringLiteral("SELECT COALESCE(MAX(trx_rows_modified), 0) FROM information_schema.INNODB_TRX")) && q.next())
         return q.value(0).toLongLong();
     return -1;
+}
+
+// Whether some transaction waits for a lock: the import reached the one the test holds.
+bool HayEspera(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_state = 'LOCK WAIT'"))
+        && q.next() && q.value(0).toInt() > 0;
+}
+
+// A lock held by a connection of the test's own, so that a fault comes at a known
+// point of the import however fast it runs: it waits there until the fault.
+class Bloqueo
+{
+public:
+    Bloqueo(const ServidorPrivado &servidor, const QString &base, const QString &lectura)
+    {
+        QSqlDatabase db = servidor.Abre(kNombre, base);
+        // Gap locks, which hold back inserts into a range, exist only at this level.
+        m_listo = QSqlQuery(db).exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"))
+            && db.transaction() && QSqlQuery(db).exec(lectura);
+    }
+    ~Bloqueo()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(kNombre, false);
+            db.rollback();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(kNombre);
+    }
+    bool Listo() const { return m_listo; }
+
+private:
+    static inline const QString kNombre = QStringLiteral("fallas_bloqueo");
+    bool m_listo = false;
+};
+
+// Waits until the import started in `importacion` waits for the lock; false when it
+// ended first or took too long.
+bool EsperaAlBloqueo(QProcess &importacion, const QSqlDatabase &db)
+{
+    const QDeadlineTimer plazo(120000);
+    // Waiting on the process also reads its output, so it never stalls on a full pipe.
+    while (!plazo.hasExpired() && !importacion.waitForFinished(kPausaSondeo)) {
+        if (HayEspera(db))
+            return true;
+    }
+    return false;
 }
 
 bool Monta(const QStringList &argumentos)
@@ -152,33 +200,37 @@ void PruebaFallasServidor::ReabreDestino()
 
 void PruebaFallasServidor::ServidorMuertoEnMedioDeImportacion_data()
 {
-    // Rows the import's transaction has written when the server dies: about a
-    // quarter of what storing the sales writes, or past all of it, while posting.
+    // Where the import is held until the server dies, and the rows its transaction
+    // has written by then at least: the invoices stored, on the first delivery note
+    // (the file holds invoices first); or every sale stored, on the first counter
+    // the posting takes.
+    QTest::addColumn<QString>("bloqueo");
     QTest::addColumn<qlonglong>("filasAntesDeMorir");
-    QTest::newRow("al guardar las ventas") << qlonglong(kVentasGrandes);
-    QTest::newRow("al contabilizarlas") << qlonglong(kVentasGrandes * 5);
+    QTest::newRow("al guardar las ventas") << QStringLiteral("SELECT * FROM remisiones FOR UPDATE")
+                                           << qlonglong(kVentasGrandes / 2);
+    QTest::newRow("al contabilizarlas") << QStringLiteral("SELECT * FROM contadores WHERE Nombre = 'Foliote' FOR UPDATE")
+                                        << qlonglong(kVentasGrandes * 3);
 }
 
 void PruebaFallasServidor::ServidorMuertoEnMedioDeImportacion()
 {
+    QFETCH(QString, bloqueo);
     QFETCH(qlonglong, filasAntesDeMorir);
     const HuellaBase antes = HuellaBase::Toma(Destino(), {QStringLiteral("contadores")});
     QVERIFY(antes.Error().isEmpty());
 
+    auto detenida = std::make_unique<Bloqueo>(*m_servidor, base, bloqueo);
+    QVERIFY(detenida->Listo());
     QProcess importacion;
     m_cli->Inicia(importacion, {QStringLiteral("importar"), m_grande, QStringLiteral("--si"), QStringLiteral("--json")});
     QVERIFY(importacion.waitForStarted());
-    // Killed once the import's transaction has written a good part of its rows.
-    const QDeadlineTimer plazo(120000);
-    qlonglong filas = 0;
-    while ((filas = FilasEnCurso(Destino())) < filasAntesDeMorir && !plazo.hasExpired()
-           && importacion.state() == QProcess::Running)
-        QThread::msleep(kPausaSondeo);
-    QVERIFY2(importacion.state() == QProcess::Running,
-             qPrintable(QStringLiteral("la importación terminó antes de la falla: ") + Texto(importacion.readAllStandardError())));
+    QVERIFY2(EsperaAlBloqueo(importacion, Destino()),
+             qPrintable(QStringLiteral("la importación no llegó al bloqueo: ") + Texto(importacion.readAllStandardError())));
+    const qlonglong filas = FilasEnCurso(Destino());
     QVERIFY2(filas >= filasAntesDeMorir, qPrintable(QStringLiteral("filas escritas: %1").arg(filas)));
     QString error;
     QVERIFY2(m_servidor->Mata(&error), qPrintable(error));
+    detenida.reset();
 
     QVERIFY2(importacion.waitForFinished(120000), "la importación no terminó al perder el servidor");
     QCOMPARE(importacion.exitStatus(), QProcess::NormalExit);
@@ -221,15 +273,18 @@ void PruebaFallasServidor::ProgramaMuertoDejaSuCopia()
     // the next run replaces the copy, imports everything once and removes it.
     const HuellaBase antes = HuellaBase::Toma(Destino(), {QStringLiteral("contadores")});
     const QString copia = m_cli->CarpetaPrograma() + QStringLiteral("/Temporal131008.txt");
-    QProcess importacion;
-    m_cli->Inicia(importacion, {QStringLiteral("importar"), m_grande, QStringLiteral("--si")});
-    QVERIFY(importacion.waitForStarted());
-    const QDeadlineTimer plazo(120000);
-    while (FilasEnCurso(Destino()) < kVentasGrandes && !plazo.hasExpired() && importacion.state() == QProcess::Running)
-        QThread::msleep(kPausaSondeo);
-    QVERIFY(importacion.state() == QProcess::Running);
-    importacion.kill();
-    QVERIFY(importacion.waitForFinished(30000));
+    {
+        // Held while storing, on the first delivery note.
+        const Bloqueo detenida(*m_servidor, base, QStringLiteral("SELECT * FROM remisiones FOR UPDATE"));
+        QVERIFY(detenida.Listo());
+        QProcess importacion;
+        m_cli->Inicia(importacion, {QStringLiteral("importar"), m_grande, QStringLiteral("--si")});
+        QVERIFY(importacion.waitForStarted());
+        QVERIFY2(EsperaAlBloqueo(importacion, Destino()),
+                 qPrintable(QStringLiteral("la importación no llegó al bloqueo: ") + Texto(importacion.readAllStandardError())));
+        importacion.kill();
+        QVERIFY(importacion.waitForFinished(30000));
+    }
     // Records are read while the copy exists; the kill came while they were stored.
     const bool quedoCopia = QFileInfo::exists(copia);
 
