@@ -45,7 +45,8 @@ falla() { echo "FALLA (Windows): $*" >&2; fallas=$((fallas + 1)); }
 instalador="$(ls "$compilacion"/expimpventas-*-instalador.exe)"
 wine "$instalador" /S || falla "el instalador terminó con error"
 programa="$c/expimpventas"
-for f in expimpventas.exe expimpventas-cli.exe desinstalar.exe platforms/qwindows.dll sqldrivers/qsqlmysql.dll; do
+for f in expimpventas.exe expimpventas-cli.exe expimpventas-informe.dll desinstalar.exe platforms/qwindows.dll \
+         sqldrivers/qsqlmysql.dll; do
   [[ -e "$programa/$f" ]] || falla "el instalador no puso $f en C:\\expimpventas"
 done
 ls "$c/ProgramData/Microsoft/Windows/Start Menu/Programs/expimpventas/expimpventas.lnk" >/dev/null 2>&1 \

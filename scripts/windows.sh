@@ -191,15 +191,16 @@ copia_dependencias() {
 entrega_programas() {
   rm -rf "$entrega"
   mkdir -p "$entrega"/{platforms,sqldrivers,styles,translations}
+  # The command line's PDF report is a module of its own, loaded beside it.
   cp "$compilacion/bin/expimpventas.exe" "$compilacion/bin/expimpventas-cli.exe" \
-     "$compilacion/bin/expimpventas.txt" "$entrega/"
+     "$compilacion/bin/expimpventas-informe.dll" "$compilacion/bin/expimpventas.txt" "$entrega/"
   cp "$prefijo/plugins/platforms/qwindows.dll" "$entrega/platforms/"
   cp "$prefijo/plugins/sqldrivers/qsqlmysql.dll" "$entrega/sqldrivers/"
   cp "$prefijo/plugins/styles/qwindowsvistastyle.dll" "$entrega/styles/"
   cp /usr/share/qt6/translations/qtbase_es.qm "$entrega/translations/"
   # Qt looks for its plugins and translations here, never at this machine's paths.
   printf '[Paths]\r\nPrefix = .\r\nPlugins = .\r\nTranslations = translations\r\n' >"$entrega/qt.conf"
-  copia_dependencias "$entrega"/*.exe "$entrega"/*/*.dll
+  copia_dependencias "$entrega"/*.exe "$entrega"/*.dll "$entrega"/*/*.dll
   find "$entrega" -name '*.exe' -o -name '*.dll' | xargs $triple-strip --strip-unneeded
 }
 

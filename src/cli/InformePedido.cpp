@@ -1,25 +1,27 @@
 #include "InformePedido.h"
 
+#include "CargaInforme.h"
 #include "EntornoOrden.h"
-#include "InformePdf.h"
 #include "OrigenInforme.h"
 #include "Peticion.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <cstring>
 
 QString RevisaRutaInforme(const Peticion &peticion)
 {
     if (peticion.informe.isEmpty())
         return QString();
-    QSaveFile prueba(peticion.informe);
-    if (!prueba.open(QIODevice::WriteOnly))
-        return QStringLiteral("No se puede escribir el informe %1: %2; no se hizo nada.")
-            .arg(QDir::toNativeSeparators(QFileInfo(peticion.informe).absoluteFilePath()), prueba.errorString());
-    prueba.cancelWriting();
-    return QString();
+    QString motivo = CargaInforme::Carga();
+    if (motivo.isEmpty()) {
+        QSaveFile prueba(peticion.informe);
+        if (prueba.open(QIODevice::WriteOnly))
+            return QString();
+        motivo = prueba.errorString();
+    }
+    return QStringLiteral("No se puede escribir el informe %1: %2; no se hizo nada.")
+        .arg(QDir::toNativeSeparators(QFileInfo(peticion.informe).absoluteFilePath()), motivo);
 }
 
 bool GuardaInformePedido(const Peticion &peticion, const Informe &informe, const EntornoOrden &entorno,
@@ -29,7 +31,7 @@ bool GuardaInformePedido(const Peticion &peticion, const Informe &informe, const
         return true;
     FijaOrigenInforme(&datos, entorno.libRQCM, entorno.BasesDD, entorno.stArchivoIni(), archivo);
     QString error;
-    if (!EscribeInformePdf(datos, peticion.informe, &error)) {
+    if (!CargaInforme::Escribe(datos, peticion.informe, &error)) {
         *codigo = informe.Falla(CodigoSalida::Fallo,
                                 QStringLiteral("La orden terminó, pero el informe no se guardó.\n") + error);
         return false;
@@ -37,22 +39,4 @@ bool GuardaInformePedido(const Peticion &peticion, const Informe &informe, const
     informe.Mensaje(QStringLiteral("Informe: \"%1\"")
                         .arg(QDir::toNativeSeparators(QFileInfo(peticion.informe).absoluteFilePath())));
     return true;
-}
-
-bool PideInforme(int argc, char *argv[])
-{
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--informe") == 0 || std::strncmp(argv[i], "--informe=", 10) == 0)
-            return true;
-    return false;
-}
-
-void PreparaPantallaSinVentanas()
-{
-#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
-    // Windows' own platform works in any console; elsewhere a display may be missing.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-#endif
 }

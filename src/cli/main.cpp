@@ -1,11 +1,9 @@
 // expimpventas-cli: the program's orders for scripts and scheduled tasks.
-#include "InformePedido.h"
+#include "CargaInforme.h"
 #include "LineaOrdenes.h"
 #include "Terminal.h"
 #include "TextosAyuda.h"
 #include "ZonaHoraria.h"
-
-#include <QGuiApplication>
 
 #include <memory>
 
@@ -29,12 +27,7 @@ int main(int argc, char *argv[])
 {
     FijaZonaHorariaDelEquipo();
     manejadorOriginal = qInstallMessageHandler(FiltraAvisosDeQt);
-    // Only a report needs the graphical application; every other order runs without one.
-    const bool conInforme = PideInforme(argc, argv);
-    if (conInforme)
-        PreparaPantallaSinVentanas();
-    const std::unique_ptr<QCoreApplication> aplicacion =
-        conInforme ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    const std::unique_ptr<QCoreApplication> aplicacion = CargaInforme::CreaAplicacion(argc, argv);
     QCoreApplication::setApplicationName(NombrePrograma());
     QCoreApplication::setApplicationVersion(QStringLiteral(EXPIMP_VERSION));
     Terminal::PreparaConsola();

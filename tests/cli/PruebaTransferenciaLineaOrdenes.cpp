@@ -330,6 +330,41 @@ private Q_SLOTS:
         QCOMPARE(Cuentas(transferencia.destino), antes);
     }
 
+    // A report module missing or broken refuses the report before anything is done;
+    // runs without a report do not need it.
+    void InformeSinModulo_data()
+    {
+        QTest::addColumn<QByteArray>("modulo");   // empty: no file
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("falta") << QByteArray() << QStringLiteral(": falta el módulo de informes %1, que va junto al programa; no se hizo nada.");
+        QTest::newRow("dañado") << QByteArray("no es una biblioteca") << QStringLiteral(": no se pudo cargar el módulo de informes %1 (");
+    }
+    void InformeSinModulo()
+    {
+        QFETCH(QByteArray, modulo);
+        QFETCH(QString, motivo);
+        Transferencia transferencia;
+        QVERIFY(QFile::remove(transferencia.matriz.ModuloInforme()));
+        if (!modulo.isEmpty())
+            QVERIFY(SoportePruebas::EscribeBytes(transferencia.matriz.ModuloInforme(), modulo));
+        QCOMPARE(transferencia.Exporta().codigo, 0);
+        const QMap<QString, qlonglong> antes = Cuentas(transferencia.destino);
+
+        const QString pdf = transferencia.matriz.Ruta(QStringLiteral("importación.pdf"));
+        const CorridaCli conInforme = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json"), QStringLiteral("--informe"), pdf});
+        QCOMPARE(conInforme.codigo, 1);
+        const QString esperado = QStringLiteral("No se puede escribir el informe %1").arg(pdf)
+                                 + motivo.arg(transferencia.matriz.ModuloInforme());
+        QVERIFY2(conInforme.Errores().startsWith(esperado), qPrintable(conInforme.Errores()));
+        QVERIFY(conInforme.Json().value(QStringLiteral("error")).toString().startsWith(esperado));
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(Cuentas(transferencia.destino), antes);
+
+        const CorridaCli sinInforme = transferencia.Importa({QStringLiteral("--si"), QStringLiteral("--json")});
+        QVERIFY2(sinInforme.codigo == 0, qPrintable(sinInforme.Errores()));
+        QCOMPARE(sinInforme.Json().value(QStringLiteral("importadas")).toInt(), 4);
+    }
+
     // What the destination cannot take is listed, and the sale is still stored.
     void OmitidosEnJson()
     {

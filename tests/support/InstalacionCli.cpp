@@ -24,8 +24,9 @@ InstalacionCli::InstalacionCli(const QString &base, int puerto, const QString &c
         QDir(m_carpeta).removeRecursively();
     }
     CreaCarpetas({CarpetaPrograma(), CarpetaHost(), CarpetaConfiguracion(), CarpetaCasa()});
-    if (!QFile::copy(QStringLiteral(EXPIMP_CLI), Programa()))
-        qFatal("No se puede copiar %s", EXPIMP_CLI);
+    // The program and its report module, as they are installed.
+    if (!QFile::copy(QStringLiteral(EXPIMP_CLI), Programa()) || !QFile::copy(QStringLiteral(EXPIMP_MODULO_INFORME), ModuloInforme()))
+        qFatal("No se puede copiar %s ni %s", EXPIMP_CLI, EXPIMP_MODULO_INFORME);
     // The host's files as Windows installations keep them: CR LF line ends.
     const QString ini = QStringLiteral("[Configuración]\r\nRuta de Nodrix Central=%1\r\nBase de datos a usar=%2\r\n")
                             .arg(QDir::toNativeSeparators(CarpetaHost()), base);
@@ -53,6 +54,11 @@ void InstalacionCli::CambiaCuenta(const QString &cuenta)
 QString InstalacionCli::Programa() const
 {
     return CarpetaPrograma() + QLatin1Char('/') + QFileInfo(QStringLiteral(EXPIMP_CLI)).fileName();
+}
+
+QString InstalacionCli::ModuloInforme() const
+{
+    return CarpetaPrograma() + QLatin1Char('/') + QFileInfo(QStringLiteral(EXPIMP_MODULO_INFORME)).fileName();
 }
 
 QProcessEnvironment InstalacionCli::Entorno() const

@@ -42,6 +42,8 @@ public:
     QString Ruta(const QString &nombre) const { return m_carpeta + QLatin1Char('/') + nombre; }
     QString Programa() const;
     QString CarpetaPrograma() const { return Ruta(QStringLiteral("programa")); }
+    // The PDF report's module beside the program.
+    QString ModuloInforme() const;
     QString Ini() const { return CarpetaPrograma() + QStringLiteral("/expimpventas.ini"); }
     QString CarpetaHost() const { return Ruta(QStringLiteral("nodrix")); }
     QString Almacen() const { return CarpetaHost() + QStringLiteral("/nodrixcentral.ini"); }
