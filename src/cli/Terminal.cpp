@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
 #include <string>
 
 #if defined(Q_OS_WIN)
@@ -23,10 +22,15 @@ void Escribe(std::FILE *flujo, const QString &texto)
     std::fflush(flujo);
 }
 
+// Through the C library's stream, as everything else here: the C++ streams are never
+// started (their set-up costs every run, even those that never read a line).
 std::optional<QString> LineaDeEntrada()
 {
     std::string linea;
-    if (!std::getline(std::cin, linea))
+    int caracter;
+    while ((caracter = std::getc(stdin)) != EOF && caracter != '\n')
+        linea += char(caracter);
+    if (caracter == EOF && linea.empty())
         return std::nullopt;
     if (!linea.empty() && linea.back() == '\r')
         linea.pop_back();

@@ -29,7 +29,7 @@ public:
     // False at the end of the file or on a read error (Fallo() tells which).
     bool Siguiente(QByteArray *comienzo, qsizetype maximo)
     {
-        comienzo->clear();
+        comienzo->resize(0);   // keeps its memory: clear() would free it on every line
         bool algo = false;
         for (;;) {
             if (m_pos == m_bloque.size() && !Rellena())
