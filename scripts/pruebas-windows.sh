@@ -76,9 +76,13 @@ trabajo="$compilacion/pruebas"
 rm -rf "$trabajo"
 mkdir -p "$trabajo"
 usa_base windows_origen
-if salida="$(cli --json exportar 'C:\ventas.qrx' --desde 2026-09-01 --hasta 2026-11-30 --si)"; then
+# With its report: the installed report module is loaded beside the program.
+if salida="$(cli --json exportar 'C:\ventas.qrx' --desde 2026-09-01 --hasta 2026-11-30 --si \
+               --informe 'C:\informe.pdf')"; then
   exportadas="$(campo exportadas <<<"$salida")"
   ((exportadas > 0)) || falla "la exportación no escribió ventas"
+  [[ "$(pdftotext "$c/informe.pdf" - 2>/dev/null)" == *"Informe de exportación"* ]] \
+    || falla "la exportación no escribió su informe"
 else
   falla "la exportación terminó con error"
   exportadas=0

@@ -7,9 +7,9 @@
 #include <QLibrary>
 
 #include <cstring>
-#include <iterator>
 
 #if defined(Q_OS_WIN)
+#include <string>
 #include <windows.h>
 #endif
 
@@ -33,9 +33,9 @@ Modulo &ElModulo()
 QString CarpetaDelPrograma()
 {
 #if defined(Q_OS_WIN)
-    wchar_t ruta[32768];
-    const DWORD largo = GetModuleFileNameW(nullptr, ruta, DWORD(std::size(ruta)));
-    return QFileInfo(QString::fromWCharArray(ruta, int(largo))).absolutePath();
+    std::wstring ruta(32768, L'\0');   // the longest path Windows has
+    const DWORD largo = GetModuleFileNameW(nullptr, ruta.data(), DWORD(ruta.size()));
+    return QFileInfo(QString::fromWCharArray(ruta.data(), qsizetype(largo))).absolutePath();
 #else
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 #endif
