@@ -11,8 +11,6 @@
 
 namespace {
 constexpr qsizetype kConsultasGuardadas = 16;
-// The header's balance as the posting writes it: at most 15 significant digits.
-constexpr int kCifrasDelSaldo = 15;
 
 // The columns of a row without those it leaves out.
 QList<const ColumnaTabla *> ColumnasSin(QList<const ColumnaTabla *> columnas, const QList<int> &omitidas)
@@ -174,50 +172,21 @@ bool GuardadoVentas::BuscaDuplicadas(DestinoVentas *destino, const QList<qsizety
     return true;
 }
 
-std::optional<QVariant> GuardadoVentas::SaldoAlContabilizar(const VentaPendiente &pendiente) const
-{
-    const DestinoVentas &destino = *pendiente.destino;
-    QVariantList valores;
-    valores.reserve(destino.columnasVenta.size());
-    for (const int c : destino.columnasVenta) {
-        if (c == DestinoVentas::kSinColumna)
-            valores << QVariant();
-        else if (c < 0 || pendiente.fila.omitidas.contains(c))
-            return std::nullopt;   // the column's default is not known here
-        else
-            valores << pendiente.fila.valores.at(c);
-    }
-    const int folio = destino.columnasVenta.at(qsizetype(CampoVenta::FolioPago));
-    const int saldo = destino.columnasVenta.at(qsizetype(CampoVenta::Saldo));
-    QString motivo;
-    const std::optional<VentaEnProceso> venta = VentaEnProceso::Lee(valores, 0, destino.tabla->Nombre(), &motivo);
-    if (folio < 0 || saldo < 0 || !venta)
-        return std::nullopt;
-    const ValorConvertido convertido = ConvierteParaColumna(
-        venta->contado ? QStringLiteral("0") : venta->total.Texto(kCifrasDelSaldo), *destino.tabla->Columnas().at(saldo));
-    if (!convertido.valido)
-        return std::nullopt;
-    return convertido.valor;
-}
-
 void GuardadoVentas::TomaFolios()
 {
     if (!m_reserva || !m_reserva->Activa())
         return;
     QList<qsizetype> reservadas, indices;
-    QVariantList saldos;
     bool hastaAqui = false;
     for (qsizetype i = 0; i < m_lote->ventas.size(); ++i) {
         const VentaPendiente &pendiente = m_lote->ventas.at(i);
         if (!pendiente.rechazo.isEmpty() || pendiente.duplicada)
             continue;
-        std::optional<QVariant> saldo = SaldoAlContabilizar(pendiente);
-        hastaAqui = !saldo;
+        hastaAqui = !pendiente.saldo;
         if (hastaAqui)
             break;
         reservadas << i;
         indices << m_resultado->ventas.size() + i;   // the batch is reported after the ones before
-        saldos << std::move(*saldo);
     }
     const auto folios = m_reserva->Toma(m_cnn, indices);
     if (hastaAqui)
@@ -233,7 +202,7 @@ void GuardadoVentas::TomaFolios()
         if (!convertido.valido)
             continue;
         pendiente.fila.Fija(folio, convertido.valor);
-        pendiente.fila.Fija(pendiente.destino->columnasVenta.at(qsizetype(CampoVenta::Saldo)), saldos.at(r));
+        pendiente.fila.Fija(pendiente.destino->columnasVenta.at(qsizetype(CampoVenta::Saldo)), *pendiente.saldo);
     }
 }
 

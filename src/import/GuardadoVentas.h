@@ -17,7 +17,6 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <memory>
-#include <optional>
 
 class GuardadoVentas
 {
@@ -45,9 +44,6 @@ private:
     bool BuscaDuplicadas(DestinoVentas *destino, const QList<qsizetype> &indices);
     // Headers of the batch that go in with the folio and balance their posting gives them.
     void TomaFolios();
-    // The "Saldo" the posting gives the sale, as its column stores it; empty when the
-    // stored values do not tell.
-    std::optional<QVariant> SaldoAlContabilizar(const VentaPendiente &pendiente) const;
     bool InsertaVentas();
     bool InsertaDetalles();
     void RechazaPorPartida(const DetallePendiente &detalle, const QString &motivo);

@@ -1,6 +1,12 @@
 #include "LoteImportacion.h"
 
+#include "ContabilizacionVenta.h"
+#include "ConversionColumna.h"
+
 namespace {
+// The header's balance as the posting writes it: at most 15 significant digits.
+constexpr int kCifrasDelSaldo = 15;
+
 // Header columns the posting needs as the file has them: a value of these that the
 // destination cannot take refuses the sale rather than post it with a default.
 bool LaNecesitaLaContabilizacion(const QString &columna, bool contado)
@@ -57,4 +63,29 @@ QString DestinoVentas::RechazoPorValores(const FilaDestino &fila, const QList<Om
             return QStringLiteral("%1 \"%2\": %3").arg(omision.columna, omision.valor, omision.motivo);
     }
     return QString();
+}
+
+std::optional<QVariant> DestinoVentas::SaldoAlContabilizar(const FilaDestino &fila) const
+{
+    QVariantList valores;
+    valores.reserve(columnasVenta.size());
+    for (const int c : columnasVenta) {
+        if (c == kSinColumna)
+            valores << QVariant();
+        else if (c < 0 || fila.omitidas.contains(c))
+            return std::nullopt;   // the column's default is not known here
+        else
+            valores << fila.valores.at(c);
+    }
+    const int folio = columnasVenta.at(qsizetype(CampoVenta::FolioPago));
+    const int saldo = columnasVenta.at(qsizetype(CampoVenta::Saldo));
+    QString motivo;
+    const std::optional<VentaEnProceso> venta = VentaEnProceso::Lee(valores, 0, tabla->Nombre(), &motivo);
+    if (folio < 0 || saldo < 0 || !venta)
+        return std::nullopt;
+    const ValorConvertido convertido = ConvierteParaColumna(
+        venta->contado ? QStringLiteral("0") : venta->total.Texto(kCifrasDelSaldo), *tabla->Columnas().at(saldo));
+    if (!convertido.valido)
+        return std::nullopt;
+    return convertido.valor;
 }

@@ -13,6 +13,7 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <optional>
 
 // Where the header values the import reads itself stand in the file's list: by
 // their names, or at the usual positions when the list lacks the name.
@@ -47,6 +48,9 @@ struct DestinoVentas
     // Why a header converted into fila cannot be stored as the file has it (its key,
     // or a value the posting needs, left out); empty when it can.
     QString RechazoPorValores(const FilaDestino &fila, const QList<OmisionImportacion> &omitidas, bool contado) const;
+    // The "Saldo" the posting gives a header converted into fila, as its column stores
+    // it; empty when the values stored do not tell. Reads nothing but the row.
+    std::optional<QVariant> SaldoAlContabilizar(const FilaDestino &fila) const;
 };
 
 struct VentaPendiente
@@ -58,6 +62,9 @@ struct VentaPendiente
     QString serie;
     QString rechazo;   // why it cannot be stored; empty while it can
     bool duplicada = false;
+    // DestinoVentas::SaldoAlContabilizar of fila, worked out while reading: the storing
+    // side only sets it beside the folio it takes.
+    std::optional<QVariant> saldo;
 };
 
 struct DetallePendiente

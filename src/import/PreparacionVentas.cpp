@@ -135,6 +135,7 @@ bool PreparacionVentas::GuardaVenta(TipoVenta tipo, const QStringList &datos, qi
         pendiente.fila = pendiente.destino->tabla->Convierte(datos, false, &omitidas);
         pendiente.rechazo = pendiente.destino->RechazoPorValores(pendiente.fila, omitidas, venta.contado);
         if (pendiente.rechazo.isEmpty()) {
+            pendiente.saldo = pendiente.destino->SaldoAlContabilizar(pendiente.fila);
             Omite(omitidas, renglon, venta.Descripcion(), false);
             SeriesDelNumero &series = m_numerosEnLote[numeroEnLote];
             if (sencilla)
