@@ -7,6 +7,7 @@
 #include <QTime>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -30,6 +31,43 @@ void FijaMomento(MYSQL_TIME *momento, const QDate &fecha, const QTime &hora, enu
         momento->second_part = static_cast<unsigned long>(hora.msec()) * 1000;
     }
     momento->time_type = tipo;
+}
+
+enum_field_types TipoDe(ValorEnlazable::Clase clase)
+{
+    switch (clase) {
+    case ValorEnlazable::Clase::Nulo:
+        return MYSQL_TYPE_NULL;
+    case ValorEnlazable::Clase::Entero:
+    case ValorEnlazable::Clase::SinSigno:
+        return MYSQL_TYPE_LONGLONG;
+    case ValorEnlazable::Clase::Real:
+        return MYSQL_TYPE_DOUBLE;
+    case ValorEnlazable::Clase::Fecha:
+        return MYSQL_TYPE_DATE;
+    case ValorEnlazable::Clase::Hora:
+        return MYSQL_TYPE_TIME;
+    case ValorEnlazable::Clase::FechaHora:
+        return MYSQL_TYPE_DATETIME;
+    case ValorEnlazable::Clase::Bytes:
+        return MYSQL_TYPE_BLOB;
+    case ValorEnlazable::Clase::Texto:
+        break;
+    }
+    return MYSQL_TYPE_STRING;
+}
+
+// A date, a time or both, as the library takes them.
+void FijaMomento(MYSQL_TIME *momento, const ValorEnlazable &valor)
+{
+    switch (valor.clase) {
+    case ValorEnlazable::Clase::Fecha:
+        return FijaMomento(momento, valor.fecha, QTime(), MYSQL_TIMESTAMP_DATE);
+    case ValorEnlazable::Clase::Hora:
+        return FijaMomento(momento, QDate(), valor.hora, MYSQL_TIMESTAMP_TIME);
+    default:
+        return FijaMomento(momento, valor.fecha, valor.hora, MYSQL_TIMESTAMP_DATETIME);
+    }
 }
 } // namespace
 
@@ -57,7 +95,17 @@ struct SentenciaPreparada::Estado
     std::vector<MYSQL_BIND> enlaces;
     std::vector<Dato> datos;
     QByteArray bytes;
-    // Many rows at once: per column, its rows' values side by side (EjecutaFilas).
+    // Many rows at once (ReservaFilas): the values as given, one after another, then
+    // per column its rows' values side by side (EjecutaFilas). A value given worked
+    // out already is only pointed at: no buffer of its own for each.
+    struct Celda
+    {
+        ValorEnlazable valor;
+        const char *externos = nullptr;   // the block its bytes are in, when not `bytes`
+    };
+    bool porFilas = false;
+    std::vector<Celda> celdas;
+    std::vector<MYSQL_TIME> momentos;
     std::vector<MYSQL_BIND> columnas;
     std::vector<long long> fijos;   // integers, and reals by their bits
     std::vector<void *> punteros;   // dates, times, texts and bytes
@@ -142,6 +190,10 @@ void SentenciaPreparada::Asigna(int marca, const QVariant &valor)
 void SentenciaPreparada::Asigna(int marca, const ValorEnlazable &valor, const char *bytes)
 {
     Estado &e = *m_estado;
+    if (e.porFilas) {
+        e.celdas.at(size_t(marca)) = Estado::Celda{valor, bytes};
+        return;
+    }
     MYSQL_BIND &enlace = e.enlaces.at(size_t(marca));
     Estado::Dato &dato = e.datos.at(size_t(marca));
     // Only the fields set below change: Prepara() left the others blank and the
@@ -171,18 +223,10 @@ void SentenciaPreparada::Asigna(int marca, const ValorEnlazable &valor, const ch
         enlace.buffer = &dato.real;
         return;
     case ValorEnlazable::Clase::Fecha:
-        FijaMomento(&dato.momento, valor.fecha, QTime(), MYSQL_TIMESTAMP_DATE);
-        enlace.buffer_type = MYSQL_TYPE_DATE;
-        enlace.buffer = &dato.momento;
-        return;
     case ValorEnlazable::Clase::Hora:
-        FijaMomento(&dato.momento, QDate(), valor.hora, MYSQL_TIMESTAMP_TIME);
-        enlace.buffer_type = MYSQL_TYPE_TIME;
-        enlace.buffer = &dato.momento;
-        return;
     case ValorEnlazable::Clase::FechaHora:
-        FijaMomento(&dato.momento, valor.fecha, valor.hora, MYSQL_TIMESTAMP_DATETIME);
-        enlace.buffer_type = MYSQL_TYPE_DATETIME;
+        FijaMomento(&dato.momento, valor);
+        enlace.buffer_type = TipoDe(valor.clase);
         enlace.buffer = &dato.momento;
         return;
     case ValorEnlazable::Clase::Bytes:
@@ -238,8 +282,9 @@ bool SentenciaPreparada::AdmiteFilas(const QSqlDatabase &cnn)
 void SentenciaPreparada::ReservaFilas(qsizetype filas)
 {
     Estado &e = *m_estado;
-    e.enlaces.assign(size_t(filas) * e.marcas, MYSQL_BIND{});
-    e.datos.assign(size_t(filas) * e.marcas, Estado::Dato{});
+    e.porFilas = true;
+    e.celdas.resize(0);   // its room is kept for the next rows
+    e.celdas.resize(size_t(filas) * e.marcas);
 }
 
 bool SentenciaPreparada::EjecutaFilas(bool *uniforme)
@@ -253,8 +298,8 @@ bool SentenciaPreparada::EjecutaFilas(bool *uniforme)
         Estado &e;
         ~AlTerminar()
         {
-            e.enlaces.resize(e.marcas);
-            e.datos.resize(e.marcas);
+            e.porFilas = false;
+            e.celdas.resize(0);
             e.bytes.resize(0);
         }
     } alTerminar{e};
@@ -263,53 +308,57 @@ bool SentenciaPreparada::EjecutaFilas(bool *uniforme)
         return false;
     }
     const size_t marcas = e.marcas;
-    const size_t filas = marcas ? e.enlaces.size() / marcas : 0;
+    const size_t filas = marcas ? e.celdas.size() / marcas : 0;
     e.columnas.assign(marcas, MYSQL_BIND{});
     e.fijos.assign(marcas * filas, 0);
     e.punteros.assign(marcas * filas, nullptr);
     e.largos.assign(marcas * filas, 0);
     e.indicadores.assign(marcas * filas, char(STMT_INDICATOR_NONE));
+    e.momentos.clear();
+    e.momentos.reserve(marcas * filas);   // never moves while pointed at
     for (size_t c = 0; c < marcas; ++c) {
         MYSQL_BIND &columna = e.columnas[c];
-        bool conTipo = false;
-        bool fijo = false;
+        std::optional<ValorEnlazable::Clase> clase;
         for (size_t f = 0; f < filas; ++f) {
-            const MYSQL_BIND &enlace = e.enlaces[f * marcas + c];
-            const Estado::Dato &dato = e.datos[f * marcas + c];
+            const Estado::Celda &celda = e.celdas[f * marcas + c];
+            const ValorEnlazable &valor = celda.valor;
             const size_t i = c * filas + f;
-            if (enlace.buffer_type == MYSQL_TYPE_NULL) {
+            if (valor.clase == ValorEnlazable::Clase::Nulo) {
                 e.indicadores[i] = char(STMT_INDICATOR_NULL);
                 continue;
             }
-            if (!conTipo) {
-                columna.buffer_type = enlace.buffer_type;
-                columna.is_unsigned = enlace.is_unsigned;
-                conTipo = true;
-            } else if (columna.buffer_type != enlace.buffer_type || columna.is_unsigned != enlace.is_unsigned) {
+            if (!clase) {
+                clase = valor.clase;
+            } else if (*clase != valor.clase) {
                 *uniforme = false;
                 return false;
             }
-            switch (enlace.buffer_type) {
-            case MYSQL_TYPE_LONGLONG:
-                e.fijos[i] = dato.entero;
-                fijo = true;
+            switch (valor.clase) {
+            case ValorEnlazable::Clase::Nulo:
                 break;
-            case MYSQL_TYPE_DOUBLE:
-                std::memcpy(&e.fijos[i], &dato.real, sizeof(double));
-                fijo = true;
+            case ValorEnlazable::Clase::Entero:
+            case ValorEnlazable::Clase::SinSigno:
+                e.fijos[i] = valor.entero;
                 break;
-            case MYSQL_TYPE_STRING:
-            case MYSQL_TYPE_BLOB:
-                e.punteros[i] = const_cast<char *>(dato.externos ? dato.externos : e.bytes.constData()) + dato.desde;
-                e.largos[i] = dato.largo;
+            case ValorEnlazable::Clase::Real:
+                std::memcpy(&e.fijos[i], &valor.real, sizeof(double));
                 break;
-            default:   // dates and times
-                e.punteros[i] = const_cast<MYSQL_TIME *>(&dato.momento);
+            case ValorEnlazable::Clase::Fecha:
+            case ValorEnlazable::Clase::Hora:
+            case ValorEnlazable::Clase::FechaHora:
+                FijaMomento(&e.momentos.emplace_back(), valor);
+                e.punteros[i] = &e.momentos.back();
+                break;
+            case ValorEnlazable::Clase::Bytes:
+            case ValorEnlazable::Clase::Texto:
+                e.punteros[i] = const_cast<char *>(celda.externos ? celda.externos : e.bytes.constData()) + valor.desde;
+                e.largos[i] = static_cast<unsigned long>(valor.largo);
                 break;
             }
         }
-        if (!conTipo)
-            columna.buffer_type = MYSQL_TYPE_STRING;   // every row null
+        columna.buffer_type = clase ? TipoDe(*clase) : MYSQL_TYPE_STRING;   // every row null: a text
+        columna.is_unsigned = clase == ValorEnlazable::Clase::SinSigno;
+        const bool fijo = columna.buffer_type == MYSQL_TYPE_LONGLONG || columna.buffer_type == MYSQL_TYPE_DOUBLE;
         // The library takes numbers side by side, and the others by their addresses.
         columna.buffer = fijo ? static_cast<void *>(&e.fijos[c * filas]) : static_cast<void *>(&e.punteros[c * filas]);
         columna.length = &e.largos[c * filas];
