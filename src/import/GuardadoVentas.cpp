@@ -12,6 +12,17 @@
 namespace {
 constexpr qsizetype kConsultasGuardadas = 16;
 
+// The marks of a series' IN list: a power of two, the last number repeated to fill
+// it, so that a few statement shapes serve every batch (preparing one costs more
+// than running it).
+qsizetype MarcasDeLaSerie(qsizetype numeros)
+{
+    qsizetype marcas = 1;
+    while (marcas < numeros)
+        marcas *= 2;
+    return marcas;
+}
+
 // The columns of a row without those it leaves out.
 QList<const ColumnaTabla *> ColumnasSin(QList<const ColumnaTabla *> columnas, const QList<int> &omitidas)
 {
@@ -118,7 +129,7 @@ bool GuardadoVentas::BuscaDuplicadas(DestinoVentas *destino, const QList<qsizety
     }
     QString forma;
     for (const QList<qsizetype> &grupo : std::as_const(porSerie))
-        forma += QString::number(grupo.size()) + QLatin1Char(',');
+        forma += QString::number(MarcasDeLaSerie(grupo.size())) + QLatin1Char(',');
     // A statement per shape of the batch, a few kept.
     if (!destino->duplicadas.contains(forma) && destino->duplicadas.size() >= kConsultasGuardadas)
         destino->duplicadas.clear();
@@ -131,7 +142,7 @@ bool GuardadoVentas::BuscaDuplicadas(DestinoVentas *destino, const QList<qsizety
         QStringList deSerie;
         for (const QList<qsizetype> &grupo : std::as_const(porSerie)) {
             condiciones << QStringLiteral("(%1 = ? AND %2 IN (%3))")
-                               .arg(serie, EsquemaTabla::Cita(destino->factura->nombre), EsquemaTabla::Marcas(grupo.size()));
+                               .arg(serie, EsquemaTabla::Cita(destino->factura->nombre), EsquemaTabla::Marcas(MarcasDeLaSerie(grupo.size())));
             deSerie << QStringLiteral("%1 = ?").arg(serie);
         }
         consulta = std::make_shared<QSqlQuery>(m_cnn);
@@ -155,6 +166,8 @@ bool GuardadoVentas::BuscaDuplicadas(DestinoVentas *destino, const QList<qsizety
             consulta->bindValue(marca++, m_lote->ventas.at(i).numero);
             porSerieYNumero.insert({g, m_lote->ventas.at(i).numero}, i);
         }
+        for (qsizetype k = porSerie.at(g).size(); k < MarcasDeLaSerie(porSerie.at(g).size()); ++k)
+            consulta->bindValue(marca++, m_lote->ventas.at(porSerie.at(g).last()).numero);
     }
     if (!consulta->exec())
         return rechazaTodas(consulta->lastError());
