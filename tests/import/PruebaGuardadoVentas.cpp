@@ -36,6 +36,7 @@ private Q_SLOTS:
     void VentaConMasPartidasQueUnLote();
     void PartidaRechazadaQuitaSuVenta_data();
     void PartidaRechazadaQuitaSuVenta();
+    void SentenciasPreparadasUnaVez_data();
     void SentenciasPreparadasUnaVez();
     void OtraImportacionTieneLaVenta();
 
@@ -485,18 +486,32 @@ void PruebaGuardadoVentas::PartidaRechazadaQuitaSuVenta()
     QCOMPARE(m_base->Cuenta(QStringLiteral("facturasdetalle")), 2);
 }
 
+void PruebaGuardadoVentas::SentenciasPreparadasUnaVez_data()
+{
+    QTest::addColumn<int>("ventas");
+    QTest::addColumn<bool>("dosSeries");
+    QTest::newRow("una serie") << 1000 << false;
+    // Each batch of 250 sales has another share of series B: the duplicate check of
+    // every batch asks for other numbers of each series.
+    QTest::newRow("dos series, otra proporción en cada lote") << 3000 << true;
+}
+
 void PruebaGuardadoVentas::SentenciasPreparadasUnaVez()
 {
+    QFETCH(int, ventas);
+    QFETCH(bool, dosSeries);
     auto preparadas = [this] {
         return m_base->Filas(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_stmt_prepare'")).value(0).value(1).toLongLong();
     };
     ArchivoVentas archivo = Archivo();
     archivo.Seccion(QStringLiteral("facturas"));
-    const int ventas = 1000;
-    for (int n = 1; n <= ventas; ++n)
-        archivo.Venta(ArchivoVentas::VentaContado(QStringLiteral("A"), QString::number(n)))
+    for (int n = 1; n <= ventas; ++n) {
+        const int lote = (n - 1) / 250;
+        const bool serieB = dosSeries && (n - 1) % 250 < 10 * (lote + 1);
+        archivo.Venta(ArchivoVentas::VentaContado(serieB ? QStringLiteral("B") : QStringLiteral("A"), QString::number(n)))
             .Detalle(ArchivoVentas::Partida(QStringLiteral("1")))
             .Detalle(ArchivoVentas::Partida(QStringLiteral("2")));
+    }
     const qlonglong antes = preparadas();
     const CargaPrueba carga = Carga(archivo);
     QVERIFY2(carga.ok, qPrintable(carga.error));
