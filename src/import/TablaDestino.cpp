@@ -86,6 +86,12 @@ FilaDestino TablaDestino::Convierte(const QStringList &valores, bool acentosACom
     FilaDestino fila;
     fila.valores.reserve(m_columnas.size());
     fila.enlazable.valores.reserve(m_columnas.size());
+    // Room for the row's texts at once, as most are stored as the file has them:
+    // the block is not grown again for each.
+    qsizetype letras = 0;
+    for (const int posicion : m_posiciones)
+        letras += valores.value(posicion).size();
+    fila.enlazable.bytes.reserve(letras + 4 * m_columnas.size());
     for (int c = 0; c < m_columnas.size(); ++c) {
         QString texto = valores.value(m_posiciones.at(c));
         if (acentosAComillas)
