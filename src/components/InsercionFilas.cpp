@@ -21,9 +21,10 @@ qint64 Tamano(const QVariantList &fila, const FilaEnlazable *enlazable)
     qint64 bytes = 0;
     for (const QVariant &valor : fila) {
         bytes += 16;
-        if (valor.typeId() == QMetaType::QString)
+        const int tipo = valor.typeId();
+        if (tipo == QMetaType::QString)
             bytes += 3 * static_cast<const QString *>(valor.constData())->size();
-        else if (valor.typeId() == QMetaType::QByteArray)
+        else if (tipo == QMetaType::QByteArray)
             bytes += static_cast<const QByteArray *>(valor.constData())->size();
     }
     return bytes;
@@ -194,8 +195,8 @@ void InsercionFilas::AsignaFilas(SentenciaPreparada *sentencia, const QList<cons
         const qsizetype delante = fila.size() - enlazable.valores.size();
         for (qsizetype c = 0; c < delante; ++c)
             sentencia->Asigna(marca++, fila.at(c));
-        for (const ValorEnlazable &valor : enlazable.valores)
-            sentencia->Asigna(marca++, valor, enlazable.bytes.constData());
+        sentencia->Asigna(marca, enlazable);
+        marca += int(enlazable.valores.size());
     }
 }
 

@@ -242,6 +242,21 @@ void SentenciaPreparada::Asigna(int marca, const ValorEnlazable &valor, const ch
     }
 }
 
+void SentenciaPreparada::Asigna(int marca, const FilaEnlazable &fila)
+{
+    Estado &e = *m_estado;
+    const char *bytes = fila.bytes.constData();
+    if (!e.porFilas) {
+        for (const ValorEnlazable &valor : fila.valores)
+            Asigna(marca++, valor, bytes);
+        return;
+    }
+    Q_ASSERT(size_t(marca) + size_t(fila.valores.size()) <= e.celdas.size());
+    Estado::Celda *celda = e.celdas.data() + marca;
+    for (const ValorEnlazable &valor : fila.valores)
+        *celda++ = Estado::Celda{valor, bytes};
+}
+
 bool SentenciaPreparada::Ejecuta()
 {
     Estado &e = *m_estado;

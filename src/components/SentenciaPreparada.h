@@ -30,6 +30,9 @@ public:
     // A value worked out already; its texts and bytes stand in `bytes`, which must
     // stay in place until Ejecuta().
     void Asigna(int marca, const ValorEnlazable &valor, const char *bytes);
+    // All the values of a row worked out already, from that mark on; the row must stay
+    // in place until Ejecuta() or EjecutaFilas().
+    void Asigna(int marca, const FilaEnlazable &fila);
     bool Ejecuta();
 
     // A statement of one row run for many in a single command, which the server
