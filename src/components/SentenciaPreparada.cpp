@@ -164,6 +164,7 @@ bool SentenciaPreparada::Prepara(const QString &sql)
         e.sentencia = nullptr;
         return false;
     }
+    e.porFilas = false;
     e.hilo = mysql_thread_id(e.mysql);
     e.marcas = mysql_stmt_param_count(e.sentencia);
     e.enlaces.assign(e.marcas, MYSQL_BIND{});

@@ -90,7 +90,7 @@ FilaDestino TablaDestino::Convierte(const QStringList &valores, bool acentosACom
     // the block is not grown again for each.
     qsizetype letras = 0;
     for (const int posicion : m_posiciones)
-        letras += valores.value(posicion).size();
+        letras += posicion < valores.size() ? valores.at(posicion).size() : 0;
     fila.enlazable.bytes.reserve(letras + 4 * m_columnas.size());
     for (int c = 0; c < m_columnas.size(); ++c) {
         QString texto = valores.value(m_posiciones.at(c));
