@@ -142,7 +142,8 @@ bool GuardadoVentas::BuscaDuplicadas(DestinoVentas *destino, const QList<qsizety
         QStringList deSerie;
         for (const QList<qsizetype> &grupo : std::as_const(porSerie)) {
             condiciones << QStringLiteral("(%1 = ? AND %2 IN (%3))")
-                               .arg(serie, EsquemaTabla::Cita(destino->factura->nombre), EsquemaTabla::Marcas(MarcasDeLaSerie(grupo.size())));
+                               .arg(serie, EsquemaTabla::Cita(destino->factura->nombre),
+                                    EsquemaTabla::Marcas(MarcasDeLaSerie(grupo.size())));
             deSerie << QStringLiteral("%1 = ?").arg(serie);
         }
         consulta = std::make_shared<QSqlQuery>(m_cnn);
