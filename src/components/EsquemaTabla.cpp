@@ -24,7 +24,7 @@ std::mutex &CerrojoAprendidas()
 
 const QString kColumnasLeidas = QStringLiteral(
     "COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, "
-    "CHARACTER_OCTET_LENGTH, CHARACTER_SET_NAME, EXTRA");
+    "CHARACTER_OCTET_LENGTH, CHARACTER_SET_NAME, EXTRA, COLLATION_NAME");
 
 QString Llave(const QSqlDatabase &cnn, const QString &tabla)
 {
@@ -160,6 +160,7 @@ ColumnaTabla EsquemaTabla::ColumnaDe(const QSqlQuery &consulta, int desde)
     if (!valor(5).isNull())
         columna.escala = valor(5).toInt();
     columna.autoIncremento = valor(8).toString().contains(QLatin1String("auto_increment"), Qt::CaseInsensitive);
+    columna.orden = valor(9).toString();
     return columna;
 }
 

@@ -22,6 +22,7 @@ struct ColumnaTabla
     qlonglong bytesMaximos = -1;  // bytes of a TEXT column (the server counts those), -1 otherwise
     QString juego;                // character set of a text column, lower case ("utf8mb4", "latin1")
     bool autoIncremento = false;  // the server numbers its rows
+    QString orden;                // collation of a text column, as the server names it
 };
 
 class EsquemaTabla

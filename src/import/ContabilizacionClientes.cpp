@@ -224,18 +224,35 @@ bool PasoClientes::Repetidas(const QList<QVariant> &claves, QList<QVariant> *rep
 bool PasoClientes::Existentes(const QList<QVariant> &claves, QList<bool> *existen)
 {
     existen->clear();
+    existen->resize(claves.size(), false);
     for (qsizetype desde = 0; desde < claves.size(); desde += kClavesPorConsulta) {
         const QList<QVariant> tramo = claves.mid(desde, kClavesPorConsulta);
-        const QString existe = QStringLiteral("EXISTS(SELECT 1 FROM %1 WHERE `Clave` = ?)").arg(EsquemaTabla::Cita(kTablaClientes));
+        // One reading of the customers the keys find: each says which keys it answers to,
+        // compared as "`Clave` = ?" compares them (one subquery per key costs the server
+        // far more).
+        QStringList cuales;
+        cuales.reserve(tramo.size());
+        for (qsizetype i = 0; i < tramo.size(); ++i)
+            cuales << QStringLiteral("IF(`Clave` = ?, %1, NULL)").arg(i);
         QSqlQuery consulta(m_cnn);
         consulta.setForwardOnly(true);
-        bool bien = consulta.prepare(QStringLiteral("SELECT ") + QStringList(tramo.size(), existe).join(QLatin1Char(',')));
-        for (qsizetype i = 0; bien && i < tramo.size(); ++i)
+        bool bien = consulta.prepare(QStringLiteral("SELECT CONCAT_WS(',', %1) FROM %2 WHERE `Clave` IN (%3)")
+                                         .arg(cuales.join(QLatin1Char(',')), EsquemaTabla::Cita(kTablaClientes),
+                                              EsquemaTabla::Marcas(tramo.size())));
+        for (qsizetype i = 0; bien && i < tramo.size(); ++i) {
             consulta.bindValue(int(i), tramo.at(i));
-        if (!bien || !consulta.exec() || !consulta.next())
+            consulta.bindValue(int(tramo.size() + i), tramo.at(i));
+        }
+        if (!bien || !consulta.exec())
             return Falla(QStringLiteral("No se pudieron buscar los clientes de las ventas: %1").arg(consulta.lastError().text()));
-        for (qsizetype i = 0; i < tramo.size(); ++i)
-            *existen << consulta.value(int(i)).toBool();
+        while (consulta.next()) {
+            const QStringList indices = consulta.value(0).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+            for (const QString &indice : indices) {
+                const qsizetype i = indice.toLongLong();
+                if (i >= 0 && i < tramo.size())
+                    (*existen)[desde + i] = true;
+            }
+        }
     }
     return true;
 }

@@ -123,16 +123,12 @@ bool PrevisionSaldos::Admite(const QSqlDatabase &cnn, const QString &tabla, Colu
 
 bool PrevisionSaldos::ApartaClavesIguales(const QSqlDatabase &cnn, const QString &tabla)
 {
-    QSqlQuery columna(cnn);
-    columna.setForwardOnly(true);
-    if (!columna.prepare(QStringLiteral("SELECT CHARACTER_SET_NAME, COLLATION_NAME FROM information_schema.COLUMNS "
-                                        "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND COLUMN_NAME = 'Clave'")))
+    const auto esquema = EsquemaTabla::De(cnn, tabla);
+    const ColumnaTabla *columna = esquema ? esquema->Busca(QStringLiteral("Clave")) : nullptr;
+    if (!columna)
         return false;
-    columna.addBindValue(tabla);
-    if (!columna.exec() || !columna.next())
-        return false;
-    const QString juego = columna.value(0).toString();
-    const QString orden = columna.value(1).toString();
+    const QString juego = columna->juego;
+    const QString orden = columna->orden;
     if (!EsNombreSimple(juego) || !EsNombreSimple(orden))
         return false;
     // The collation's own sort key: two keys it takes for one have the same (its digest
