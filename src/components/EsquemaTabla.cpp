@@ -24,7 +24,7 @@ std::mutex &CerrojoAprendidas()
 
 const QString kColumnasLeidas = QStringLiteral(
     "COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, "
-    "CHARACTER_OCTET_LENGTH, CHARACTER_SET_NAME, EXTRA, COLLATION_NAME");
+    "CHARACTER_OCTET_LENGTH, CHARACTER_SET_NAME, EXTRA, COLLATION_NAME, IS_NULLABLE, COLUMN_DEFAULT");
 
 QString Llave(const QSqlDatabase &cnn, const QString &tabla)
 {
@@ -161,6 +161,9 @@ ColumnaTabla EsquemaTabla::ColumnaDe(const QSqlQuery &consulta, int desde)
         columna.escala = valor(5).toInt();
     columna.autoIncremento = valor(8).toString().contains(QLatin1String("auto_increment"), Qt::CaseInsensitive);
     columna.orden = valor(9).toString();
+    // MariaDB spells a default of NULL as the text NULL, MySQL as no default at all.
+    columna.nuloPorOmision = valor(10).toString().compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0
+                             && (valor(11).isNull() || valor(11).toString() == QLatin1String("NULL"));
     return columna;
 }
 

@@ -23,6 +23,7 @@ struct ColumnaTabla
     QString juego;                // character set of a text column, lower case ("utf8mb4", "latin1")
     bool autoIncremento = false;  // the server numbers its rows
     QString orden;                // collation of a text column, as the server names it
+    bool nuloPorOmision = false;  // takes nulls, and a row that leaves it out gets one
 };
 
 class EsquemaTabla

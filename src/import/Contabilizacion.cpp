@@ -32,7 +32,7 @@ struct Contabilizacion::Estado
     Estado(const QSqlDatabase &conexion, PrevisionSaldos *prevision, ReservaFolios *reserva)
         : cnn(conexion)
         , encabezados(VentaEnProceso::Columnas())
-        , clientes(conexion)
+        , clientes(conexion, prevision)
         , cuentas(conexion, prevision, reserva)
     {
     }

@@ -10,6 +10,7 @@
 namespace {
 const QString kTablaClientes = QStringLiteral("clientes");
 constexpr qsizetype kClavesPorConsulta = 500;
+constexpr qsizetype kClavesPorLectura = 64;
 
 // The sale's columns that a new customer copies.
 const QStringList &ColumnasCopiadas()
@@ -57,8 +58,9 @@ QList<std::pair<QString, QVariant>> ColumnasDelClienteNuevo(const VentaEnProceso
 }
 } // namespace
 
-PasoClientes::PasoClientes(const QSqlDatabase &cnn)
+PasoClientes::PasoClientes(const QSqlDatabase &cnn, const PrevisionSaldos *prevision)
     : m_cnn(cnn)
+    , m_prevision(prevision)
     , m_copias(ColumnasCopiadas())
 {
 }
@@ -122,15 +124,155 @@ void PasoClientes::Confirma()
 bool PasoClientes::ActualizaFechas()
 {
     m_error.clear();
-    const bool bien = EscribeFechas(QStringLiteral("UltVta"), m_ventas) && EscribeFechas(QStringLiteral("UltPago"), m_pagos);
+    const QString ultVta = QStringLiteral("UltVta"), ultPago = QStringLiteral("UltPago");
+    QStringList claves;
+    QHash<QString, ClienteHallado> hallados;
+    if (!m_creadas.isEmpty()) {
+        claves = m_ventas.keys();
+        for (auto it = m_pagos.cbegin(); it != m_pagos.cend(); ++it) {
+            if (!m_ventas.contains(it.key()))
+                claves << it.key();
+        }
+        for (auto it = m_creadas.cbegin(); it != m_creadas.cend(); ++it) {
+            if (!m_ventas.contains(it.key()) && !m_pagos.contains(it.key()))
+                claves << it.key();
+        }
+    }
+    bool bien;
+    if (claves.isEmpty() || !Hallados(claves, &hallados)) {
+        // Nothing created with its dates, or the customers could not be read: every date
+        // is written, and the writes say what is wrong.
+        bien = EscribeFechas(ultVta, m_ventas) && EscribeFechas(ultPago, m_pagos);
+    } else {
+        QList<std::pair<QVariant, QDate>> anulaVta, anulaPago;
+        QStringList duenosVta, duenosPago;
+        const QSet<QString> ventas = YaPuestas(claves, hallados, m_ventas, true, &anulaVta, &duenosVta);
+        const QSet<QString> pagos = YaPuestas(claves, hallados, m_pagos, false, &anulaPago, &duenosPago);
+        bien = EscribeFechas(ultVta, m_ventas, ventas) && ActualizaFechaCliente(ultVta, anulaVta, duenosVta)
+               && EscribeFechas(ultPago, m_pagos, pagos) && ActualizaFechaCliente(ultPago, anulaPago, duenosPago);
+    }
     m_ventas.clear();
     m_pagos.clear();
+    m_creadas.clear();
     return bien;
 }
 
-bool PasoClientes::EscribeFechas(const QString &stCampo, const FechasPorClave &fechas)
+bool PasoClientes::Hallados(const QStringList &claves, QHash<QString, ClienteHallado> *hallados)
 {
-    QList<UltimaFecha> ultimas(fechas.cbegin(), fechas.cend());
+    // Every customer found goes through every key of its reading: short readings.
+    for (qsizetype desde = 0; desde < claves.size(); desde += kClavesPorLectura) {
+        const QStringList tramo = claves.mid(desde, kClavesPorLectura);
+        QStringList cuales;
+        cuales.reserve(tramo.size());
+        for (qsizetype i = 0; i < tramo.size(); ++i)
+            cuales << QStringLiteral("IF(`Clave` = ?, %1, NULL)").arg(i);
+        // Locked as the writes of the dates would lock them, and seen as those would see them.
+        QSqlQuery consulta(m_cnn);
+        consulta.setForwardOnly(true);
+        bool bien = consulta.prepare(QStringLiteral("SELECT `Clave`, `UltVta`, `UltPago`, CONCAT_WS(',', %1) FROM %2 "
+                                                    "WHERE `Clave` IN (%3) FOR UPDATE")
+                                         .arg(cuales.join(QLatin1Char(',')), EsquemaTabla::Cita(kTablaClientes),
+                                              EsquemaTabla::Marcas(tramo.size())));
+        for (qsizetype i = 0; bien && i < tramo.size(); ++i) {
+            consulta.bindValue(int(i), tramo.at(i));
+            consulta.bindValue(int(tramo.size() + i), tramo.at(i));
+        }
+        if (!bien || !consulta.exec())
+            return false;
+        while (consulta.next()) {
+            const QString clave = consulta.value(0).toString();
+            const QVariant ultVta = consulta.value(1), ultPago = consulta.value(2);
+            const auto igual = [](const QVariant &a, const QVariant &b) {
+                return a.isNull() == b.isNull() && (a.isNull() || a.toDate() == b.toDate());
+            };
+            auto hallado = hallados->find(clave);
+            if (hallado == hallados->end())
+                hallado = hallados->insert(clave, ClienteHallado{ultVta, ultPago, false, {}});
+            else if (!igual(hallado->ultVta, ultVta) || !igual(hallado->ultPago, ultPago))
+                hallado->dispares = true;
+            const QStringList indices = consulta.value(3).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+            for (const QString &indice : indices) {
+                const qsizetype i = indice.toLongLong();
+                if (i >= 0 && i < tramo.size() && !hallado->claves.contains(desde + i))
+                    hallado->claves << desde + i;
+            }
+        }
+    }
+    return true;
+}
+
+QSet<QString> PasoClientes::YaPuestas(const QStringList &claves, const QHash<QString, ClienteHallado> &hallados,
+                                      const FechasPorClave &fechas, bool deVenta,
+                                      QList<std::pair<QVariant, QDate>> *anula, QStringList *duenosAnula) const
+{
+    // What each customer found holds after the writes: the date of the latest key that finds it.
+    QHash<qsizetype, QStringList> porClave;   // place of a key with a date: the customers it finds
+    QSet<QString> listos;   // created here, holding that date already
+    for (auto it = hallados.cbegin(); it != hallados.cend(); ++it) {
+        const UltimaFecha *ultima = nullptr;
+        for (const qsizetype c : it->claves) {
+            const auto fecha = fechas.constFind(claves.at(c));
+            if (fecha == fechas.cend())
+                continue;
+            porClave[c] << it.key();
+            if (!ultima || fecha->orden > ultima->orden)
+                ultima = &*fecha;
+        }
+        if (!m_creadas.contains(it.key()) || it->dispares)
+            continue;
+        const QVariant &guardada = deVenta ? it->ultVta : it->ultPago;
+        if (!ultima) {
+            // No sale of the pass dates it: it must stay empty, as the table leaves it.
+            if (!guardada.isNull()) {
+                *anula << std::pair{QVariant(it.key()), QDate()};
+                *duenosAnula << m_creadas.value(it.key());
+            }
+        } else if (!guardada.isNull() && guardada.toDate().isValid() && guardada.toDate() == ultima->fecha) {
+            listos.insert(it.key());
+        }
+    }
+    // A key is left out when every customer it finds is ready and every other key that
+    // finds those is left out too: the writes then still give each customer its latest key.
+    QSet<qsizetype> omitidas;
+    for (qsizetype c = 0; c < claves.size(); ++c) {
+        if (!fechas.contains(claves.at(c)))
+            continue;
+        const QStringList halladas = porClave.value(c);
+        if (std::all_of(halladas.cbegin(), halladas.cend(), [&](const QString &h) { return listos.contains(h); }))
+            omitidas.insert(c);
+    }
+    for (bool cambio = true; cambio;) {
+        cambio = false;
+        for (auto c = omitidas.begin(); c != omitidas.end();) {
+            bool queda = true;
+            for (const QString &h : porClave.value(*c)) {
+                for (const qsizetype otra : hallados.value(h).claves) {
+                    if (fechas.contains(claves.at(otra)) && !omitidas.contains(otra))
+                        queda = false;
+                }
+            }
+            if (queda) {
+                ++c;
+            } else {
+                c = omitidas.erase(c);
+                cambio = true;
+            }
+        }
+    }
+    QSet<QString> sinEscribir;
+    for (const qsizetype c : std::as_const(omitidas))
+        sinEscribir.insert(claves.at(c));
+    return sinEscribir;
+}
+
+bool PasoClientes::EscribeFechas(const QString &stCampo, const FechasPorClave &fechas, const QSet<QString> &omitidas)
+{
+    QList<UltimaFecha> ultimas;
+    ultimas.reserve(fechas.size() - omitidas.size());
+    for (auto it = fechas.cbegin(); it != fechas.cend(); ++it) {
+        if (!omitidas.contains(it.key()))
+            ultimas << it.value();
+    }
     std::sort(ultimas.begin(), ultimas.end(), [](const UltimaFecha &a, const UltimaFecha &b) { return a.orden > b.orden; });
     QList<std::pair<QVariant, QDate>> claveFecha;
     QStringList duenos;
@@ -146,6 +288,7 @@ bool PasoClientes::CreaJuntos(const QList<const VentaEnProceso *> &ventas, const
 {
     if (ventas.isEmpty())
         return true;
+    ConFechas();
     QHash<QString, QHash<qint32, QVariantList>> copias;
     for (const QString &tabla : {QStringLiteral("facturas"), QStringLiteral("remisiones")}) {
         QVariantList ids;
@@ -160,7 +303,7 @@ bool PasoClientes::CreaJuntos(const QList<const VentaEnProceso *> &ventas, const
     const auto copia = [&](const VentaEnProceso &venta) { return copias.value(venta.tabla).value(venta.id); };
     if (!m_nuevos) {
         QStringList nombres;
-        for (const auto &[nombre, valor] : ColumnasDelClienteNuevo(*ventas.first(), {}))
+        for (const auto &[nombre, valor] : ColumnasNuevas(*ventas.first(), {}))
             nombres << nombre;
         m_nuevos = std::make_unique<FilasPorGuardar>(m_cnn, kTablaClientes, nombres);
     }
@@ -168,7 +311,7 @@ bool PasoClientes::CreaJuntos(const QList<const VentaEnProceso *> &ventas, const
     QList<QVariant> claves;
     for (const VentaEnProceso *venta : ventas) {
         QVariantList valores;
-        for (const auto &[nombre, valor] : ColumnasDelClienteNuevo(*venta, copia(*venta)))
+        for (const auto &[nombre, valor] : ColumnasNuevas(*venta, copia(*venta)))
             valores << valor;
         claves << venta->cliente;
         if (!m_nuevos->Agrega(valores, venta->Describe(), QStringLiteral("el cliente nuevo %1").arg(venta->cliente.toString()),
@@ -177,6 +320,10 @@ bool PasoClientes::CreaJuntos(const QList<const VentaEnProceso *> &ventas, const
     }
     if (!m_nuevos->Guarda(limites, &m_error))
         return false;
+    if (*m_conFechas) {
+        for (const VentaEnProceso *venta : ventas)
+            m_creadas.insert(venta->cliente.toString(), venta->Describe());
+    }
     // Keys the table takes for one ("c1", "C1") must make one customer, the first
     // sale's: those are done again one after another.
     QList<QVariant> repetidas;
@@ -259,7 +406,7 @@ bool PasoClientes::Existentes(const QList<QVariant> &claves, QList<bool> *existe
 
 bool PasoClientes::Crea(const VentaEnProceso &venta, const QVariantList &copia)
 {
-    const QList<std::pair<QString, QVariant>> columnas = ColumnasDelClienteNuevo(venta, copia);
+    const QList<std::pair<QString, QVariant>> columnas = ColumnasNuevas(venta, copia);
     const QString clave = venta.cliente.toString();
     if (!m_crea) {
         QString error;
@@ -295,6 +442,50 @@ bool PasoClientes::Crea(const VentaEnProceso &venta, const QVariantList &copia)
     m_crea->bindValue(int(columnas.size()), venta.cliente);
     if (!m_crea->exec())
         return Falla(venta.Falla(QStringLiteral("No se pudo crear el cliente %1: %2").arg(clave, m_crea->lastError().text())));
+    if (*m_conFechas)
+        m_creadas.insert(clave, venta.Describe());
+    return true;
+}
+
+QList<std::pair<QString, QVariant>> PasoClientes::ColumnasNuevas(const VentaEnProceso &venta, const QVariantList &copia) const
+{
+    QList<std::pair<QString, QVariant>> columnas = ColumnasDelClienteNuevo(venta, copia);
+    if (!m_conFechas.value_or(false))
+        return columnas;
+    const std::optional<PrevisionSaldos::UltimasFechas> fechas = m_prevision->Fechas(venta.cliente.toString());
+    // Only what a DATE column takes as it is; any other date waits for the writes at the end.
+    const auto guardable = [](const QDate &fecha) {
+        return fecha.isValid() && fecha >= QDate(1000, 1, 1) && fecha <= QDate(9999, 12, 31) ? QVariant(fecha) : QVariant();
+    };
+    columnas << std::pair{QStringLiteral("UltVta"), fechas ? guardable(fechas->venta) : QVariant()}
+             << std::pair{QStringLiteral("UltPago"), fechas ? guardable(fechas->pago) : QVariant()};
+    return columnas;
+}
+
+bool PasoClientes::ConFechas()
+{
+    if (m_conFechas)
+        return *m_conFechas;
+    m_conFechas = false;
+    const auto esquema = m_prevision ? EsquemaTabla::De(m_cnn, kTablaClientes) : nullptr;
+    const ColumnaTabla *clave = esquema ? esquema->Busca(QStringLiteral("Clave")) : nullptr;
+    if (!clave || clave->clase != ClaseColumna::Texto)
+        return false;
+    for (const QString &nombre : {QStringLiteral("UltVta"), QStringLiteral("UltPago")}) {
+        const ColumnaTabla *columna = esquema->Busca(nombre);
+        if (!columna || columna->clase != ClaseColumna::Fecha || !columna->nuloPorOmision)
+            return false;
+    }
+    // A trigger or a check of the installation would see the dates at another moment.
+    QSqlQuery otros(m_cnn);
+    otros.setForwardOnly(true);
+    if (!otros.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = "
+                                   "DATABASE() AND EVENT_OBJECT_TABLE = 'clientes') + (SELECT COUNT(*) FROM "
+                                   "information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = DATABASE() AND "
+                                   "TABLE_NAME = 'clientes')"))
+        || !otros.next() || otros.value(0).toLongLong() != 0)
+        return false;
+    m_conFechas = true;
     return true;
 }
 
@@ -303,8 +494,9 @@ bool PasoClientes::ActualizaFechaCliente(const QString &stCampo, const QList<std
 {
     QList<QVariantList> filas;
     filas.reserve(fechas.size());
+    // A date left empty (only a customer created here has one) is written as null.
     for (const auto &[clave, fecha] : fechas)
-        filas << QVariantList{clave, fecha};
+        filas << QVariantList{clave, fecha.isValid() ? QVariant(fecha) : QVariant()};
     ActualizacionPorLotes &actualiza = m_actualizaciones.De(m_cnn, kTablaClientes, QStringLiteral("Clave"), {stCampo});
     if (actualiza.Actualiza(filas))
         return true;

@@ -1,13 +1,16 @@
 #pragma once
 // The customers of posted sales: created from a sale's copy when missing, and
 // given the sale's date as last sale (and, paid in cash, as last payment). The
-// dates are written once per customer, at the end of the pass.
+// dates are written once per customer, at the end of the pass; a customer created
+// with the dates its stored sales foresee needs no second write when the pass
+// leaves those same dates.
 #include "ActualizacionPorLotes.h"
 #include "ContabilizacionFilas.h"
 #include "ContabilizacionVenta.h"
 #include "EsquemaTabla.h"
 #include "InsercionFilas.h"
 #include "LecturaEncabezados.h"
+#include "PrevisionSaldos.h"
 
 #include <QDate>
 #include <QHash>
@@ -18,12 +21,14 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class PasoClientes
 {
 public:
-    explicit PasoClientes(const QSqlDatabase &cnn);
+    // prevision: the sales' foreseen dates, for the customers created; may be null.
+    explicit PasoClientes(const QSqlDatabase &cnn, const PrevisionSaldos *prevision = nullptr);
 
     // The customer step of every sale of the list, as if the sales were posted one
     // after another in that order; their dates wait for Confirma.
@@ -55,6 +60,11 @@ private:
     // Creates the sale's customer, from its copy of the customer, unless one with its key exists by now.
     bool Crea(const VentaEnProceso &venta, const QVariantList &copia);
     bool Falla(const QString &motivo);
+    // A new customer's columns and values, its foreseen dates included when those go in.
+    QList<std::pair<QString, QVariant>> ColumnasNuevas(const VentaEnProceso &venta, const QVariantList &copia) const;
+    // Whether new customers go in with their foreseen dates: the columns are dates that
+    // start empty and nothing of the installation (triggers, checks) acts on them.
+    bool ConFechas();
 
     // The last sale of a key (as the sale spells it): its place in the pass, so that
     // spellings the table takes for one key are written latest first.
@@ -66,9 +76,26 @@ private:
         QString dueno;
     };
     using FechasPorClave = QHash<QString, UltimaFecha>;
-    bool EscribeFechas(const QString &stCampo, const FechasPorClave &fechas);
+    bool EscribeFechas(const QString &stCampo, const FechasPorClave &fechas, const QSet<QString> &omitidas = {});
+
+    // The customers the keys find, each with its dates and the keys that find it.
+    struct ClienteHallado
+    {
+        QVariant ultVta, ultPago;
+        bool dispares = false;   // rows of one key with different dates
+        QList<qsizetype> claves;   // places in the keys asked
+    };
+    bool Hallados(const QStringList &claves, QHash<QString, ClienteHallado> *hallados);
+    // Keys whose customers, all created by this pass, hold already the date the pass
+    // leaves them in stCampo; *anula: created customers whose date the pass leaves empty.
+    QSet<QString> YaPuestas(const QStringList &claves, const QHash<QString, ClienteHallado> &hallados,
+                            const FechasPorClave &fechas, bool deVenta, QList<std::pair<QVariant, QDate>> *anula,
+                            QStringList *duenosAnula) const;
 
     QSqlDatabase m_cnn;
+    const PrevisionSaldos *m_prevision = nullptr;
+    std::optional<bool> m_conFechas;
+    QHash<QString, QString> m_creadas;   // keys created with foreseen dates, and the sale of each
     QSet<QString> m_conocidas;   // keys known to have a customer, as the sales spell them
     LecturaEncabezados m_copias;   // the sales' copies of their customers
     std::shared_ptr<const EsquemaTabla> m_clientes;

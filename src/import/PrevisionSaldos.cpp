@@ -263,6 +263,15 @@ void PrevisionSaldos::Calcula(const QSqlDatabase &cnn, const QString &tablaEdoCt
 {
     m_calculada = false;
     m_clientes = QList<Cliente>(m_claves.size());
+    for (qsizetype i = 0; i < m_registros.size(); ++i) {
+        const Registro &r = m_registros.at(i);
+        if (r.cliente < 0 || !guardada(i))
+            continue;
+        Cliente &cliente = m_clientes[r.cliente];
+        cliente.diaVenta = Dia(r);
+        if (Contado(r))
+            cliente.diaPago = Dia(r);
+    }
     Columnas columnas;
     if (m_claves.isEmpty() || !Admite(cnn, tablaEdoCta, &columnas))
         return;
@@ -318,4 +327,14 @@ std::optional<CantidadExacta> PrevisionSaldos::SaldoFinal(const QString &cliente
     if (datos.fuera || datos.vistas != datos.previstas)
         return std::nullopt;
     return datos.saldo;
+}
+
+std::optional<PrevisionSaldos::UltimasFechas> PrevisionSaldos::Fechas(const QString &cliente) const
+{
+    const qint32 c = m_indices.value(cliente, -1);
+    if (c < 0 || c >= m_clientes.size() || m_clientes.at(c).diaVenta == 0)
+        return std::nullopt;
+    const Cliente &datos = m_clientes.at(c);
+    return UltimasFechas{QDate::fromJulianDay(datos.diaVenta),
+                         datos.diaPago != 0 ? QDate::fromJulianDay(datos.diaPago) : QDate()};
 }

@@ -48,6 +48,16 @@ public:
     // was posted as foreseen; empty otherwise.
     std::optional<CantidadExacta> SaldoFinal(const QString &cliente) const;
 
+    // The dates of the last stored sale of the key (as the sales spell it) and of its
+    // last stored cash sale (invalid when none), in the order of the list; empty when
+    // no stored sale with that key had its values. What the posting leaves may differ
+    // (a sale refused, a key the table takes for another one).
+    struct UltimasFechas
+    {
+        QDate venta, pago;
+    };
+    std::optional<UltimasFechas> Fechas(const QString &cliente) const;
+
 private:
     struct Registro
     {
@@ -62,6 +72,7 @@ private:
         bool fuera = false;
         QDate primera;
         CantidadExacta saldo;   // the start, then the end
+        qint64 diaVenta = 0, diaPago = 0;   // julian days of the last sale and cash sale; 0: none
     };
 
     static qint64 Dia(const Registro &r) { return qint64(r.marcas >> 6); }

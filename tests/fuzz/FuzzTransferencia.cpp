@@ -43,7 +43,7 @@ void CompruebaReparacion(const QByteArray &antes, const QByteArray &despues)
 ColumnaTabla Columna(const QString &nombre, const QString &tipo, ClaseColumna clase, bool sinSigno = false,
                      qlonglong largoMaximo = -1, int precision = -1, int escala = -1)
 {
-    return {nombre, tipo, clase, sinSigno, largoMaximo, precision, escala, -1, QString()};
+    return {nombre, tipo, clase, sinSigno, largoMaximo, precision, escala, -1, QString(), false, QString(), false};
 }
 
 // One column of every kind the destination tables have.

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void SaldosSinLlaveUnica();
     void SaldosComoAlRecorrerlos_data();
     void SaldosComoAlRecorrerlos();
+    void FechasDeLosClientes_data();
+    void FechasDeLosClientes();
     void FoliosEnElOrdenDeLaLista_data();
     void FoliosEnElOrdenDeLaLista();
     void TablasSinTransacciones();
@@ -718,6 +720,70 @@ void PruebaCorridaImportacion::SaldosComoAlRecorrerlos()
              qPrintable(recorrido.Error()));
     QCOMPARE(m_base->Filas(movimientos), importados);
     QCOMPARE(m_base->Filas(saldos), finales);
+}
+
+// Customers created with the dates their stored sales foresee end as if their dates
+// were written after the pass: a sale refused while posting, two keys the table takes
+// for one, and a trigger of the installation that sees the writes.
+void PruebaCorridaImportacion::FechasDeLosClientes_data()
+{
+    QTest::addColumn<QStringList>("antes");      // statements run on the destination first
+    QTest::addColumn<QStringList>("ventas");     // series|number|customer|date|subtotal|payment
+    QTest::addColumn<int>("rechazadas");
+    QTest::addColumn<QStringList>("clientes");   // Clave|UltVta|UltPago|Telefono, by key; empty: null
+    QTest::newRow("clientes nuevos")
+        << QStringList()
+        << QStringList{QStringLiteral("A|1|C001|01/10/2013|100.00|E"), QStringLiteral("A|2|C001|05/10/2013|50.00|C"),
+                       QStringLiteral("A|3|C002|03/10/2013|10.00|C")}
+        << 0 << QStringList{QStringLiteral("C001|2013-10-05|2013-10-01|"), QStringLiteral("C002|2013-10-03||")};
+    QTest::newRow("se rechaza la última venta, de contado, del cliente nuevo")
+        << QStringList{QStringLiteral("ALTER TABLE edoctacli MODIFY CantidadPago DECIMAL(6,2)")}
+        << QStringList{QStringLiteral("A|1|C001|01/10/2013|100.00|C"), QStringLiteral("A|2|C001|05/10/2013|50000.00|E")}
+        << 1 << QStringList{QStringLiteral("C001|2013-10-01||")};
+    QTest::newRow("dos claves para un cliente")
+        << QStringList()
+        << QStringList{QStringLiteral("A|1|c7|01/02/2013|10.00|E"), QStringLiteral("A|2|C7|10/01/2013|10.00|C")}
+        << 0 << QStringList{QStringLiteral("c7|2013-01-10|2013-02-01|")};
+    QTest::newRow("un cliente existente y uno nuevo")
+        << QStringList{QStringLiteral("INSERT INTO clientes (Clave, Nombre, UltVta) VALUES ('C001', 'Guardado', '2014-01-01')")}
+        << QStringList{QStringLiteral("A|1|c001|01/10/2013|100.00|E"), QStringLiteral("A|2|C002|03/10/2013|10.00|C")}
+        << 0 << QStringList{QStringLiteral("C001|2013-10-01|2013-10-01|"), QStringLiteral("C002|2013-10-03||")};
+    QTest::newRow("un disparador de la instalación ve las fechas")
+        << QStringList{QStringLiteral("CREATE TRIGGER marca_clientes BEFORE UPDATE ON clientes FOR EACH ROW "
+                                      "SET NEW.Telefono = 'actualizado'")}
+        << QStringList{QStringLiteral("A|1|C001|01/10/2013|100.00|E"), QStringLiteral("A|2|C002|03/10/2013|10.00|C")}
+        << 0 << QStringList{QStringLiteral("C001|2013-10-01|2013-10-01|actualizado"), QStringLiteral("C002|2013-10-03||actualizado")};
+}
+
+void PruebaCorridaImportacion::FechasDeLosClientes()
+{
+    QFETCH(QStringList, antes);
+    QFETCH(QStringList, ventas);
+    QFETCH(int, rechazadas);
+    QFETCH(QStringList, clientes);
+    for (const QString &sql : std::as_const(antes))
+        QVERIFY2(m_base->Ejecuta(sql), qPrintable(sql));
+    ArchivoVentas archivo(m_base->Conexion());
+    archivo.Seccion(QStringLiteral("facturas"));
+    for (const QString &venta : std::as_const(ventas)) {
+        const QStringList v = venta.split(QLatin1Char('|'));
+        Valores valores = ArchivoVentas::VentaCredito(v.at(0), v.at(1), QStringLiteral("1"), v.at(2));
+        valores[QStringLiteral("Fecha")] = v.at(3);
+        valores[QStringLiteral("Subtotal")] = v.at(4);
+        valores[QStringLiteral("IVA")] = QStringLiteral("0");
+        valores[QStringLiteral("FormaPago")] = v.at(5);
+        archivo.Venta(valores).Detalle(ArchivoVentas::Partida(QStringLiteral("1")));
+    }
+    ResultadoImportacion resultado;
+    QString error;
+    QVERIFY2(Importa(archivo, &resultado, nullptr, &error), qPrintable(error));
+    QCOMPARE(resultado.conError, rechazadas);
+    QStringList guardados;
+    for (const QVariantList &fila : m_base->Filas(QStringLiteral("SELECT Clave, UltVta, UltPago, Telefono FROM clientes ORDER BY Clave")))
+        guardados << QStringList{fila.at(0).toString(), fila.at(1).toDate().toString(Qt::ISODate),
+                                 fila.at(2).toDate().toString(Qt::ISODate), fila.at(3).toString()}
+                         .join(QLatin1Char('|'));
+    QCOMPARE(guardados, clientes);
 }
 
 // Each header ends with the folio of its charge and the balance its posting gives it,
