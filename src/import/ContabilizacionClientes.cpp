@@ -159,20 +159,26 @@ bool PasoClientes::ActualizaFechas()
 
 bool PasoClientes::Hallados(const QStringList &claves, QHash<QString, ClienteHallado> *hallados)
 {
-    // Every customer found goes through every key of its reading: short readings.
+    // Every customer found goes through every key of its reading: short readings, of
+    // one shape but the last.
+    QSqlQuery consulta(m_cnn);
+    consulta.setForwardOnly(true);
+    qsizetype preparada = 0;
     for (qsizetype desde = 0; desde < claves.size(); desde += kClavesPorLectura) {
         const QStringList tramo = claves.mid(desde, kClavesPorLectura);
-        QStringList cuales;
-        cuales.reserve(tramo.size());
-        for (qsizetype i = 0; i < tramo.size(); ++i)
-            cuales << QStringLiteral("IF(`Clave` = ?, %1, NULL)").arg(i);
-        // Locked as the writes of the dates would lock them, and seen as those would see them.
-        QSqlQuery consulta(m_cnn);
-        consulta.setForwardOnly(true);
-        bool bien = consulta.prepare(QStringLiteral("SELECT `Clave`, `UltVta`, `UltPago`, CONCAT_WS(',', %1) FROM %2 "
-                                                    "WHERE `Clave` IN (%3) FOR UPDATE")
-                                         .arg(cuales.join(QLatin1Char(',')), EsquemaTabla::Cita(kTablaClientes),
-                                              EsquemaTabla::Marcas(tramo.size())));
+        bool bien = preparada == tramo.size();
+        if (!bien) {
+            QStringList cuales;
+            cuales.reserve(tramo.size());
+            for (qsizetype i = 0; i < tramo.size(); ++i)
+                cuales << QStringLiteral("IF(`Clave` = ?, %1, NULL)").arg(i);
+            // Locked as the writes of the dates would lock them, and seen as those would see them.
+            bien = consulta.prepare(QStringLiteral("SELECT `Clave`, `UltVta`, `UltPago`, CONCAT_WS(',', %1) FROM %2 "
+                                                   "WHERE `Clave` IN (%3) FOR UPDATE")
+                                        .arg(cuales.join(QLatin1Char(',')), EsquemaTabla::Cita(kTablaClientes),
+                                             EsquemaTabla::Marcas(tramo.size())));
+            preparada = bien ? tramo.size() : 0;
+        }
         for (qsizetype i = 0; bien && i < tramo.size(); ++i) {
             consulta.bindValue(int(i), tramo.at(i));
             consulta.bindValue(int(tramo.size() + i), tramo.at(i));
