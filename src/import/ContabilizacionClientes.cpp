@@ -378,11 +378,38 @@ bool PasoClientes::Existentes(const QList<QVariant> &claves, QList<bool> *existe
 {
     existen->clear();
     existen->resize(claves.size(), false);
+    // A customer found whose key is spelled as a key asked finds that key for sure;
+    // whether it also finds another spelling only the table can say, and it is asked
+    // only for the keys left.
+    QList<qsizetype> dudosas;
+    bool hallados = false;
     for (qsizetype desde = 0; desde < claves.size(); desde += kClavesPorConsulta) {
         const QList<QVariant> tramo = claves.mid(desde, kClavesPorConsulta);
-        // One reading of the customers the keys find: each says which keys it answers to,
-        // compared as "`Clave` = ?" compares them (one subquery per key costs the server
-        // far more).
+        QSqlQuery consulta(m_cnn);
+        consulta.setForwardOnly(true);
+        bool bien = consulta.prepare(QStringLiteral("SELECT `Clave` FROM %1 WHERE `Clave` IN (%2)")
+                                         .arg(EsquemaTabla::Cita(kTablaClientes), EsquemaTabla::Marcas(tramo.size())));
+        for (qsizetype i = 0; bien && i < tramo.size(); ++i)
+            consulta.bindValue(int(i), tramo.at(i));
+        if (!bien || !consulta.exec())
+            return Falla(QStringLiteral("No se pudieron buscar los clientes de las ventas: %1").arg(consulta.lastError().text()));
+        QSet<QString> escritas;
+        while (consulta.next()) {
+            escritas.insert(consulta.value(0).toString());
+            hallados = true;
+        }
+        for (qsizetype i = 0; i < tramo.size(); ++i) {
+            if (escritas.contains(tramo.at(i).toString()))
+                (*existen)[desde + i] = true;
+            else
+                dudosas << desde + i;
+        }
+    }
+    if (!hallados)
+        return true;
+    for (qsizetype desde = 0; desde < dudosas.size(); desde += kClavesPorLectura) {
+        const QList<qsizetype> tramo = dudosas.mid(desde, kClavesPorLectura);
+        // Each customer found says which keys it answers to, compared as "`Clave` = ?" compares them.
         QStringList cuales;
         cuales.reserve(tramo.size());
         for (qsizetype i = 0; i < tramo.size(); ++i)
@@ -393,8 +420,8 @@ bool PasoClientes::Existentes(const QList<QVariant> &claves, QList<bool> *existe
                                          .arg(cuales.join(QLatin1Char(',')), EsquemaTabla::Cita(kTablaClientes),
                                               EsquemaTabla::Marcas(tramo.size())));
         for (qsizetype i = 0; bien && i < tramo.size(); ++i) {
-            consulta.bindValue(int(i), tramo.at(i));
-            consulta.bindValue(int(tramo.size() + i), tramo.at(i));
+            consulta.bindValue(int(i), claves.at(tramo.at(i)));
+            consulta.bindValue(int(tramo.size() + i), claves.at(tramo.at(i)));
         }
         if (!bien || !consulta.exec())
             return Falla(QStringLiteral("No se pudieron buscar los clientes de las ventas: %1").arg(consulta.lastError().text()));
@@ -403,7 +430,7 @@ bool PasoClientes::Existentes(const QList<QVariant> &claves, QList<bool> *existe
             for (const QString &indice : indices) {
                 const qsizetype i = indice.toLongLong();
                 if (i >= 0 && i < tramo.size())
-                    (*existen)[desde + i] = true;
+                    (*existen)[tramo.at(i)] = true;
             }
         }
     }
