@@ -157,7 +157,56 @@ bool PasoClientes::ActualizaFechas()
     return bien;
 }
 
+PasoClientes::ClienteHallado &PasoClientes::Anota(QHash<QString, ClienteHallado> *hallados, const QSqlQuery &fila)
+{
+    const QString clave = fila.value(0).toString();
+    const QVariant ultVta = fila.value(1), ultPago = fila.value(2);
+    const auto igual = [](const QVariant &a, const QVariant &b) {
+        return a.isNull() == b.isNull() && (a.isNull() || a.toDate() == b.toDate());
+    };
+    auto hallado = hallados->find(clave);
+    if (hallado == hallados->end())
+        hallado = hallados->insert(clave, ClienteHallado{ultVta, ultPago, false, {}});
+    else if (!igual(hallado->ultVta, ultVta) || !igual(hallado->ultPago, ultPago))
+        hallado->dispares = true;
+    return *hallado;
+}
+
 bool PasoClientes::Hallados(const QStringList &claves, QHash<QString, ClienteHallado> *hallados)
+{
+    // The customers alone first. When every one is created here and every key is spelled
+    // as one of them, a key finds only the customer spelled as it: two customers created
+    // here that the table takes for one another are never both there (each was created
+    // only when no customer had its key).
+    QHash<QString, ClienteHallado> leidos;
+    for (qsizetype desde = 0; desde < claves.size(); desde += kClavesPorConsulta) {
+        const QStringList tramo = claves.mid(desde, kClavesPorConsulta);
+        // Locked as the writes of the dates would lock them, and seen as those would see them.
+        QSqlQuery consulta(m_cnn);
+        consulta.setForwardOnly(true);
+        bool bien = consulta.prepare(QStringLiteral("SELECT `Clave`, `UltVta`, `UltPago` FROM %1 WHERE `Clave` IN (%2) FOR UPDATE")
+                                         .arg(EsquemaTabla::Cita(kTablaClientes), EsquemaTabla::Marcas(tramo.size())));
+        for (qsizetype i = 0; bien && i < tramo.size(); ++i)
+            consulta.bindValue(int(i), tramo.at(i));
+        if (!bien || !consulta.exec())
+            return false;
+        while (consulta.next()) {
+            if (!m_creadas.contains(consulta.value(0).toString()))
+                return HalladosUnoAUno(claves, hallados);
+            Anota(&leidos, consulta);
+        }
+    }
+    for (qsizetype c = 0; c < claves.size(); ++c) {
+        const auto hallado = leidos.find(claves.at(c));
+        if (hallado == leidos.end())
+            return HalladosUnoAUno(claves, hallados);
+        hallado->claves << c;
+    }
+    *hallados = leidos;
+    return true;
+}
+
+bool PasoClientes::HalladosUnoAUno(const QStringList &claves, QHash<QString, ClienteHallado> *hallados)
 {
     // Every customer found goes through every key of its reading: short readings, of
     // one shape but the last.
@@ -172,7 +221,6 @@ bool PasoClientes::Hallados(const QStringList &claves, QHash<QString, ClienteHal
             cuales.reserve(tramo.size());
             for (qsizetype i = 0; i < tramo.size(); ++i)
                 cuales << QStringLiteral("IF(`Clave` = ?, %1, NULL)").arg(i);
-            // Locked as the writes of the dates would lock them, and seen as those would see them.
             bien = consulta.prepare(QStringLiteral("SELECT `Clave`, `UltVta`, `UltPago`, CONCAT_WS(',', %1) FROM %2 "
                                                    "WHERE `Clave` IN (%3) FOR UPDATE")
                                         .arg(cuales.join(QLatin1Char(',')), EsquemaTabla::Cita(kTablaClientes),
@@ -186,21 +234,12 @@ bool PasoClientes::Hallados(const QStringList &claves, QHash<QString, ClienteHal
         if (!bien || !consulta.exec())
             return false;
         while (consulta.next()) {
-            const QString clave = consulta.value(0).toString();
-            const QVariant ultVta = consulta.value(1), ultPago = consulta.value(2);
-            const auto igual = [](const QVariant &a, const QVariant &b) {
-                return a.isNull() == b.isNull() && (a.isNull() || a.toDate() == b.toDate());
-            };
-            auto hallado = hallados->find(clave);
-            if (hallado == hallados->end())
-                hallado = hallados->insert(clave, ClienteHallado{ultVta, ultPago, false, {}});
-            else if (!igual(hallado->ultVta, ultVta) || !igual(hallado->ultPago, ultPago))
-                hallado->dispares = true;
+            ClienteHallado &hallado = Anota(hallados, consulta);
             const QStringList indices = consulta.value(3).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
             for (const QString &indice : indices) {
                 const qsizetype i = indice.toLongLong();
-                if (i >= 0 && i < tramo.size() && !hallado->claves.contains(desde + i))
-                    hallado->claves << desde + i;
+                if (i >= 0 && i < tramo.size() && !hallado.claves.contains(desde + i))
+                    hallado.claves << desde + i;
             }
         }
     }

@@ -86,6 +86,10 @@ private:
         QList<qsizetype> claves;   // places in the keys asked
     };
     bool Hallados(const QStringList &claves, QHash<QString, ClienteHallado> *hallados);
+    // The same, comparing every key with every customer it may find.
+    bool HalladosUnoAUno(const QStringList &claves, QHash<QString, ClienteHallado> *hallados);
+    // The customer of a row read (key, dates first), kept in *hallados.
+    static ClienteHallado &Anota(QHash<QString, ClienteHallado> *hallados, const QSqlQuery &fila);
     // Keys whose customers, all created by this pass, hold already the date the pass
     // leaves them in stCampo; *anula: created customers whose date the pass leaves empty.
     QSet<QString> YaPuestas(const QStringList &claves, const QHash<QString, ClienteHallado> &hallados,
