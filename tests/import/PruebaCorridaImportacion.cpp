@@ -731,28 +731,40 @@ void PruebaCorridaImportacion::FechasDeLosClientes_data()
     QTest::addColumn<QStringList>("ventas");     // series|number|customer|date|subtotal|payment
     QTest::addColumn<int>("rechazadas");
     QTest::addColumn<QStringList>("clientes");   // Clave|UltVta|UltPago|Telefono, by key; empty: null
+    QTest::addColumn<QString>("falla");          // what the message of a run that fails says
     QTest::newRow("clientes nuevos")
         << QStringList()
         << QStringList{QStringLiteral("A|1|C001|01/10/2013|100.00|E"), QStringLiteral("A|2|C001|05/10/2013|50.00|C"),
                        QStringLiteral("A|3|C002|03/10/2013|10.00|C")}
-        << 0 << QStringList{QStringLiteral("C001|2013-10-05|2013-10-01|"), QStringLiteral("C002|2013-10-03||")};
+        << 0 << QStringList{QStringLiteral("C001|2013-10-05|2013-10-01|"), QStringLiteral("C002|2013-10-03||")} << QString();
     QTest::newRow("se rechaza la última venta, de contado, del cliente nuevo")
         << QStringList{QStringLiteral("ALTER TABLE edoctacli MODIFY CantidadPago DECIMAL(6,2)")}
         << QStringList{QStringLiteral("A|1|C001|01/10/2013|100.00|C"), QStringLiteral("A|2|C001|05/10/2013|50000.00|E")}
-        << 1 << QStringList{QStringLiteral("C001|2013-10-01||")};
+        << 1 << QStringList{QStringLiteral("C001|2013-10-01||")} << QString();
     QTest::newRow("dos claves para un cliente")
         << QStringList()
         << QStringList{QStringLiteral("A|1|c7|01/02/2013|10.00|E"), QStringLiteral("A|2|C7|10/01/2013|10.00|C")}
-        << 0 << QStringList{QStringLiteral("c7|2013-01-10|2013-02-01|")};
+        << 0 << QStringList{QStringLiteral("c7|2013-01-10|2013-02-01|")} << QString();
     QTest::newRow("un cliente existente y uno nuevo")
         << QStringList{QStringLiteral("INSERT INTO clientes (Clave, Nombre, UltVta) VALUES ('C001', 'Guardado', '2014-01-01')")}
         << QStringList{QStringLiteral("A|1|c001|01/10/2013|100.00|E"), QStringLiteral("A|2|C002|03/10/2013|10.00|C")}
-        << 0 << QStringList{QStringLiteral("C001|2013-10-01|2013-10-01|"), QStringLiteral("C002|2013-10-03||")};
+        << 0 << QStringList{QStringLiteral("C001|2013-10-01|2013-10-01|"), QStringLiteral("C002|2013-10-03||")} << QString();
     QTest::newRow("un disparador de la instalación ve las fechas")
         << QStringList{QStringLiteral("CREATE TRIGGER marca_clientes BEFORE UPDATE ON clientes FOR EACH ROW "
                                       "SET NEW.Telefono = 'actualizado'")}
         << QStringList{QStringLiteral("A|1|C001|01/10/2013|100.00|E"), QStringLiteral("A|2|C002|03/10/2013|10.00|C")}
-        << 0 << QStringList{QStringLiteral("C001|2013-10-01|2013-10-01|actualizado"), QStringLiteral("C002|2013-10-03||actualizado")};
+        << 0 << QStringList{QStringLiteral("C001|2013-10-01|2013-10-01|actualizado"), QStringLiteral("C002|2013-10-03||actualizado")}
+        << QString();
+    QTest::newRow("un último pago que no toma nulos")
+        << QStringList{QStringLiteral("ALTER TABLE clientes MODIFY UltPago DATE NOT NULL DEFAULT '2000-01-01'")}
+        << QStringList{QStringLiteral("A|1|C001|01/10/2013|100.00|E"), QStringLiteral("A|2|C002|03/10/2013|10.00|C")}
+        << 0 << QStringList{QStringLiteral("C001|2013-10-01|2013-10-01|"), QStringLiteral("C002|2013-10-03|2000-01-01|")}
+        << QString();
+    // The date goes in after the pass, as ever: the check refuses it then, and the run with it.
+    QTest::newRow("una restricción de la instalación sobre la fecha")
+        << QStringList{QStringLiteral("ALTER TABLE clientes ADD CONSTRAINT venta_reciente CHECK (UltVta IS NULL OR UltVta > '2013-10-02')")}
+        << QStringList{QStringLiteral("A|1|C001|01/10/2013|100.00|E"), QStringLiteral("A|2|C002|03/10/2013|10.00|C")}
+        << 0 << QStringList() << QStringLiteral("No se pudo poner UltVta al cliente");
 }
 
 void PruebaCorridaImportacion::FechasDeLosClientes()
@@ -761,6 +773,7 @@ void PruebaCorridaImportacion::FechasDeLosClientes()
     QFETCH(QStringList, ventas);
     QFETCH(int, rechazadas);
     QFETCH(QStringList, clientes);
+    QFETCH(QString, falla);
     for (const QString &sql : std::as_const(antes))
         QVERIFY2(m_base->Ejecuta(sql), qPrintable(sql));
     ArchivoVentas archivo(m_base->Conexion());
@@ -776,8 +789,14 @@ void PruebaCorridaImportacion::FechasDeLosClientes()
     }
     ResultadoImportacion resultado;
     QString error;
-    QVERIFY2(Importa(archivo, &resultado, nullptr, &error), qPrintable(error));
-    QCOMPARE(resultado.conError, rechazadas);
+    if (!falla.isEmpty()) {
+        QVERIFY(!Importa(archivo, &resultado, nullptr, &error));
+        QVERIFY2(error.contains(falla), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("factura serie A número 1")), qPrintable(error));
+    } else {
+        QVERIFY2(Importa(archivo, &resultado, nullptr, &error), qPrintable(error));
+        QCOMPARE(resultado.conError, rechazadas);
+    }
     QStringList guardados;
     for (const QVariantList &fila : m_base->Filas(QStringLiteral("SELECT Clave, UltVta, UltPago, Telefono FROM clientes ORDER BY Clave")))
         guardados << QStringList{fila.at(0).toString(), fila.at(1).toDate().toString(Qt::ISODate),
