@@ -40,7 +40,8 @@ public:
     bool ActualizaFechas();
     // Sets the date column stCampo ("UltVta" or "UltPago") of every customer with
     // each key. fechas: key and date, latest sale first (the first date given for a
-    // customer is the one that stays); duenos: the sale of each, for messages.
+    // customer is the one that stays; an invalid date empties it); duenos: the sale of
+    // each, for messages.
     bool ActualizaFechaCliente(const QString &stCampo, const QList<std::pair<QVariant, QDate>> &fechas,
                                const QStringList &duenos);
 
@@ -91,7 +92,8 @@ private:
     // The customer of a row read (key, dates first), kept in *hallados.
     static ClienteHallado &Anota(QHash<QString, ClienteHallado> *hallados, const QSqlQuery &fila);
     // Keys whose customers, all created by this pass, hold already the date the pass
-    // leaves them in stCampo; *anula: created customers whose date the pass leaves empty.
+    // leaves them in "UltVta" (deVenta) or "UltPago"; *anula: created customers whose
+    // date there the pass leaves empty.
     QSet<QString> YaPuestas(const QStringList &claves, const QHash<QString, ClienteHallado> &hallados,
                             const FechasPorClave &fechas, bool deVenta, QList<std::pair<QVariant, QDate>> *anula,
                             QStringList *duenosAnula) const;
