@@ -1,7 +1,6 @@
 #pragma once
-// The state of one import: the four column lists of the file, the value
-// buffers of the record being read, the kind of the records and the count of
-// headers read.
+// The state of one import: the four column lists of the file, the kind of the
+// records and the count of headers read.
 #include "TipoVenta.h"
 
 #include <QStringList>
@@ -12,10 +11,6 @@ struct EstadoImportacion
     QStringList stCamposFacDet;   // invoice lines
     QStringList stCamposRem;      // delivery-note headers
     QStringList stCamposRemDet;   // delivery-note lines
-    QStringList stDatosFac;
-    QStringList stDatosFacDet;
-    QStringList stDatosRem;
-    QStringList stDatosRemDet;
     TipoVenta byTipo = TipoVenta::Factura;
     qint32 lgVentas = 0;
 
@@ -25,14 +20,7 @@ struct EstadoImportacion
         QStringList *campos[] = {&stCamposFac, &stCamposFacDet, &stCamposRem, &stCamposRemDet};
         return campos[lista];
     }
-    QStringList *Datos(int lista)
-    {
-        QStringList *datos[] = {&stDatosFac, &stDatosFacDet, &stDatosRem, &stDatosRemDet};
-        return datos[lista];
-    }
     // The lists of the current kind.
     const QStringList &CamposVenta() const { return byTipo == TipoVenta::Factura ? stCamposFac : stCamposRem; }
     const QStringList &CamposDetalle() const { return byTipo == TipoVenta::Factura ? stCamposFacDet : stCamposRemDet; }
-    QStringList &DatosVenta() { return byTipo == TipoVenta::Factura ? stDatosFac : stDatosRem; }
-    QStringList &DatosDetalle() { return byTipo == TipoVenta::Factura ? stDatosFacDet : stDatosRemDet; }
 };

@@ -68,8 +68,6 @@ bool LeeListas(LectorTransferencia &lector, EstadoImportacion &estado, bool *sin
             }
             campos << texto;
         }
-        QStringList &datos = *estado.Datos(lista);
-        datos = QStringList(n, QString());
     }
     *sinVentas = false;
     if (!lector.LeeLinea(&texto)) {

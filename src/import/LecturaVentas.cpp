@@ -1,12 +1,26 @@
 #include "LecturaVentas.h"
 
-#include "ColaLotes.h"
 #include "GuardadoVentas.h"
 #include "LectorTransferencia.h"
 #include "MarcasTransferencia.h"
 #include "PreparacionVentas.h"
+#include "TurnoEnOrden.h"
 
+#include <algorithm>
 #include <thread>
+#include <vector>
+
+namespace {
+// A few milliseconds of converting: the threads take turns seldom, and the first
+// batch of sales is soon ready.
+constexpr qsizetype kRegistrosPorTanda = 512;
+
+// The reading thread and the connection's take two cores already.
+int HilosDeConversion()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()) - 2, 1, 3);
+}
+} // namespace
 
 LecturaVentas::LecturaVentas(LectorTransferencia &lector, qint64 tamano, EstadoImportacion &estado,
                              GuardadoVentas &guardado, AvisosImportacion &avisos)
@@ -28,25 +42,35 @@ bool LecturaVentas::LeeVentas()
         m_guardado.Prepara(tabla, facturas ? m_estado.stCamposFac : m_estado.stCamposRem);
         m_guardado.Prepara(Transferencia::TablaDetalle(tabla), facturas ? m_estado.stCamposFacDet : m_estado.stCamposRemDet);
     }
+    const int hilos = HilosDeConversion();
+    ColaAcotada<TandaRegistros> tandas(hilos);
     // Two batches waiting are enough to keep the connection busy.
-    ColaLotes cola(2);
-    PreparacionVentas preparacion(m_guardado.Destinos(), [&cola](LoteImportacion &&lote) { return cola.Pon(std::move(lote)); });
+    ColaAcotada<LoteImportacion> lotes(2);
+    TurnoEnOrden turno;
+    PreparacionVentas preparacion(m_guardado.Destinos(), [&lotes](LoteImportacion &&lote) { return lotes.Pon(std::move(lote)); });
     bool leidas = false;
     std::thread lectura([&] {
-        leidas = LeeRegistros(preparacion);
-        cola.Cierra();
+        leidas = LeeRegistros(tandas);
+        tandas.Cierra();
     });
+    std::vector<std::thread> conversion;
+    for (int i = 0; i < hilos; ++i)
+        conversion.emplace_back([&] { ConvierteTandas(tandas, preparacion, turno, lotes); });
     bool guardadas = true;
-    while (std::optional<LoteImportacion> lote = cola.Saca()) {
+    while (std::optional<LoteImportacion> lote = lotes.Saca()) {
         guardadas = m_guardado.Guarda(*lote);
         if (!guardadas) {
-            cola.Cierra();
+            lotes.Cierra();
+            tandas.Cierra();
+            turno.Detiene();
             break;
         }
         AvisaAvance(*lote);
-        cola.Devuelve(std::move(*lote));
+        lotes.Devuelve(std::move(*lote));
     }
     lectura.join();
+    for (std::thread &hilo : conversion)
+        hilo.join();
     if (!guardadas) {
         m_error = m_guardado.Error();
         return false;
@@ -57,6 +81,31 @@ bool LecturaVentas::LeeVentas()
     return true;
 }
 
+void LecturaVentas::ConvierteTandas(ColaAcotada<TandaRegistros> &tandas, PreparacionVentas &preparacion,
+                                    TurnoEnOrden &turno, ColaAcotada<LoteImportacion> &lotes)
+{
+    while (std::optional<TandaRegistros> tanda = tandas.Saca()) {
+        QList<RegistroConvertido> convertidos = preparacion.Convierte(*tanda);
+        if (!turno.Espera(tanda->numero))
+            break;
+        bool sigue = preparacion.Guarda(*tanda, std::move(convertidos));
+        if (sigue && tanda->fin == TandaRegistros::Fin::Marca)
+            sigue = preparacion.Termina();
+        if (sigue && tanda->fin == TandaRegistros::Fin::Sigue) {
+            turno.Pasa();
+        } else {
+            // The last batch of sales is handed on, or storing stopped: nothing else comes.
+            lotes.Cierra();
+            tandas.Cierra();
+            turno.Detiene();
+        }
+        tandas.Devuelve(std::move(*tanda));
+        // The batches stored are freed here, outside the turn.
+        while (lotes.Devuelto())
+            ;
+    }
+}
+
 void LecturaVentas::AvisaAvance(const LoteImportacion &lote)
 {
     const QString clase = NombreDeVenta(lote.ultimoTipo) + QLatin1Char('.');
@@ -65,8 +114,20 @@ void LecturaVentas::AvisaAvance(const LoteImportacion &lote)
     m_avisos.Avance(lote.bytesLeidos, m_tamano);
 }
 
-bool LecturaVentas::LeeRegistros(PreparacionVentas &preparacion)
+bool LecturaVentas::LeeRegistros(ColaAcotada<TandaRegistros> &tandas)
 {
+    TandaRegistros tanda;
+    quint64 siguiente = 0;
+    // False when the converting side stopped.
+    const auto entrega = [&](TandaRegistros::Fin fin) {
+        tanda.numero = siguiente++;
+        tanda.fin = fin;
+        const bool puesta = tandas.Pon(std::move(tanda));
+        // The room of one converted already is used again.
+        tanda = tandas.Devuelto().value_or(TandaRegistros());
+        tanda.Vacia();
+        return puesta;
+    };
     QString item;
     for (;;) {
         const qint64 lineaRegistro = m_lector.Linea();
@@ -76,63 +137,68 @@ bool LecturaVentas::LeeRegistros(PreparacionVentas &preparacion)
                           : QStringLiteral("El archivo termina en la línea %1 sin su marca de fin; "
                                            "puede estar incompleto o tener comillas sin cerrar.")
                                 .arg(lineaRegistro);
-            return false;
+            break;
         }
         if (Transferencia::EsLineaMarca(item)) {
             if (item == Transferencia::MarcaFin())
-                break;
+                return entrega(TandaRegistros::Fin::Marca);
             // Nothing switches back to invoices.
             m_estado.byTipo = TipoVenta::Remision;
             continue;
         }
         const bool encabezado = item == Transferencia::EtiquetaEncabezado();
-        if (encabezado) {
+        if (encabezado)
             ++m_estado.lgVentas;
-            if (!LeeCampos(m_estado.DatosVenta(), lineaRegistro))
-                return false;
-            if (!preparacion.GuardaVenta(m_estado.byTipo, m_estado.DatosVenta(), m_estado.lgVentas))
-                return false;
-        } else {
-            if (!LeeCampos(m_estado.DatosDetalle(), lineaRegistro))
-                return false;
-            if (!preparacion.GuardaDetalle(m_estado.byTipo, m_estado.DatosDetalle()))
-                return false;
-        }
-        preparacion.Anota(!encabezado, m_estado.lgVentas, m_estado.byTipo, m_lector.BytesLeidos());
+        RegistroLeido registro;
+        registro.detalle = !encabezado;
+        registro.tipo = m_estado.byTipo;
+        registro.venta = m_estado.lgVentas;
+        registro.primerValor = tanda.finales.size();
+        registro.valores = (encabezado ? m_estado.CamposVenta() : m_estado.CamposDetalle()).size();
+        if (!LeeCampos(tanda, registro.valores, lineaRegistro))
+            break;
+        registro.bytesLeidos = m_lector.BytesLeidos();
+        tanda.registros << registro;
+        if (tanda.registros.size() >= kRegistrosPorTanda && !entrega(TandaRegistros::Fin::Sigue))
+            return false;
     }
-    return preparacion.Termina();
+    // The records before the error are put in their batches still, as they would be
+    // had the error come later.
+    entrega(TandaRegistros::Fin::Error);
+    return false;
 }
 
 // A record is one line: its tag and values joined by commas, a line end after
 // the last value (a value between quotes may hold line breaks). A record with
 // values missing or left over would otherwise take the items of the records
 // after it, and the sales there would be stored wrong or not at all.
-bool LecturaVentas::LeeCampos(QStringList &buffer, qint64 lineaRegistro)
+bool LecturaVentas::LeeCampos(TandaRegistros &tanda, qsizetype valores, qint64 lineaRegistro)
 {
     auto descuadre = [&](qsizetype leidos) {
         const QString donde = QStringLiteral("El registro que empieza en la línea %1 (venta %2)").arg(lineaRegistro).arg(m_estado.lgVentas);
-        m_error = (leidos < buffer.size()
+        m_error = (leidos < valores
                        ? QStringLiteral("%1 termina con %2 de los %3 valores de su lista de columnas")
-                             .arg(donde).arg(leidos).arg(buffer.size())
-                       : QStringLiteral("%1 tiene más valores que los %2 de su lista de columnas").arg(donde).arg(buffer.size()))
+                             .arg(donde).arg(leidos).arg(valores)
+                       : QStringLiteral("%1 tiene más valores que los %2 de su lista de columnas").arg(donde).arg(valores))
                   + QStringLiteral(": el archivo está dañado o sus registros no corresponden a sus listas.");
         return false;
     };
     if (m_lector.FinDeLinea())
         return descuadre(0);
-    for (qsizetype i = 0; i < buffer.size(); ++i) {
-        if (!m_lector.LeeItem(&buffer[i])) {
+    for (qsizetype i = 0; i < valores; ++i) {
+        if (!m_lector.LeeItem(&tanda.bytes)) {
             m_error = !m_lector.Error().isEmpty()
                           ? m_lector.Error()
                           : QStringLiteral("El archivo termina dentro del registro que empieza en la línea %1 "
                                            "(venta %2): faltan %3 de sus %4 valores.")
                                 .arg(lineaRegistro)
                                 .arg(m_estado.lgVentas)
-                                .arg(buffer.size() - i)
-                                .arg(buffer.size());
+                                .arg(valores - i)
+                                .arg(valores);
             return false;
         }
-        if (m_lector.FinDeLinea() != (i + 1 == buffer.size()))
+        tanda.CierraValor();
+        if (m_lector.FinDeLinea() != (i + 1 == valores))
             return descuadre(i + 1);
     }
     return true;

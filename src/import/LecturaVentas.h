@@ -1,18 +1,21 @@
 #pragma once
 // The record loop of an import: reads the records of the open copy up to the
-// end marker, has every header and detail line stored and tells the front end
-// how far it is. The records are read and converted on a thread of their own
-// while the connection stores the batch before, so the server and the program
-// work at the same time.
+// end marker, has every header and detail record stored and tells the front end
+// how far it is. One thread reads the records, a few convert them, and the
+// connection stores the batch before meanwhile, so the server and the program work
+// at the same time.
 #include "AvisosImportacion.h"
+#include "ColaAcotada.h"
 #include "EstadoImportacion.h"
+#include "LoteImportacion.h"
+#include "TandaRegistros.h"
 
 #include <QString>
 
 class GuardadoVentas;
 class LectorTransferencia;
 class PreparacionVentas;
-struct LoteImportacion;
+class TurnoEnOrden;
 
 class LecturaVentas
 {
@@ -28,9 +31,13 @@ public:
     QString Error() const { return m_error; }
 
 private:
-    // The reading thread's part: every record up to the end marker into batches.
-    bool LeeRegistros(PreparacionVentas &preparacion);
-    bool LeeCampos(QStringList &buffer, qint64 lineaRegistro);
+    // The reading thread's part: every record up to the end marker into batches of records.
+    bool LeeRegistros(ColaAcotada<TandaRegistros> &tandas);
+    bool LeeCampos(TandaRegistros &tanda, qsizetype valores, qint64 lineaRegistro);
+    // A converting thread's part: batches of records converted, then put in batches
+    // of sales in the order of the file.
+    void ConvierteTandas(ColaAcotada<TandaRegistros> &tandas, PreparacionVentas &preparacion, TurnoEnOrden &turno,
+                         ColaAcotada<LoteImportacion> &lotes);
     void AvisaAvance(const LoteImportacion &lote);
 
     LectorTransferencia &m_lector;

@@ -1,6 +1,7 @@
 #include "PreparacionVentas.h"
 
 #include "MarcasTransferencia.h"
+#include "TandaRegistros.h"
 #include "libRQCM.h"
 
 #include <cmath>
@@ -11,11 +12,28 @@ namespace {
 constexpr qsizetype kVentasPorLote = 250;
 constexpr qsizetype kDetallesPorLote = 2500;
 
+// A number of a few digits alone, the usual case: what rqVal gives for it, without
+// the locale rqVal asks for its decimal point, which every converting thread would
+// have to share.
+std::optional<qint64> SoloCifras(const QString &texto)
+{
+    if (texto.isEmpty() || texto.size() > 9)
+        return std::nullopt;
+    qint64 numero = 0;
+    for (const QChar c : texto) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        numero = 10 * numero + (c.unicode() - u'0');
+    }
+    return numero;
+}
+
 // A number of the file as the whole number rqVal gives; false when it does not fit.
 template <typename Entero>
 bool EnteroDe(const QString &texto, Entero *valor)
 {
-    const double numero = std::trunc(libRQCM::rqVal(texto));
+    const std::optional<qint64> cifras = SoloCifras(texto);
+    const double numero = cifras ? double(*cifras) : std::trunc(libRQCM::rqVal(texto));
     if (numero < double(std::numeric_limits<Entero>::min()) || numero > double(std::numeric_limits<Entero>::max()))
         return false;
     *valor = Entero(numero);
@@ -52,17 +70,51 @@ PreparacionVentas::PreparacionVentas(const QHash<QString, std::shared_ptr<Destin
     : m_destinos(destinos)
     , m_entrega(std::move(entrega))
 {
+    for (TipoVenta tipo : {TipoVenta::Factura, TipoVenta::Remision}) {
+        m_destinosPorTipo[IndiceDestino(tipo, false)] = m_destinos.value(TablaDeVenta(tipo)).get();
+        m_destinosPorTipo[IndiceDestino(tipo, true)] = m_destinos.value(Transferencia::TablaDetalle(TablaDeVenta(tipo))).get();
+    }
 }
 
-DestinoVentas *PreparacionVentas::DestinoDe(const QString &tabla)
+std::size_t PreparacionVentas::IndiceDestino(TipoVenta tipo, bool detalle)
 {
-    DestinoVentas *destino = m_destinos.value(tabla).get();
+    return (tipo == TipoVenta::Factura ? 0 : 2) + (detalle ? 1 : 0);
+}
+
+void PreparacionVentas::Usa(const DestinoVentas *destino)
+{
     if (!m_usados.contains(destino)) {
         m_usados.insert(destino);
         for (const OmisionImportacion &omision : std::as_const(destino->omitidas))
             m_lote.omisiones << OmisionPendiente{omision, false};
     }
-    return destino;
+}
+
+QList<RegistroConvertido> PreparacionVentas::Convierte(const TandaRegistros &tanda) const
+{
+    QList<RegistroConvertido> convertidos;
+    convertidos.reserve(tanda.registros.size());
+    for (const RegistroLeido &registro : tanda.registros) {
+        const QStringList datos = tanda.Valores(registro);
+        if (registro.detalle)
+            convertidos.emplaceBack(ConvierteDetalle(registro.tipo, datos));
+        else
+            convertidos.emplaceBack(ConvierteVenta(registro.tipo, datos, registro.venta));
+    }
+    return convertidos;
+}
+
+bool PreparacionVentas::Guarda(const TandaRegistros &tanda, QList<RegistroConvertido> &&convertidos)
+{
+    for (qsizetype i = 0; i < convertidos.size(); ++i) {
+        const RegistroLeido &registro = tanda.registros.at(i);
+        const bool guardado = registro.detalle ? GuardaDetalle(std::get<DetalleConvertido>(std::move(convertidos[i])))
+                                               : GuardaVenta(std::get<VentaConvertida>(std::move(convertidos[i])));
+        if (!guardado)
+            return false;
+        Anota(registro.detalle, registro.venta, registro.tipo, registro.bytesLeidos);
+    }
+    return true;
 }
 
 void PreparacionVentas::Anota(bool detalle, qint32 venta, TipoVenta tipo, qint64 bytesLeidos)
@@ -97,13 +149,14 @@ bool PreparacionVentas::EnElLote(const QString &numeroEnLote, const std::optiona
     return !sencilla || series->otra || series->sencillas.contains(*sencilla);
 }
 
-bool PreparacionVentas::GuardaVenta(TipoVenta tipo, const QStringList &datos, qint64 renglon)
+VentaConvertida PreparacionVentas::ConvierteVenta(TipoVenta tipo, const QStringList &datos, qint64 renglon) const
 {
-    VentaPendiente pendiente;
+    VentaConvertida convertida;
+    VentaPendiente &pendiente = convertida.pendiente;
     VentaLeida &venta = pendiente.venta;
     venta.renglon = renglon;
     venta.tipo = tipo;
-    pendiente.destino = DestinoDe(TablaDeVenta(tipo));
+    pendiente.destino = m_destinosPorTipo[IndiceDestino(tipo, false)];
     const PosicionesVenta &en = pendiente.destino->posiciones;
     venta.numero = datos.value(en.numero);
     venta.serie = datos.value(en.serie);
@@ -114,6 +167,7 @@ bool PreparacionVentas::GuardaVenta(TipoVenta tipo, const QStringList &datos, qi
     venta.impuestoAd = datos.value(en.impuestoAd);
     venta.contado = en.formaPago >= 0 && datos.value(en.formaPago) == QLatin1String("E");
     pendiente.serie = SinEspacios(venta.serie);
+    convertida.descripcion = venta.Descripcion();
 
     if (!pendiente.destino->error.isEmpty())
         pendiente.rechazo = pendiente.destino->error;
@@ -122,67 +176,82 @@ bool PreparacionVentas::GuardaVenta(TipoVenta tipo, const QStringList &datos, qi
     else if (!EnteroDe(venta.numero, &pendiente.numero))
         pendiente.rechazo = QStringLiteral("el número \"%1\" no cabe en la columna Factura").arg(venta.numero);
 
-    const QString numeroEnLote = venta.Tabla() + QLatin1Char('\n') + QString::number(pendiente.numero);
-    const std::optional<QString> sencilla = pendiente.destino->serie && pendiente.destino->serie->clase == ClaseColumna::Texto
-                                                ? SerieSencilla(pendiente.serie)
-                                                : std::nullopt;
-    if (m_lote.ventas.size() >= kVentasPorLote || EnElLote(numeroEnLote, sencilla)) {
+    convertida.numeroEnLote = venta.Tabla() + QLatin1Char('\n') + QString::number(pendiente.numero);
+    if (pendiente.destino->serie && pendiente.destino->serie->clase == ClaseColumna::Texto)
+        convertida.sencilla = SerieSencilla(pendiente.serie);
+    if (pendiente.rechazo.isEmpty()) {
+        pendiente.fila = pendiente.destino->tabla->Convierte(datos, false, &convertida.omitidas);
+        pendiente.rechazo = pendiente.destino->RechazoPorValores(pendiente.fila, convertida.omitidas, venta.contado);
+        if (pendiente.rechazo.isEmpty())
+            pendiente.saldo = pendiente.destino->SaldoAlContabilizar(pendiente.fila);
+    }
+    return convertida;
+}
+
+bool PreparacionVentas::GuardaVenta(VentaConvertida &&convertida)
+{
+    VentaPendiente &pendiente = convertida.pendiente;
+    Usa(pendiente.destino);
+    if (m_lote.ventas.size() >= kVentasPorLote || EnElLote(convertida.numeroEnLote, convertida.sencilla)) {
         if (!Entrega())
             return false;
     }
     if (pendiente.rechazo.isEmpty()) {
-        QList<OmisionImportacion> omitidas;
-        pendiente.fila = pendiente.destino->tabla->Convierte(datos, false, &omitidas);
-        pendiente.rechazo = pendiente.destino->RechazoPorValores(pendiente.fila, omitidas, venta.contado);
-        if (pendiente.rechazo.isEmpty()) {
-            pendiente.saldo = pendiente.destino->SaldoAlContabilizar(pendiente.fila);
-            Omite(omitidas, renglon, venta.Descripcion(), false);
-            SeriesDelNumero &series = m_numerosEnLote[numeroEnLote];
-            if (sencilla)
-                series.sencillas.insert(*sencilla);
-            else
-                series.otra = true;
-        }
+        Omite(convertida.omitidas, pendiente.venta.renglon, convertida.descripcion, false);
+        SeriesDelNumero &series = m_numerosEnLote[convertida.numeroEnLote];
+        if (convertida.sencilla && !series.sencillas.contains(*convertida.sencilla))
+            series.sencillas << *convertida.sencilla;
+        else
+            series.otra = true;
     }
     m_hayVenta = true;
     m_ventaActual = m_lote.ventas.size();
     m_ventaActualRechazada = !pendiente.rechazo.isEmpty();
-    m_lote.renglonActual = renglon;
-    m_lote.descripcionActual = venta.Descripcion();
+    m_lote.renglonActual = pendiente.venta.renglon;
+    m_lote.descripcionActual = std::move(convertida.descripcion);
     m_partidas.clear();
-    m_lote.ventas << pendiente;
+    m_lote.ventas << std::move(pendiente);
     return true;
 }
 
-bool PreparacionVentas::GuardaDetalle(TipoVenta tipo, const QStringList &datos)
+DetalleConvertido PreparacionVentas::ConvierteDetalle(TipoVenta tipo, const QStringList &datos) const
 {
+    DetalleConvertido convertido;
+    DetallePendiente &detalle = convertido.detalle;
+    EnteroDe(datos.value(0), &detalle.partida);
+    detalle.destino = m_destinosPorTipo[IndiceDestino(tipo, true)];
+    // Converted before it is known whether its header takes it: rarely in vain.
+    if (detalle.destino->error.isEmpty()) {
+        detalle.fila = detalle.destino->tabla->Convierte(datos, true, &convertido.omitidas);
+        detalle.conClave = detalle.fila.Guardados();
+        detalle.conClave.prepend(QVariant());
+    }
+    return convertido;
+}
+
+bool PreparacionVentas::GuardaDetalle(DetalleConvertido &&convertido)
+{
+    DetallePendiente &detalle = convertido.detalle;
     // A header refused while being read takes no lines; one the destination refuses
     // drops its lines when its batch is stored.
     if (!m_hayVenta || m_ventaActualRechazada)
         return true;
-    qint16 partida = 0;
-    EnteroDe(datos.value(0), &partida);
-    if (m_partidas.contains(partida))
+    if (m_partidas.contains(detalle.partida))
         return true;
-    m_partidas.insert(partida);
+    m_partidas.insert(detalle.partida);
 
-    DestinoVentas *destino = DestinoDe(Transferencia::TablaDetalle(TablaDeVenta(tipo)));
-    if (!destino->error.isEmpty())
+    Usa(detalle.destino);
+    if (!detalle.destino->error.isEmpty())
         return true;
     if (m_lote.detalles.size() >= kDetallesPorLote && !Entrega())
         return false;
 
-    DetallePendiente detalle;
     detalle.pendiente = m_ventaActual;
-    detalle.destino = destino;
     detalle.renglon = m_lote.renglonActual;
     detalle.venta = m_lote.descripcionActual;
-    detalle.partida = partida;
-    QList<OmisionImportacion> omitidas;
-    detalle.fila = destino->tabla->Convierte(datos, true, &omitidas);
-    detalle.conClave = QVariantList{QVariant()} + detalle.fila.Guardados();
-    Omite(omitidas, detalle.renglon, detalle.Descripcion(), m_ventaActual < 0);
-    m_lote.detalles << detalle;
+    if (!convertido.omitidas.isEmpty())
+        Omite(convertido.omitidas, detalle.renglon, detalle.Descripcion(), m_ventaActual < 0);
+    m_lote.detalles << std::move(detalle);
     return true;
 }
 

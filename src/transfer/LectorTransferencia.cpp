@@ -70,16 +70,47 @@ bool LectorTransferencia::LeeLinea(QString *linea)
 
 bool LectorTransferencia::LeeItem(QString *item)
 {
+    qsizetype desde = 0, largo = 0, hasta = 0;
+    if (!UbicaItem(&desde, &largo, &hasta))
+        return false;
+    *item = Cp1252::Decodifica(m_datos.constData() + m_pos + desde, largo);
+    PasaItem(hasta);
+    return true;
+}
+
+bool LectorTransferencia::LeeItem(QByteArray *bytes)
+{
+    qsizetype desde = 0, largo = 0, hasta = 0;
+    if (!UbicaItem(&desde, &largo, &hasta))
+        return false;
+    bytes->append(m_datos.constData() + m_pos + desde, largo);
+    PasaItem(hasta);
+    return true;
+}
+
+bool LectorTransferencia::UbicaItem(qsizetype *desde, qsizetype *largo, qsizetype *hasta)
+{
     if (!m_error.isEmpty())
         return false;
     while (Disponible(0) && EsBlanco(Caracter(0)))
         Consume(1);
     if (!Disponible(0))
         return false;
-    return Caracter(0) == '"' ? LeeItemEntreComillas(item) : LeeItemSinComillas(item);
+    if (Caracter(0) == '"')
+        return UbicaItemEntreComillas(desde, largo, hasta);
+    *desde = 0;
+    return UbicaItemSinComillas(largo, hasta);
 }
 
-bool LectorTransferencia::LeeItemEntreComillas(QString *item)
+// The item and its separator are consumed only once its text is taken: reading on
+// for the separator may move the buffer.
+void LectorTransferencia::PasaItem(qsizetype hasta)
+{
+    Consume(hasta);
+    ConsumeSeparador();
+}
+
+bool LectorTransferencia::UbicaItemEntreComillas(qsizetype *desde, qsizetype *largo, qsizetype *hasta)
 {
     qsizetype revisado = 1;
     for (;;) {
@@ -105,25 +136,25 @@ bool LectorTransferencia::LeeItemEntreComillas(QString *item)
         if (!m_error.isEmpty())
             return false;
         if (alFinal || EsSeparador(Caracter(cierre + 1))) {
-            *item = Cp1252::Decodifica(m_datos.constData() + m_pos + 1, cierre - 1);
-            Consume(cierre + 1);
-            ConsumeSeparador();
+            *desde = 1;
+            *largo = cierre - 1;
+            *hasta = cierre + 1;
             return true;
         }
         revisado = cierre + 1;
     }
 }
 
-bool LectorTransferencia::LeeItemSinComillas(QString *item)
+bool LectorTransferencia::UbicaItemSinComillas(qsizetype *largo, qsizetype *hasta)
 {
     qsizetype revisado = 0;
-    qsizetype largo = 0;
+    qsizetype fin = 0;
     for (;;) {
         const char *inicio = m_datos.constData() + m_pos;
         const qsizetype disponibles = m_datos.size() - m_pos;
         const char *separador = std::find_if(inicio + revisado, inicio + disponibles, EsSeparador);
         if (separador != inicio + disponibles) {
-            largo = separador - inicio;
+            fin = separador - inicio;
             break;
         }
         revisado = disponibles;
@@ -132,18 +163,17 @@ bool LectorTransferencia::LeeItemSinComillas(QString *item)
         if (!Rellena()) {
             if (!m_error.isEmpty())
                 return false;
-            largo = disponibles;
+            fin = disponibles;
             break;
         }
     }
-    if (largo > m_maximo)
+    if (fin > m_maximo)
         return FallaPorLargo();
-    qsizetype texto = largo;
+    qsizetype texto = fin;
     while (texto > 0 && EsBlanco(Caracter(texto - 1)))
         --texto;
-    *item = Cp1252::Decodifica(m_datos.constData() + m_pos, texto);
-    Consume(largo);
-    ConsumeSeparador();
+    *largo = texto;
+    *hasta = fin;
     return true;
 }
 

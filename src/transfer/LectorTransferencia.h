@@ -27,6 +27,9 @@ public:
 
     bool LeeLinea(QString *linea);
     bool LeeItem(QString *item);
+    // The same item with its bytes as the file has them, appended to *bytes: decoding
+    // can then wait, and happen on another thread.
+    bool LeeItem(QByteArray *bytes);
 
     // The item just read ended its line: a line end or the end of the file came
     // after it, not a comma.
@@ -44,8 +47,12 @@ private:
     char Caracter(qsizetype desplazamiento) const { return m_datos.at(m_pos + desplazamiento); }
     void Consume(qsizetype largo);
     void ConsumeSeparador();
-    bool LeeItemEntreComillas(QString *item);
-    bool LeeItemSinComillas(QString *item);
+    // Where the next item's text lies, from m_pos: *desde, *largo bytes; *hasta bytes
+    // are consumed before its separator.
+    bool UbicaItem(qsizetype *desde, qsizetype *largo, qsizetype *hasta);
+    bool UbicaItemEntreComillas(qsizetype *desde, qsizetype *largo, qsizetype *hasta);
+    bool UbicaItemSinComillas(qsizetype *largo, qsizetype *hasta);
+    void PasaItem(qsizetype hasta);
     bool FallaPorLargo();
 
     QIODevice *m_dispositivo;

@@ -101,7 +101,7 @@ void RecorreArchivo(QByteArray datos)
         return;
     }
     for (int lista = 0; lista < 4; ++lista)
-        Exige(!estado.Campos(lista)->isEmpty() && estado.Campos(lista)->size() == estado.Datos(lista)->size());
+        Exige(!estado.Campos(lista)->isEmpty());
     Exige(estado.byTipo == TipoVenta::Factura || estado.byTipo == TipoVenta::Remision);
     if (sinVentas)
         return;
@@ -114,8 +114,9 @@ void RecorreArchivo(QByteArray datos)
                 return;
             estado.byTipo = TipoVenta::Remision;
         } else {
-            QStringList &valores = texto == Transferencia::EtiquetaEncabezado() ? estado.DatosVenta() : estado.DatosDetalle();
-            for (QString &valor : valores) {
+            const QStringList &campos = texto == Transferencia::EtiquetaEncabezado() ? estado.CamposVenta() : estado.CamposDetalle();
+            QString valor;
+            for (qsizetype i = 0; i < campos.size(); ++i) {
                 if (!lector.LeeItem(&valor))
                     return;
                 ConvierteValor(valor);
