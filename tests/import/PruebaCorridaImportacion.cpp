@@ -38,6 +38,8 @@ private Q_SLOTS:
     void ArchivoRotoNoDejaNada();
     void FallaEnUnLadoDetieneAlOtro_data();
     void FallaEnUnLadoDetieneAlOtro();
+    void RegistroDanadoTrasVariosLotes_data();
+    void RegistroDanadoTrasVariosLotes();
     void CopiaQueNoSePuedeEscribir();
     void CopiaViejaSeReemplaza();
     void EnsayoNoDejaNada();
@@ -370,6 +372,55 @@ void PruebaCorridaImportacion::FallaEnUnLadoDetieneAlOtro()
     CorridaImportacion corrida;
     QVERIFY(!corrida.Ejecuta(ruta, Copia(), m_base->Conexion(), &avisos, false, &resultado));
     QVERIFY2(corrida.Error().contains(fragmento), qPrintable(corrida.Error()));
+    QCOMPARE(Huella(*m_base), antes);
+    QCOMPARE(resultado.importadas, 0);
+    QCOMPARE(avisos.contabilizaciones, 0);
+}
+
+// Records far into the file are converted ahead, on several threads, while the
+// batches before them are stored: a damaged one is still named by its own line and
+// sale, and the run leaves nothing.
+void PruebaCorridaImportacion::RegistroDanadoTrasVariosLotes_data()
+{
+    QTest::addColumn<QByteArray>("etiqueta");   // the record of sale 1500 that is damaged
+    QTest::addColumn<bool>("deMas");   // a value more, or the last one missing
+    QTest::addColumn<QString>("fragmento");   // %1: the record's line
+    QTest::newRow("encabezado con un valor de más") << QByteArray("M") << true
+                                                    << QStringLiteral("línea %1 (venta 1500) tiene más valores");
+    QTest::newRow("partida con un valor de menos") << QByteArray("D") << false
+                                                   << QStringLiteral("línea %1 (venta 1500) termina con 7 de los 8 valores");
+}
+
+void PruebaCorridaImportacion::RegistroDanadoTrasVariosLotes()
+{
+    QFETCH(QByteArray, etiqueta);
+    QFETCH(bool, deMas);
+    QFETCH(QString, fragmento);
+    ArchivoVentas archivo(m_base->Conexion());
+    archivo.Seccion(QStringLiteral("facturas"));
+    for (int n = 1; n <= 2000; ++n)
+        archivo.Venta(ArchivoVentas::VentaContado(QStringLiteral("A"), QString::number(n)))
+            .Detalle(ArchivoVentas::Partida(QStringLiteral("1")));
+    QByteArray bytes = archivo.Bytes();
+    const QByteArray marca = "\r\n\"" + etiqueta + "\",";
+    qsizetype inicio = -1;
+    for (int n = 0; n < 1500; ++n)
+        inicio = bytes.indexOf(marca, inicio + 1);
+    QVERIFY(inicio > 0);
+    const qsizetype fin = bytes.indexOf("\r\n", inicio + 2);
+    if (deMas)
+        bytes.insert(fin, ",\"x\"");
+    else
+        bytes.remove(bytes.lastIndexOf(',', fin), fin - bytes.lastIndexOf(',', fin));
+    const qsizetype linea = bytes.left(inicio + 2).count('\r') + 1;
+    const QMap<QString, qlonglong> antes = Huella(*m_base);
+    const QString ruta = Ruta(QStringLiteral("danado.qrx"));
+    QVERIFY(SoportePruebas::EscribeBytes(ruta, bytes));
+    AvisosGuardados avisos;
+    ResultadoImportacion resultado;
+    CorridaImportacion corrida;
+    QVERIFY(!corrida.Ejecuta(ruta, Copia(), m_base->Conexion(), &avisos, false, &resultado));
+    QVERIFY2(corrida.Error().contains(fragmento.arg(linea)), qPrintable(corrida.Error()));
     QCOMPARE(Huella(*m_base), antes);
     QCOMPARE(resultado.importadas, 0);
     QCOMPARE(avisos.contabilizaciones, 0);

@@ -1,4 +1,5 @@
 // Reading lines and items: where they end, what they hold, and what a broken file gives.
+#include "Cp1252.h"
 #include "LectorTransferencia.h"
 #include "MarcasTransferencia.h"
 
@@ -7,7 +8,8 @@
 
 namespace {
 
-enum class Lectura { Lineas, Items };
+// ItemsEnBytes: the bytes of every item appended to one block, decoded afterwards.
+enum class Lectura { Lineas, Items, ItemsEnBytes };
 
 // Everything the reader hands out until it stops, and its error (empty at a clean end).
 QStringList LeeTodo(const QByteArray &bytes, Lectura lectura, QString *error,
@@ -19,8 +21,20 @@ QStringList LeeTodo(const QByteArray &bytes, Lectura lectura, QString *error,
     LectorTransferencia lector(&buffer, largoMaximo);
     QStringList leidos;
     QString texto;
-    while (lectura == Lectura::Lineas ? lector.LeeLinea(&texto) : lector.LeeItem(&texto))
+    QByteArray bloque("antes");
+    qsizetype desde = bloque.size();
+    for (;;) {
+        if (lectura == Lectura::ItemsEnBytes) {
+            if (!lector.LeeItem(&bloque))
+                break;
+            leidos << Cp1252::Decodifica(bloque.constData() + desde, bloque.size() - desde);
+            desde = bloque.size();
+            continue;
+        }
+        if (!(lectura == Lectura::Lineas ? lector.LeeLinea(&texto) : lector.LeeItem(&texto)))
+            break;
         leidos << texto;
+    }
     *error = lector.Error();
     return leidos;
 }
@@ -86,15 +100,21 @@ void PruebaLectorTransferencia::Items_data()
                             << QStringList({"D", Transferencia::LineaSeccion("remisiones"), "M", Transferencia::MarcaFin()});
     QTest::newRow("sin fin de línea") << QByteArray("\"a\",\"b\"") << QStringList({"a", "b"});
     QTest::newRow("solo blancos") << QByteArray("   ") << QStringList();
+    // The separator after the item arrives in the next block of the file.
+    const QByteArray largo(256 * 1024 - 2, 'y');
+    QTest::newRow("comillas que cierran un bloque") << "\"" + largo + "\",\"z\"" << QStringList({QString(largo), "z"});
+    QTest::newRow("sin comillas hasta el fin de un bloque") << largo + "yy,z" << QStringList({QString(largo + "yy"), "z"});
 }
 
 void PruebaLectorTransferencia::Items()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, items);
-    QString error;
-    QCOMPARE(LeeTodo(bytes, Lectura::Items, &error), items);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    for (Lectura lectura : {Lectura::Items, Lectura::ItemsEnBytes}) {
+        QString error;
+        QCOMPARE(LeeTodo(bytes, lectura, &error), items);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
 }
 
 // The import reads the lists item by item and then the section line whole.
@@ -128,6 +148,8 @@ void PruebaLectorTransferencia::LineaDemasiadoLarga_data()
     QTest::newRow("línea") << int(Lectura::Lineas) << qsizetype(1000) << QByteArray(5000, 'x');
     QTest::newRow("item sin comillas") << int(Lectura::Items) << qsizetype(1000) << QByteArray(5000, 'x');
     QTest::newRow("item entre comillas") << int(Lectura::Items) << qsizetype(1000) << "\"" + QByteArray(5000, 'x') + "\"";
+    QTest::newRow("item entre comillas, en bytes")
+        << int(Lectura::ItemsEnBytes) << qsizetype(1000) << "\"" + QByteArray(5000, 'x') + "\"";
     QTest::newRow("tope normal") << int(Lectura::Items) << LectorTransferencia::kLargoMaximo
                                  << QByteArray(LectorTransferencia::kLargoMaximo + 300 * 1024, 'x');
 }
@@ -145,10 +167,12 @@ void PruebaLectorTransferencia::LineaDemasiadoLarga()
 
 void PruebaLectorTransferencia::TextoEntreComillasSinCerrar()
 {
-    QString error;
-    const QStringList leidos = LeeTodo("\"a\"\r\n\"b\",\"sin cierre\r\nx\"y", Lectura::Items, &error);
-    QCOMPARE(leidos, QStringList({"a", "b"}));
-    QVERIFY2(error.contains("termina dentro del texto entre comillas") && error.contains("línea 2"), qPrintable(error));
+    for (Lectura lectura : {Lectura::Items, Lectura::ItemsEnBytes}) {
+        QString error;
+        const QStringList leidos = LeeTodo("\"a\"\r\n\"b\",\"sin cierre\r\nx\"y", lectura, &error);
+        QCOMPARE(leidos, QStringList({"a", "b"}));
+        QVERIFY2(error.contains("termina dentro del texto entre comillas") && error.contains("línea 2"), qPrintable(error));
+    }
 }
 
 QTEST_GUILESS_MAIN(PruebaLectorTransferencia)
