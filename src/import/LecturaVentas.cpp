@@ -50,7 +50,7 @@ bool LecturaVentas::LeeVentas()
     PreparacionVentas preparacion(m_guardado.Destinos(), [&lotes](LoteImportacion &&lote) { return lotes.Pon(std::move(lote)); });
     bool leidas = false;
     std::thread lectura([&] {
-        leidas = LeeRegistros(tandas);
+        leidas = LeeRegistros(tandas, lotes);
         tandas.Cierra();
     });
     std::vector<std::thread> conversion;
@@ -100,7 +100,7 @@ void LecturaVentas::ConvierteTandas(ColaAcotada<TandaRegistros> &tandas, Prepara
             turno.Detiene();
         }
         tandas.Devuelve(std::move(*tanda));
-        // The batches stored are freed here, outside the turn.
+        // The batches stored are freed outside the turn.
         while (lotes.Devuelto())
             ;
     }
@@ -114,7 +114,7 @@ void LecturaVentas::AvisaAvance(const LoteImportacion &lote)
     m_avisos.Avance(lote.bytesLeidos, m_tamano);
 }
 
-bool LecturaVentas::LeeRegistros(ColaAcotada<TandaRegistros> &tandas)
+bool LecturaVentas::LeeRegistros(ColaAcotada<TandaRegistros> &tandas, ColaAcotada<LoteImportacion> &lotes)
 {
     TandaRegistros tanda;
     quint64 siguiente = 0;
@@ -123,6 +123,10 @@ bool LecturaVentas::LeeRegistros(ColaAcotada<TandaRegistros> &tandas)
         tanda.numero = siguiente++;
         tanda.fin = fin;
         const bool puesta = tandas.Pon(std::move(tanda));
+        // Whichever thread has time frees the batches stored: this one when the
+        // converting threads are behind.
+        while (lotes.Devuelto())
+            ;
         // The room of one converted already is used again.
         tanda = tandas.Devuelto().value_or(TandaRegistros());
         tanda.Vacia();

@@ -32,7 +32,7 @@ public:
 
 private:
     // The reading thread's part: every record up to the end marker into batches of records.
-    bool LeeRegistros(ColaAcotada<TandaRegistros> &tandas);
+    bool LeeRegistros(ColaAcotada<TandaRegistros> &tandas, ColaAcotada<LoteImportacion> &lotes);
     bool LeeCampos(TandaRegistros &tanda, qsizetype valores, qint64 lineaRegistro);
     // A converting thread's part: batches of records converted, then put in batches
     // of sales in the order of the file.
