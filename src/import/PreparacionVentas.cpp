@@ -67,12 +67,11 @@ std::optional<QString> SerieSencilla(const QString &serie)
 
 PreparacionVentas::PreparacionVentas(const QHash<QString, std::shared_ptr<DestinoVentas>> &destinos,
                                      std::function<bool(LoteImportacion &&)> entrega)
-    : m_destinos(destinos)
-    , m_entrega(std::move(entrega))
+    : m_entrega(std::move(entrega))
 {
     for (TipoVenta tipo : {TipoVenta::Factura, TipoVenta::Remision}) {
-        m_destinosPorTipo[IndiceDestino(tipo, false)] = m_destinos.value(TablaDeVenta(tipo)).get();
-        m_destinosPorTipo[IndiceDestino(tipo, true)] = m_destinos.value(Transferencia::TablaDetalle(TablaDeVenta(tipo))).get();
+        m_destinos[IndiceDestino(tipo, false)] = destinos.value(TablaDeVenta(tipo)).get();
+        m_destinos[IndiceDestino(tipo, true)] = destinos.value(Transferencia::TablaDetalle(TablaDeVenta(tipo))).get();
     }
 }
 
@@ -156,7 +155,7 @@ VentaConvertida PreparacionVentas::ConvierteVenta(TipoVenta tipo, const QStringL
     VentaLeida &venta = pendiente.venta;
     venta.renglon = renglon;
     venta.tipo = tipo;
-    pendiente.destino = m_destinosPorTipo[IndiceDestino(tipo, false)];
+    pendiente.destino = m_destinos[IndiceDestino(tipo, false)];
     const PosicionesVenta &en = pendiente.destino->posiciones;
     venta.numero = datos.value(en.numero);
     venta.serie = datos.value(en.serie);
@@ -219,7 +218,7 @@ DetalleConvertido PreparacionVentas::ConvierteDetalle(TipoVenta tipo, const QStr
     DetalleConvertido convertido;
     DetallePendiente &detalle = convertido.detalle;
     EnteroDe(datos.value(0), &detalle.partida);
-    detalle.destino = m_destinosPorTipo[IndiceDestino(tipo, true)];
+    detalle.destino = m_destinos[IndiceDestino(tipo, true)];
     // Converted before it is known whether its header takes it: rarely in vain.
     if (detalle.destino->error.isEmpty()) {
         detalle.fila = detalle.destino->tabla->Convierte(datos, true, &convertido.omitidas);

@@ -44,8 +44,8 @@ using RegistroConvertido = std::variant<VentaConvertida, DetalleConvertido>;
 class PreparacionVentas
 {
 public:
-    // destinos: the four tables by name, prepared already. entrega takes each full
-    // batch and gives false when the storing side stopped.
+    // destinos: the four tables by name, prepared already and kept while this lives.
+    // entrega takes each full batch and gives false when the storing side stopped.
     PreparacionVentas(const QHash<QString, std::shared_ptr<DestinoVentas>> &destinos,
                       std::function<bool(LoteImportacion &&)> entrega);
 
@@ -75,8 +75,7 @@ private:
     bool EnElLote(const QString &numeroEnLote, const std::optional<QString> &sencilla) const;
     void Omite(const QList<OmisionImportacion> &omitidas, qint64 renglon, const QString &venta, bool deLaVentaAnterior);
 
-    QHash<QString, std::shared_ptr<DestinoVentas>> m_destinos;
-    std::array<DestinoVentas *, 4> m_destinosPorTipo{};   // by IndiceDestino
+    std::array<DestinoVentas *, 4> m_destinos{};   // by IndiceDestino; the storing side keeps them
     QSet<const DestinoVentas *> m_usados;   // their own omissions are listed already
     std::function<bool(LoteImportacion &&)> m_entrega;
     LoteImportacion m_lote;
