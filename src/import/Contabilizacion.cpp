@@ -11,13 +11,23 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
 #include <optional>
+#include <thread>
+#include <utility>
 
 namespace {
 const QString kFacturas = QStringLiteral("facturas");
 const QString kRemisiones = QStringLiteral("remisiones");
 // Sales posted together: a few statements carry the rows of all of them.
 constexpr qsizetype kVentasPorLote = 500;
+
+bool MismoLote(const QList<VentaPorContabilizar> &a, const QList<VentaPorContabilizar> &b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const VentaPorContabilizar &x, const VentaPorContabilizar &y) {
+        return x.id == y.id && x.orden == y.orden && x.tabla == y.tabla;
+    });
+}
 } // namespace
 
 QString AvisosContabilizacion::Texto(qint64 r, qint64 cuentaFilas)
@@ -27,6 +37,20 @@ QString AvisosContabilizacion::Texto(qint64 r, qint64 cuentaFilas)
         + QString::number(cuentaFilas) + QStringLiteral("...");
 }
 
+// A lot's sales as read back, and the rows of its accounts.
+struct LoteArmado
+{
+    explicit LoteArmado(const PasoCuentas &paso) : cuentas(paso) {}
+
+    QList<VentaPorContabilizar> lote;
+    QHash<QString, QHash<qint32, QVariantList>> filas;   // the header rows, by table and Id
+    QList<VentaEnProceso> ventas;
+    QList<VentaRechazada> rechazadas;
+    CuentasArmadas cuentas;
+    // Read and put together ahead, while the lot before was stored.
+    bool adelantado = false;
+};
+
 struct Contabilizacion::Estado
 {
     Estado(const QSqlDatabase &conexion, PrevisionSaldos *prevision, ReservaFolios *reserva)
@@ -34,18 +58,36 @@ struct Contabilizacion::Estado
         , encabezados(VentaEnProceso::Columnas())
         , clientes(conexion, prevision)
         , cuentas(conexion, prevision, reserva)
+        , armados{LoteArmado(cuentas), LoteArmado(cuentas)}
     {
     }
+    ~Estado() { Espera(); }
 
-    // The header rows of the sales, in the order given; a vanished one is left out,
-    // one whose values cannot be posted goes to *rechazadas (its place in the lot).
-    bool Lee(const QList<VentaPorContabilizar> &lote, QList<VentaEnProceso> *ventas,
-             QList<VentaRechazada> *rechazadas);
+    // The header rows of the lot's sales; false with `error` set when they cannot be read.
+    bool LeeEncabezados(const QList<VentaPorContabilizar> &lote, QHash<QString, QHash<qint32, QVariantList>> *filas,
+                        QString *motivo);
+    // The sales of the rows read, in the order given; a vanished one is left out,
+    // one whose values cannot be posted goes to its rechazadas (its place in the lot).
+    static void Convierte(LoteArmado *armado);
     // Customer, dates and accounts of every sale of the lot, as one sale after another.
-    bool Contabiliza(const QList<VentaPorContabilizar> &lote, QList<VentaRechazada> *rechazadas);
+    // siguiente (may be null): the next lot, read and put together on the second
+    // thread while this one's rows are stored.
+    bool Contabiliza(const QList<VentaPorContabilizar> &lote, QList<VentaRechazada> *rechazadas,
+                     const QList<VentaPorContabilizar> *siguiente);
     // The same, and when the server refuses a row of the lot the lot is undone and
     // posted again sale by sale, so only the sales at fault are left out.
-    bool ContabilizaPorPartes(const QList<VentaPorContabilizar> &lote, QList<VentaRechazada> *rechazadas);
+    bool ContabilizaPorPartes(const QList<VentaPorContabilizar> &lote, QList<VentaRechazada> *rechazadas,
+                              const QList<VentaPorContabilizar> *siguiente = nullptr);
+    // Starts reading and putting together the next lot, when nothing of this one can change it.
+    void Adelanta(const QList<VentaPorContabilizar> &actual, const QList<VentaPorContabilizar> &siguiente);
+    // The next lot's work ahead is of no use: the lot before was not posted as a whole.
+    void DescartaAdelanto();
+    // Work ahead that will not be used, undone.
+    void Olvida(LoteArmado *armado);
+    // Waits for the second thread to end its work.
+    void Espera();
+    // The lot put together ahead becomes the one to post.
+    void Avanza();
     bool Ejecuta(const QString &orden);
     // The customers' dates and balances of every lot posted.
     bool Termina();
@@ -56,29 +98,41 @@ struct Contabilizacion::Estado
     PasoCuentas cuentas;
     std::optional<LimitesServidor> limites;   // asked once, on the first lot
     QString error;
+    // The lot being posted and the next one; the second thread only touches the
+    // next one, and the prevision of balances, while it runs.
+    LoteArmado armados[2];
+    int actual = 0;
+    std::thread hilo;
 };
 
-bool Contabilizacion::Estado::Lee(const QList<VentaPorContabilizar> &lote, QList<VentaEnProceso> *ventas,
-                                  QList<VentaRechazada> *rechazadas)
+bool Contabilizacion::Estado::LeeEncabezados(const QList<VentaPorContabilizar> &lote,
+                                             QHash<QString, QHash<qint32, QVariantList>> *filas, QString *motivo)
 {
-    QHash<QString, QHash<qint32, QVariantList>> filas;
+    filas->clear();
     for (const QString &tabla : {kFacturas, kRemisiones}) {
         QVariantList ids;
         for (const VentaPorContabilizar &venta : lote) {
             if (venta.tabla == tabla)
                 ids << venta.id;
         }
-        QString motivo;
-        if (!encabezados.Lee(cnn, tabla, ids, &filas[tabla], &motivo)) {
-            error = QStringLiteral("No se pudieron leer las ventas de %1: %2").arg(tabla, motivo);
+        QString razon;
+        if (!encabezados.Lee(cnn, tabla, ids, &(*filas)[tabla], &razon)) {
+            *motivo = QStringLiteral("No se pudieron leer las ventas de %1: %2").arg(tabla, razon);
             return false;
         }
     }
-    ventas->reserve(ventas->size() + lote.size());
-    for (qsizetype i = 0; i < lote.size(); ++i) {
-        const VentaPorContabilizar &venta = lote.at(i);
-        const auto deTabla = filas.constFind(venta.tabla);
-        if (deTabla == filas.constEnd())
+    return true;
+}
+
+void Contabilizacion::Estado::Convierte(LoteArmado *armado)
+{
+    armado->ventas.clear();
+    armado->rechazadas.clear();
+    armado->ventas.reserve(armado->lote.size());
+    for (qsizetype i = 0; i < armado->lote.size(); ++i) {
+        const VentaPorContabilizar &venta = armado->lote.at(i);
+        const auto deTabla = armado->filas.constFind(venta.tabla);
+        if (deTabla == armado->filas.constEnd())
             continue;
         const auto fila = deTabla->constFind(venta.id);
         if (fila == deTabla->constEnd())
@@ -87,12 +141,63 @@ bool Contabilizacion::Estado::Lee(const QList<VentaPorContabilizar> &lote, QList
         std::optional<VentaEnProceso> leida = VentaEnProceso::Lee(*fila, venta.id, venta.tabla, &motivo);
         if (leida) {
             leida->orden = venta.orden;
-            *ventas << std::move(*leida);
+            armado->ventas << std::move(*leida);
         }
         else
-            *rechazadas << VentaRechazada{i, motivo};
+            armado->rechazadas << VentaRechazada{i, motivo};
     }
-    return true;
+}
+
+void Contabilizacion::Estado::Espera()
+{
+    if (hilo.joinable())
+        hilo.join();
+}
+
+void Contabilizacion::Estado::Adelanta(const QList<VentaPorContabilizar> &lote, const QList<VentaPorContabilizar> &siguiente)
+{
+    LoteArmado &armado = armados[1 - actual];
+    armado.adelantado = false;
+    if (!cuentas.ArmaAntesDeNumerar() || siguiente.isEmpty())
+        return;
+    // A sale in both lots would be read before this lot writes its header.
+    QSet<std::pair<QString, qint32>> deEste;
+    for (const VentaPorContabilizar &venta : lote)
+        deEste.insert({venta.tabla, venta.id});
+    for (const VentaPorContabilizar &venta : siguiente) {
+        if (deEste.contains({venta.tabla, venta.id}))
+            return;
+    }
+    // A read that fails is done again in the lot's turn, where its failure counts.
+    QString motivo;
+    armado.lote = siguiente;
+    if (!LeeEncabezados(siguiente, &armado.filas, &motivo))
+        return;
+    armado.adelantado = true;
+    hilo = std::thread([this, &armado] {
+        Convierte(&armado);
+        if (!armado.ventas.isEmpty())
+            cuentas.ArmaAdelantadas(armado.ventas, &armado.cuentas);
+    });
+}
+
+void Contabilizacion::Estado::Olvida(LoteArmado *armado)
+{
+    if (armado->adelantado)
+        cuentas.Deshace(&armado->cuentas);
+    armado->adelantado = false;
+}
+
+void Contabilizacion::Estado::DescartaAdelanto()
+{
+    Espera();
+    Olvida(&armados[1 - actual]);
+}
+
+void Contabilizacion::Estado::Avanza()
+{
+    Espera();
+    actual = 1 - actual;
 }
 
 bool Contabilizacion::Estado::Ejecuta(const QString &orden)
@@ -105,13 +210,14 @@ bool Contabilizacion::Estado::Ejecuta(const QString &orden)
 }
 
 bool Contabilizacion::Estado::ContabilizaPorPartes(const QList<VentaPorContabilizar> &lote,
-                                                   QList<VentaRechazada> *rechazadas)
+                                                   QList<VentaRechazada> *rechazadas,
+                                                   const QList<VentaPorContabilizar> *siguiente)
 {
     const QSet<QString> conocidos = clientes.Conocidos();
     if (!Ejecuta(QStringLiteral("SAVEPOINT contabilizacion")))
         return false;
     QList<VentaRechazada> propias;
-    if (Contabiliza(lote, &propias)) {
+    if (Contabiliza(lote, &propias, siguiente)) {
         *rechazadas << propias;
         return true;
     }
@@ -138,33 +244,59 @@ bool Contabilizacion::Estado::ContabilizaPorPartes(const QList<VentaPorContabili
     return true;
 }
 
-bool Contabilizacion::Estado::Contabiliza(const QList<VentaPorContabilizar> &lote, QList<VentaRechazada> *rechazadas)
+bool Contabilizacion::Estado::Contabiliza(const QList<VentaPorContabilizar> &lote, QList<VentaRechazada> *rechazadas,
+                                          const QList<VentaPorContabilizar> *siguiente)
 {
+    Espera();
+    LoteArmado &armado = armados[actual];
+    // Only a lot posted in its turn, after the one it was read with, was put together ahead.
+    const bool adelantado = armado.adelantado && MismoLote(armado.lote, lote);
+    if (!adelantado)
+        Olvida(&armado);
+    armado.adelantado = false;
+    Olvida(&armados[1 - actual]);
+    const auto falla = [&](const QString &motivo) {
+        if (adelantado)
+            cuentas.Deshace(&armado.cuentas);
+        error = motivo;
+        return false;
+    };
     for (const VentaPorContabilizar &venta : lote) {
         if (venta.tabla != kFacturas && venta.tabla != kRemisiones) {
-            error = QStringLiteral("No se puede contabilizar la venta %1 de la tabla %2: solo se contabilizan facturas y remisiones.")
-                        .arg(venta.id)
-                        .arg(venta.tabla);
-            return false;
+            return falla(QStringLiteral("No se puede contabilizar la venta %1 de la tabla %2: solo se contabilizan facturas y remisiones.")
+                             .arg(venta.id)
+                             .arg(venta.tabla));
         }
     }
-    QList<VentaEnProceso> ventas;
-    if (!Lee(lote, &ventas, rechazadas))
-        return false;
-    if (ventas.isEmpty())
+    if (!adelantado) {
+        armado.lote = lote;
+        QString motivo;
+        if (!LeeEncabezados(lote, &armado.filas, &motivo))
+            return falla(motivo);
+        Convierte(&armado);
+    }
+    *rechazadas << armado.rechazadas;
+    if (armado.ventas.isEmpty())
         return true;
     if (!limites) {
         LimitesServidor leidos;
-        if (!LimitesServidor::Lee(cnn, &leidos, &error))
-            return false;
+        QString motivo;
+        if (!LimitesServidor::Lee(cnn, &leidos, &motivo))
+            return falla(motivo);
         limites = leidos;
     }
-    if (!clientes.Contabiliza(ventas, *limites)) {
-        error = clientes.Error();
+    if (!clientes.Contabiliza(armado.ventas, *limites))
+        return falla(clientes.Error());
+    // From here on the rows of the lot are its own, taken ahead or not.
+    if (!cuentas.Numera(armado.ventas, &armado.cuentas)) {
+        error = cuentas.Error();
         return false;
     }
-    if (!cuentas.Contabiliza(ventas, *limites)) {
+    if (siguiente)
+        Adelanta(lote, *siguiente);
+    if (!cuentas.Guarda(armado.ventas, &armado.cuentas, *limites)) {
         error = cuentas.Error();
+        DescartaAdelanto();
         return false;
     }
     clientes.Confirma();
@@ -173,6 +305,7 @@ bool Contabilizacion::Estado::Contabiliza(const QList<VentaPorContabilizar> &lot
 
 bool Contabilizacion::Estado::Termina()
 {
+    Espera();
     // Dates and balances once per customer, after all of its sales of the run.
     if (!clientes.ActualizaFechas()) {
         error = clientes.Error();
@@ -212,39 +345,52 @@ bool Contabilizacion::ProcesaVentas(qsizetype cuenta, const std::function<VentaP
                                     qint64 cuentaFilas, AvisosContabilizacion *avisos, QList<VentaRechazada> *rechazadas)
 {
     d->error.clear();
-    QList<VentaPorContabilizar> lote;
-    QList<qsizetype> indices;   // of the lot's sales in the list
-    const auto contabiliza = [&] {
+    // The sales of a lot and their places in the list; the last lot is short (maybe empty).
+    struct Tramo
+    {
+        QList<VentaPorContabilizar> lote;
+        QList<qsizetype> indices;
+    };
+    qsizetype i = 0;
+    const auto junta = [&](Tramo *tramo) {
+        tramo->lote.clear();
+        tramo->indices.clear();
+        for (; i < cuenta && tramo->lote.size() < kVentasPorLote; ++i) {
+            if (avisos)
+                avisos->Renglon(i + 1, cuentaFilas);
+            VentaPorContabilizar porContabilizar = venta(i);
+            if (porContabilizar.id == 0)
+                continue;
+            tramo->lote << std::move(porContabilizar);
+            tramo->indices << i;
+        }
+    };
+    Tramo tramo, siguiente;
+    junta(&tramo);
+    for (;;) {
+        const bool ultimo = tramo.lote.size() < kVentasPorLote;
+        if (!ultimo)
+            junta(&siguiente);
         QList<VentaRechazada> delLote;
-        if (!d->ContabilizaPorPartes(lote, &delLote))
+        if (!d->ContabilizaPorPartes(tramo.lote, &delLote, ultimo ? nullptr : &siguiente.lote))
             return false;
         for (VentaRechazada rechazada : std::as_const(delLote)) {
-            rechazada.indice = indices.at(rechazada.indice);
+            rechazada.indice = tramo.indices.at(rechazada.indice);
             *rechazadas << rechazada;
         }
-        lote.clear();
-        indices.clear();
-        return true;
-    };
-    for (qsizetype i = 0; i < cuenta; ++i) {
-        if (avisos)
-            avisos->Renglon(i + 1, cuentaFilas);
-        VentaPorContabilizar porContabilizar = venta(i);
-        if (porContabilizar.id == 0)
-            continue;
-        lote << std::move(porContabilizar);
-        indices << i;
-        if (lote.size() == kVentasPorLote && !contabiliza())
-            return false;
+        if (ultimo)
+            break;
+        d->Avanza();
+        std::swap(tramo, siguiente);
     }
-    return contabiliza() && d->Termina();
+    return d->Termina();
 }
 
 bool Contabilizacion::ProcesaVenta(qint32 id, const QString &tabla)
 {
     d->error.clear();
     QList<VentaRechazada> rechazadas;
-    if (!d->Contabiliza({VentaPorContabilizar{tabla, id}}, &rechazadas))
+    if (!d->Contabiliza({VentaPorContabilizar{tabla, id}}, &rechazadas, nullptr))
         return false;
     if (!rechazadas.isEmpty()) {
         d->error = rechazadas.first().motivo;

@@ -14,6 +14,12 @@ const QString kSaldos = QStringLiteral("saldoscli");
 // The total as the header takes it: plain decimal, at most 15 digits.
 constexpr int kCifrasDelTotal = 15;
 constexpr qint64 kMovimientosPorRecalculo = 4000;
+// Where the numbers go in the rows of the statement and of the payment annex.
+constexpr int kColumnaId = 0;
+constexpr int kColumnaFolio = 2;
+constexpr int kColumnaFolioDelPago = 0;
+// Stands for a number not taken yet, in rows put together ahead.
+constexpr qint32 kMarca = 1;
 
 // A missing value counts as empty text (a null number would read as "0").
 QString TextoDe(const QVariant &valor)
@@ -43,6 +49,16 @@ PasoCuentas::PasoCuentas(const QSqlDatabase &cnn, PrevisionSaldos *prevision, Re
              QStringLiteral("NumPago"), QStringLiteral("Saldo")})
     , m_anexoFacturas(cnn, QStringLiteral("anexopagosctes"), ColumnasAnexo(QStringLiteral("Factura")))
     , m_anexoRemisiones(cnn, QStringLiteral("anexopagosctes"), ColumnasAnexo(QStringLiteral("Remision")))
+{
+    m_armaAntes = m_edoCta.TomaFoliosDirectos(kColumnaId) && m_edoCta.TomaFoliosDirectos(kColumnaFolio)
+        && m_anexoFacturas.TomaFoliosDirectos(kColumnaFolioDelPago) && m_anexoRemisiones.TomaFoliosDirectos(kColumnaFolioDelPago);
+}
+
+CuentasArmadas::CuentasArmadas(const PasoCuentas &paso)
+    : m_edoCta(paso.m_edoCta)
+    , m_cxc(paso.m_cxc)
+    , m_anexoFacturas(paso.m_anexoFacturas)
+    , m_anexoRemisiones(paso.m_anexoRemisiones)
 {
 }
 
@@ -149,30 +165,30 @@ std::pair<QString, QString> PasoCuentas::SaldosDelCargo(const VentaEnProceso &ve
     return {saldos->antes.Texto(), saldos->despues.Texto()};
 }
 
-bool PasoCuentas::AgregaMovimiento(const VentaEnProceso &venta, qint32 id, qint32 folio, bool esPago,
-                                   const QString &saldoAnterior, const QString &saldoActual)
+bool PasoCuentas::AgregaMovimiento(CuentasArmadas *armadas, const VentaEnProceso &venta, qint32 id, qint32 folio,
+                                   bool esPago, const QString &saldoAnterior, const QString &saldoActual)
 {
     const QVariant &hora = venta.Valor(CampoVenta::Hora);
     const QString concepto =
         Prefijo(esPago, venta.palabra) + TextoDe(venta.Valor(CampoVenta::Serie)) + TextoDe(venta.Valor(CampoVenta::Factura));
     const QString total = venta.total.Texto();
     const QString cero = QStringLiteral("0");
-    return m_edoCta.Agrega({id, venta.Valor(CampoVenta::Moneda), folio, venta.fecha,
+    return armadas->m_edoCta.Agrega({id, venta.Valor(CampoVenta::Moneda), folio, venta.fecha,
                             hora.isNull() ? QVariant() : QVariant(hora.toString().left(5)), venta.cliente,
                             esPago ? cero : total, esPago ? total : cero, concepto, saldoAnterior, saldoActual,
                             venta.Valor(CampoVenta::Usuario)},
                            venta.Describe(),
                            esPago ? QStringLiteral("el movimiento de pago") : QStringLiteral("el movimiento de cargo"),
-                           &m_error);
+                           &armadas->m_error);
 }
 
-bool PasoCuentas::AgregaAnexo(const VentaEnProceso &venta, qint32 folio)
+bool PasoCuentas::AgregaAnexo(CuentasArmadas *armadas, const VentaEnProceso &venta, qint32 folio)
 {
-    FilasPorGuardar &anexo = venta.EsFactura() ? m_anexoFacturas : m_anexoRemisiones;
+    FilasPorGuardar &anexo = venta.EsFactura() ? armadas->m_anexoFacturas : armadas->m_anexoRemisiones;
     const QString cantidad = venta.total.Texto();
     return anexo.Agrega({folio, cantidad, anexo.ComoLoGuarda(1, cantidad), venta.id, venta.Valor(CampoVenta::Moneda),
                          QDate::currentDate(), QTime::currentTime().toString(QStringLiteral("HH:mm")), venta.fecha},
-                        venta.Describe(), QStringLiteral("el anexo del pago"), &m_error);
+                        venta.Describe(), QStringLiteral("el anexo del pago"), &armadas->m_error);
 }
 
 std::optional<QList<qint32>> PasoCuentas::Folios(const QList<VentaEnProceso> &ventas)
@@ -238,49 +254,126 @@ bool PasoCuentas::ActualizaEncabezados(const QList<VentaEnProceso> &ventas, cons
     return true;
 }
 
-bool PasoCuentas::Contabiliza(const QList<VentaEnProceso> &ventas, const LimitesServidor &limites)
+void PasoCuentas::Arma(const QList<VentaEnProceso> &ventas, CuentasArmadas *armadas, const QList<qint32> *renglones,
+                       const QList<qint32> *folios)
 {
-    m_error.clear();
-    for (FilasPorGuardar *filas : {&m_edoCta, &m_cxc, &m_anexoFacturas, &m_anexoRemisiones})
+    for (FilasPorGuardar *filas : {&armadas->m_edoCta, &armadas->m_cxc, &armadas->m_anexoFacturas, &armadas->m_anexoRemisiones})
         filas->Descarta();
-    if (ventas.isEmpty())
-        return true;
+    armadas->m_deVentas.clear();
+    armadas->m_deVentas.reserve(ventas.size());
+    armadas->m_error.clear();
     // Numbers in the order one sale after another takes them: the charge's row
     // number and folio, then a cash sale's payment row number.
-    const qsizetype pagos = std::count_if(ventas.cbegin(), ventas.cend(), [](const VentaEnProceso &v) { return v.contado; });
-    const auto renglones = Foliar(QStringLiteral("Foliote"), kEdoCta, QStringLiteral("ID"), ventas.size() + pagos);
-    const auto folios = renglones ? Folios(ventas) : std::nullopt;
-    if (!folios)
-        return Falla(ventas.first().Falla(m_error));
-    QHash<QString, Pendiente> pendientes = m_pendientes;
+    qsizetype siguiente = 0;
+    const auto renglon = [&] { return renglones ? renglones->at(siguiente++) : kMarca; };
+    for (qsizetype i = 0; i < ventas.size(); ++i) {
+        const VentaEnProceso &venta = ventas.at(i);
+        const qint32 folio = folios ? folios->at(i) : kMarca;
+        CuentasArmadas::DeVenta filas{armadas->m_edoCta.Cuenta(), -1};
+        const auto [antes, despues] = SaldosDelCargo(venta);
+        if (!AgregaMovimiento(armadas, venta, renglon(), folio, false, antes, despues))
+            return;
+        if (venta.contado) {
+            filas.anexo = (venta.EsFactura() ? armadas->m_anexoFacturas : armadas->m_anexoRemisiones).Cuenta();
+            // The payment takes the balance back to where it was before the charge.
+            if (!AgregaMovimiento(armadas, venta, renglon(), folio, true, despues, antes) || !AgregaAnexo(armadas, venta, folio))
+                return;
+        } else {
+            for (const Plazo &plazo : venta.plan->plazos) {
+                if (!armadas->m_cxc.Agrega({venta.cliente, plazo.vencimiento, venta.Tipo(), venta.id, plazo.numero, venta.plan->importe},
+                                           venta.Describe(),
+                                           QStringLiteral("el pago ") + QString::number(plazo.numero) + QStringLiteral(" por cobrar"),
+                                           &armadas->m_error))
+                    return;
+            }
+        }
+        armadas->m_deVentas << filas;
+    }
+}
+
+void PasoCuentas::ArmaAdelantadas(const QList<VentaEnProceso> &ventas, CuentasArmadas *armadas)
+{
+    if (m_prevision)
+        armadas->m_previsionAntes = *m_prevision;
+    armadas->m_adelantadas = true;
+    Arma(ventas, armadas, nullptr, nullptr);
+}
+
+void PasoCuentas::Deshace(CuentasArmadas *armadas)
+{
+    if (armadas->m_adelantadas && m_prevision && armadas->m_previsionAntes)
+        *m_prevision = std::move(*armadas->m_previsionAntes);
+    armadas->m_previsionAntes.reset();
+    armadas->m_adelantadas = false;
+}
+
+void PasoCuentas::PonNumeros(const QList<VentaEnProceso> &ventas, CuentasArmadas *armadas, const QList<qint32> &renglones)
+{
     qsizetype siguiente = 0;
     for (qsizetype i = 0; i < ventas.size(); ++i) {
         const VentaEnProceso &venta = ventas.at(i);
-        const qint32 cargo = renglones->at(siguiente++);
-        const auto [antes, despues] = SaldosDelCargo(venta);
-        if (!AgregaMovimiento(venta, cargo, folios->at(i), false, antes, despues))
-            return false;
+        const CuentasArmadas::DeVenta &filas = armadas->m_deVentas.at(i);
+        const qint32 folio = armadas->m_folios.at(i);
+        for (qsizetype fila = filas.cargo; fila <= filas.cargo + (venta.contado ? 1 : 0); ++fila) {
+            armadas->m_edoCta.PonFolio(fila, kColumnaId, renglones.at(siguiente++));
+            armadas->m_edoCta.PonFolio(fila, kColumnaFolio, folio);
+        }
+        if (filas.anexo >= 0)
+            (venta.EsFactura() ? armadas->m_anexoFacturas : armadas->m_anexoRemisiones).PonFolio(filas.anexo, kColumnaFolioDelPago, folio);
+    }
+}
+
+bool PasoCuentas::Numera(const QList<VentaEnProceso> &ventas, CuentasArmadas *armadas)
+{
+    m_error.clear();
+    const qsizetype pagos = std::count_if(ventas.cbegin(), ventas.cend(), [](const VentaEnProceso &v) { return v.contado; });
+    const auto renglones = Foliar(QStringLiteral("Foliote"), kEdoCta, QStringLiteral("ID"), ventas.size() + pagos);
+    const auto folios = renglones ? Folios(ventas) : std::nullopt;
+    if (!folios) {
+        // Without its numbers no row of the lot is put together.
+        Deshace(armadas);
+        return Falla(ventas.first().Falla(m_error));
+    }
+    armadas->m_folios = *folios;
+    if (!armadas->m_adelantadas)
+        Arma(ventas, armadas, &*renglones, &*folios);
+    armadas->m_previsionAntes.reset();
+    const bool adelantadas = std::exchange(armadas->m_adelantadas, false);
+    if (armadas->m_deVentas.size() < ventas.size())
+        return Falla(armadas->m_error);
+    if (adelantadas)
+        PonNumeros(ventas, armadas, *renglones);
+    QHash<QString, Pendiente> &pendientes = armadas->m_pendientes;
+    pendientes = m_pendientes;
+    qsizetype siguiente = 0;
+    for (const VentaEnProceso &venta : ventas) {
+        const qint32 cargo = renglones->at(siguiente);
+        siguiente += venta.contado ? 2 : 1;
         Pendiente &pendiente = pendientes[venta.cliente.toString()];
         if (pendiente.id == 0 || venta.fecha < pendiente.fecha || (venta.fecha == pendiente.fecha && cargo < pendiente.id))
             pendiente = Pendiente{venta.fecha, cargo, venta.Describe(), pendiente.movimientos};
         pendiente.movimientos += venta.contado ? 2 : 1;
-        if (venta.contado) {
-            // The payment takes the balance back to where it was before the charge.
-            if (!AgregaMovimiento(venta, renglones->at(siguiente++), folios->at(i), true, despues, antes)
-                || !AgregaAnexo(venta, folios->at(i)))
-                return false;
-            continue;
-        }
-        for (const Plazo &plazo : venta.plan->plazos) {
-            if (!m_cxc.Agrega({venta.cliente, plazo.vencimiento, venta.Tipo(), venta.id, plazo.numero, venta.plan->importe},
-                              venta.Describe(), QStringLiteral("el pago ") + QString::number(plazo.numero) + QStringLiteral(" por cobrar"), &m_error))
-                return false;
-        }
     }
-    if (!m_edoCta.Guarda(limites, &m_error) || !ActualizaEncabezados(ventas, *folios)
-        || !m_cxc.Guarda(limites, &m_error) || !m_anexoFacturas.Guarda(limites, &m_error)
-        || !m_anexoRemisiones.Guarda(limites, &m_error))
-        return false;
-    m_pendientes = std::move(pendientes);
     return true;
+}
+
+bool PasoCuentas::Guarda(const QList<VentaEnProceso> &ventas, CuentasArmadas *armadas, const LimitesServidor &limites)
+{
+    m_error.clear();
+    if (!armadas->m_edoCta.Guarda(limites, &m_error) || !ActualizaEncabezados(ventas, armadas->m_folios)
+        || !armadas->m_cxc.Guarda(limites, &m_error) || !armadas->m_anexoFacturas.Guarda(limites, &m_error)
+        || !armadas->m_anexoRemisiones.Guarda(limites, &m_error))
+        return false;
+    m_pendientes = std::move(armadas->m_pendientes);
+    armadas->m_pendientes.clear();
+    return true;
+}
+
+bool PasoCuentas::Contabiliza(const QList<VentaEnProceso> &ventas, const LimitesServidor &limites)
+{
+    m_error.clear();
+    if (ventas.isEmpty())
+        return true;
+    CuentasArmadas armadas(*this);
+    return Numera(ventas, &armadas) && Guarda(ventas, &armadas, limites);
 }

@@ -9,6 +9,7 @@
 #include "PrevisionSaldos.h"
 #include "ReservaFolios.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
@@ -16,6 +17,49 @@
 #include <memory>
 #include <optional>
 #include <utility>
+
+// The earliest new movement of a customer, as the sale spells the key.
+struct MovimientoPendiente
+{
+    QDate fecha;
+    qint32 id = 0;
+    QString dueno;
+    qint64 movimientos = 0;   // new ones of the customer, to size the recalculations
+};
+
+class PasoCuentas;
+
+// The rows of one lot's accounts, put together before the statements that store
+// them. Putting them together uses no connection, so it may run on another thread
+// while the statements of the lot before are carried out.
+class CuentasArmadas
+{
+public:
+    explicit CuentasArmadas(const PasoCuentas &paso);
+
+private:
+    friend class PasoCuentas;
+    // The rows of a sale: its charge (its payment right after it) and a cash sale's
+    // payment annex, in the annex rows of its kind.
+    struct DeVenta
+    {
+        qsizetype cargo = 0;
+        qsizetype anexo = -1;
+    };
+
+    FilasPorGuardar m_edoCta;
+    FilasPorGuardar m_cxc;
+    FilasPorGuardar m_anexoFacturas;
+    FilasPorGuardar m_anexoRemisiones;
+    QList<DeVenta> m_deVentas;   // of the sales whose rows are all there
+    QString m_error;              // why the next sale's rows are not
+    // Put together ahead of their numbers, with a mark in their place; the foreseen
+    // balances as they were before, to go back to when the lot is not posted so.
+    bool m_adelantadas = false;
+    std::optional<PrevisionSaldos> m_previsionAntes;
+    QList<qint32> m_folios;   // the movement folio of each sale, once numbered
+    QHash<QString, MovimientoPendiente> m_pendientes;   // with the lot's, once numbered
+};
 
 class PasoCuentas
 {
@@ -31,8 +75,26 @@ public:
     // sale's header "Saldo" (the total) and one "cxc" row per instalment; a cash
     // sale's payment movement under the charge's folio, its header paid ("Saldo" 0)
     // and its payment annex row. The balances of the customers charged wait for
-    // RecalculaPendientes.
+    // RecalculaPendientes. The same as Numera and Guarda one after the other.
     bool Contabiliza(const QList<VentaEnProceso> &ventas, const LimitesServidor &limites);
+
+    // Whether a lot's rows can be put together before its numbers are taken: the
+    // columns of the numbers take each of them as it is.
+    bool ArmaAntesDeNumerar() const { return m_armaAntes; }
+    // Puts the rows of the sales together with a mark for their numbers (only where
+    // ArmaAntesDeNumerar()), the foreseen balances of their charges taken. Uses no
+    // connection: may run on another thread, while no other call runs.
+    void ArmaAdelantadas(const QList<VentaEnProceso> &ventas, CuentasArmadas *armadas);
+    // Rows put together ahead that will not be stored: the foreseen balances go back
+    // to how they were before.
+    void Deshace(CuentasArmadas *armadas);
+    // Takes the lot's numbers and gives them to its rows, putting the rows together
+    // now unless they were ahead. False with Error() set, as posting the sales one
+    // after another would fail at the first that cannot be posted.
+    bool Numera(const QList<VentaEnProceso> &ventas, CuentasArmadas *armadas);
+    // Stores the rows of a numbered lot and updates its headers.
+    bool Guarda(const QList<VentaEnProceso> &ventas, CuentasArmadas *armadas, const LimitesServidor &limites);
+
     // Balances of every customer charged since the last call, from its earliest new
     // movement on.
     bool RecalculaPendientes();
@@ -45,24 +107,23 @@ public:
     QString Error() const { return m_error; }
 
 private:
-    // The earliest new movement of a customer, as the sale spells the key.
-    struct Pendiente
-    {
-        QDate fecha;
-        qint32 id = 0;
-        QString dueno;
-        qint64 movimientos = 0;   // new ones of the customer, to size the recalculations
-    };
+    friend class CuentasArmadas;
+    using Pendiente = MovimientoPendiente;
     // The balances of a few customers together, or one by one to name the sale that fails.
     bool RecalculaGrupo(const QList<const Pendiente *> &grupo);
 
+    // The rows of the sales, with these numbers or (null) a mark in their place.
+    void Arma(const QList<VentaEnProceso> &ventas, CuentasArmadas *armadas, const QList<qint32> *renglones,
+              const QList<qint32> *folios);
     // "CARGO POR FACTURA ", "PAGO POR REMISION ": the start of a movement's concept.
     const QString &Prefijo(bool esPago, const QString &palabra);
-    bool AgregaMovimiento(const VentaEnProceso &venta, qint32 id, qint32 folio, bool esPago, const QString &saldoAnterior,
-                          const QString &saldoActual);
+    bool AgregaMovimiento(CuentasArmadas *armadas, const VentaEnProceso &venta, qint32 id, qint32 folio, bool esPago,
+                          const QString &saldoAnterior, const QString &saldoActual);
     // The balances before and after the sale's charge: foreseen, or 0 until the recalculation.
     std::pair<QString, QString> SaldosDelCargo(const VentaEnProceso &venta);
-    bool AgregaAnexo(const VentaEnProceso &venta, qint32 folio);
+    bool AgregaAnexo(CuentasArmadas *armadas, const VentaEnProceso &venta, qint32 folio);
+    // The numbers taken for rows put together ahead, in their places.
+    void PonNumeros(const QList<VentaEnProceso> &ventas, CuentasArmadas *armadas, const QList<qint32> &renglones);
     // The movement folio of each sale: the one taken for it while it was stored, or a new one.
     std::optional<QList<qint32>> Folios(const QList<VentaEnProceso> &ventas);
     bool ActualizaEncabezados(const QList<VentaEnProceso> &ventas, const QList<qint32> &folios);
@@ -74,10 +135,12 @@ private:
     Movimientos m_propios;
     Movimientos &m_movimientos;   // the reservation's, or m_propios
     ActualizacionesGuardadas m_actualizaciones;
+    // The tables' columns and statements, for the rows of every lot.
     FilasPorGuardar m_edoCta;
     FilasPorGuardar m_cxc;
     FilasPorGuardar m_anexoFacturas;
     FilasPorGuardar m_anexoRemisiones;
+    bool m_armaAntes = false;
     QHash<QString, Pendiente> m_pendientes;
     QHash<QString, QString> m_prefijos[2];   // of charges and of payments, by the sale's word
     QString m_error;

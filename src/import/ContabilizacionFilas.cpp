@@ -8,6 +8,7 @@
 FilasPorGuardar::FilasPorGuardar(const QSqlDatabase &cnn, const QString &tabla, const QStringList &columnas)
     : m_cnn(cnn)
     , m_tabla(tabla)
+    , m_insercion(std::make_shared<std::unique_ptr<InsercionFilas>>())
 {
     m_esquema = EsquemaTabla::De(cnn, tabla, &m_errorColumnas);
     for (const QString &nombre : columnas) {
@@ -19,6 +20,29 @@ FilasPorGuardar::FilasPorGuardar(const QSqlDatabase &cnn, const QString &tabla, 
         m_enterosDirectos << directo;
     }
     m_leidos.resize(m_columnas.size());
+}
+
+FilasPorGuardar::FilasPorGuardar(const FilasPorGuardar &modelo)
+    : m_cnn(modelo.m_cnn)
+    , m_tabla(modelo.m_tabla)
+    , m_esquema(modelo.m_esquema)
+    , m_columnas(modelo.m_columnas)
+    , m_enterosDirectos(modelo.m_enterosDirectos)
+    , m_errorColumnas(modelo.m_errorColumnas)
+    , m_insercion(modelo.m_insercion)
+{
+    m_leidos.resize(m_columnas.size());
+}
+
+bool FilasPorGuardar::TomaFoliosDirectos(int i) const
+{
+    const Rango &directo = m_enterosDirectos.at(i);
+    return m_errorColumnas.isEmpty() && directo.minimo <= 1 && directo.maximo >= std::numeric_limits<qint32>::max();
+}
+
+void FilasPorGuardar::PonFolio(qsizetype fila, int i, qint32 folio)
+{
+    m_filas[fila].valores[i].entero = folio;
 }
 
 template<typename Entero>
@@ -135,8 +159,9 @@ bool FilasPorGuardar::Guarda(const LimitesServidor &limites, QString *error)
 {
     if (m_cuenta == 0)
         return true;
-    if (!m_insercion)
-        m_insercion = std::make_unique<InsercionFilas>(m_cnn, m_esquema->Tabla(), limites);
+    std::unique_ptr<InsercionFilas> &insercion = *m_insercion;
+    if (!insercion)
+        insercion = std::make_unique<InsercionFilas>(m_cnn, m_esquema->Tabla(), limites);
     // The bound values carry each row whole.
     static const QVariantList kSinValores;
     const QList<const QVariantList *> filas(m_cuenta, &kSinValores);
@@ -145,9 +170,9 @@ bool FilasPorGuardar::Guarda(const LimitesServidor &limites, QString *error)
     for (qsizetype f = 0; f < m_cuenta; ++f)
         enlazables << &m_filas.at(f);
     QStringList rechazos;
-    bool guardadas = m_insercion->Inserta(m_columnas, filas, enlazables, nullptr, &rechazos, nullptr);
+    bool guardadas = insercion->Inserta(m_columnas, filas, enlazables, nullptr, &rechazos, nullptr);
     if (!guardadas)
-        *error = m_insercion->Error();
+        *error = insercion->Error();
     for (qsizetype i = 0; guardadas && i < rechazos.size(); ++i) {
         if (!rechazos.at(i).isEmpty()) {
             const Nombres &nombres = NombresDe(i);

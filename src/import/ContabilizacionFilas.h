@@ -20,6 +20,10 @@ class FilasPorGuardar
 public:
     // columnas: the program's own names, in the order the values come.
     FilasPorGuardar(const QSqlDatabase &cnn, const QString &tabla, const QStringList &columnas);
+    // Rows of their own for the same table and columns, stored with the same
+    // statements: one lot's rows are put together while another's are stored.
+    explicit FilasPorGuardar(const FilasPorGuardar &modelo);
+    FilasPorGuardar &operator=(const FilasPorGuardar &) = delete;
 
     // A value as column i will hold it, when it fits.
     QVariant ComoLoGuarda(int i, const QVariant &valor) const;
@@ -32,6 +36,14 @@ public:
     bool Guarda(const LimitesServidor &limites, QString *error);
     // Forgets the rows kept and not stored.
     void Descarta();
+
+    // Rows kept so far: the place the next one takes.
+    qsizetype Cuenta() const { return m_cuenta; }
+    // Whether column i takes every whole number from 1 to the largest qint32 as it is,
+    // so that a row kept with another such number there can be given its own later.
+    bool TomaFoliosDirectos(int i) const;
+    // Puts the number in column i of a row kept; only where TomaFoliosDirectos(i).
+    void PonFolio(qsizetype fila, int i, qint32 folio);
 
 private:
     // Whole numbers a column holds as they are: the conversion would only check them.
@@ -64,7 +76,8 @@ private:
     };
     QList<std::array<TextoLeido, 2>> m_leidos;   // per column, the latest first
     QString m_errorColumnas;
-    std::unique_ptr<InsercionFilas> m_insercion;
+    // Shared by the rows made from one model: created on the first store.
+    std::shared_ptr<std::unique_ptr<InsercionFilas>> m_insercion;
     // Rows kept, ready for binding; those past m_cuenta are spare room for the next ones.
     QList<FilaEnlazable> m_filas;
     qsizetype m_cuenta = 0;
