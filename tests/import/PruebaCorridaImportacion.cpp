@@ -54,6 +54,8 @@ private Q_SLOTS:
     void FechasDeLosClientes();
     void FoliosEnElOrdenDeLaLista_data();
     void FoliosEnElOrdenDeLaLista();
+    void FilaRechazadaConElLoteSiguienteListo_data();
+    void FilaRechazadaConElLoteSiguienteListo();
     void TablasSinTransacciones();
     void BloqueoQueSeLibera();
     void InterbloqueoConOtraConexion();
@@ -909,6 +911,74 @@ void PruebaCorridaImportacion::FoliosEnElOrdenDeLaLista()
         QCOMPARE(v.at(1).toString(), v.at(2).toString() == QStringLiteral("E") ? QStringLiteral("0.00") : v.at(3).toString());
         QCOMPARE(v.at(4).toInt(), 1);
     }
+}
+
+// Lots of 500 sales are posted while the next one is read and put together: a row
+// the server refuses undoes its lot, which is posted again sale by sale, and what was
+// ready of the next lot is done again after it. Statement, receivables, balances,
+// headers and customers end as the same file without the refused sales leaves them
+// (the folios the refused sales had taken stay taken).
+void PruebaCorridaImportacion::FilaRechazadaConElLoteSiguienteListo_data()
+{
+    QTest::addColumn<QList<int>>("rechazadas");   // places in the file of the sales refused
+    QTest::newRow("en el primer lote") << QList<int>{300};
+    QTest::newRow("en el segundo lote, ya listo") << QList<int>{700};
+    QTest::newRow("en el primero y en el último") << QList<int>{300, 1100};
+}
+
+void PruebaCorridaImportacion::FilaRechazadaConElLoteSiguienteListo()
+{
+    QFETCH(QList<int>, rechazadas);
+    const auto archivoCon = [&](bool conRechazadas) {
+        ArchivoVentas archivo(m_base->Conexion());
+        archivo.Seccion(QStringLiteral("facturas"));
+        for (int n = 0; n < 1200; ++n) {
+            const bool rechazada = rechazadas.contains(n);
+            if (rechazada && !conRechazadas)
+                continue;
+            const QString cliente = rechazada ? QStringLiteral("C099") : QStringLiteral("C00%1").arg(n % 7);
+            // A refused sale is on credit: its receivable is the row refused.
+            Valores venta = n % 3 && !rechazada ? ArchivoVentas::VentaContado(QStringLiteral("A"), QString::number(n + 1), cliente)
+                                  : ArchivoVentas::VentaCredito(QStringLiteral("A"), QString::number(n + 1), QStringLiteral("2"), cliente);
+            venta[QStringLiteral("Fecha")] = QDate(2013, 1, 1).addDays(n * 13 % 200).toString(QStringLiteral("dd/MM/yyyy"));
+            venta[QStringLiteral("Subtotal")] = QString::number(10 + n % 50) + QStringLiteral(".25");
+            archivo.Venta(venta).Detalle(ArchivoVentas::Partida(QStringLiteral("1")));
+        }
+        return archivo;
+    };
+    const QStringList consultas{
+        QStringLiteral("SELECT Clave, Fecha, Concepto, CAST(CantidadCargo AS CHAR), CAST(CantidadPago AS CHAR), "
+                       "CAST(SaldoAnterior AS CHAR), CAST(SaldoActual AS CHAR) FROM edoctacli ORDER BY ID"),
+        QStringLiteral("SELECT Clave, Vencimiento, Tipo, NumPago, Saldo FROM cxc ORDER BY Id"),
+        QStringLiteral("SELECT CAST(Cantidad AS CHAR), FechaAplicacion FROM anexopagosctes ORDER BY Id"),
+        QStringLiteral("SELECT Clave, CAST(Saldo AS CHAR) FROM saldoscli ORDER BY Clave"),
+        QStringLiteral("SELECT Clave, UltVta, UltPago FROM clientes ORDER BY Clave"),
+        QStringLiteral("SELECT Factura, CAST(Saldo AS CHAR) FROM facturas ORDER BY Id")};
+    const auto tablas = [&] {
+        QList<QList<QVariantList>> filas;
+        for (const QString &consulta : consultas)
+            filas << m_base->Filas(consulta);
+        return filas;
+    };
+    QVERIFY(m_base->Ejecuta(QStringLiteral("CREATE TRIGGER cxc_bloqueada BEFORE INSERT ON cxc FOR EACH ROW "
+                                           "BEGIN IF NEW.Clave = 'C099' THEN SIGNAL SQLSTATE '45000' SET "
+                                           "MESSAGE_TEXT = 'cliente bloqueado'; END IF; END")));
+    ResultadoImportacion resultado;
+    QString error;
+    QVERIFY2(Importa(archivoCon(true), &resultado, nullptr, &error), qPrintable(error));
+    QCOMPARE(resultado.conError, rechazadas.size());
+    for (const int n : std::as_const(rechazadas)) {
+        QCOMPARE(resultado.ventas.at(n).estado, EstadoVenta::Rechazada);
+        QVERIFY2(resultado.ventas.at(n).motivo.contains(QStringLiteral("cliente bloqueado")), qPrintable(resultado.ventas.at(n).motivo));
+    }
+    const QList<QList<QVariantList>> conRechazadas = tablas();
+
+    init();
+    QVERIFY2(Importa(archivoCon(false), &resultado, nullptr, &error), qPrintable(error));
+    QCOMPARE(resultado.conError, 0);
+    const QList<QList<QVariantList>> sinRechazadas = tablas();
+    for (qsizetype i = 0; i < consultas.size(); ++i)
+        QVERIFY2(conRechazadas.at(i) == sinRechazadas.at(i), qPrintable(consultas.at(i)));
 }
 
 // Tables that cannot roll back are named, with the statement that converts them,
