@@ -368,12 +368,3 @@ bool PasoCuentas::Guarda(const QList<VentaEnProceso> &ventas, CuentasArmadas *ar
     armadas->m_pendientes.clear();
     return true;
 }
-
-bool PasoCuentas::Contabiliza(const QList<VentaEnProceso> &ventas, const LimitesServidor &limites)
-{
-    m_error.clear();
-    if (ventas.isEmpty())
-        return true;
-    CuentasArmadas armadas(*this);
-    return Numera(ventas, &armadas) && Guarda(ventas, &armadas, limites);
-}

@@ -70,14 +70,6 @@ public:
     // counters' connection to share.
     explicit PasoCuentas(const QSqlDatabase &cnn, PrevisionSaldos *prevision = nullptr, ReservaFolios *reserva = nullptr);
 
-    // For every sale of the list, in order: the charge movement under a new
-    // statement row number and movement folio, the header's "FolioPago"; a credit
-    // sale's header "Saldo" (the total) and one "cxc" row per instalment; a cash
-    // sale's payment movement under the charge's folio, its header paid ("Saldo" 0)
-    // and its payment annex row. The balances of the customers charged wait for
-    // RecalculaPendientes. The same as Numera and Guarda one after the other.
-    bool Contabiliza(const QList<VentaEnProceso> &ventas, const LimitesServidor &limites);
-
     // Whether a lot's rows can be put together before its numbers are taken: the
     // columns of the numbers take each of them as it is.
     bool ArmaAntesDeNumerar() const { return m_armaAntes; }
@@ -88,11 +80,17 @@ public:
     // Rows put together ahead that will not be stored: the foreseen balances go back
     // to how they were before.
     void Deshace(CuentasArmadas *armadas);
-    // Takes the lot's numbers and gives them to its rows, putting the rows together
-    // now unless they were ahead. False with Error() set, as posting the sales one
-    // after another would fail at the first that cannot be posted.
+    // For every sale of the list, in order: the charge movement under a new
+    // statement row number and movement folio, the header's "FolioPago"; a credit
+    // sale's header "Saldo" (the total) and one "cxc" row per instalment; a cash
+    // sale's payment movement under the charge's folio, its header paid ("Saldo" 0)
+    // and its payment annex row. The balances of the customers charged wait for
+    // RecalculaPendientes. In two steps:
+    // Numera takes the lot's numbers and gives them to its rows, putting the rows
+    // together now unless they were ahead. False with Error() set, as posting the
+    // sales one after another would fail at the first that cannot be posted.
     bool Numera(const QList<VentaEnProceso> &ventas, CuentasArmadas *armadas);
-    // Stores the rows of a numbered lot and updates its headers.
+    // Guarda stores the rows of a numbered lot and updates its headers.
     bool Guarda(const QList<VentaEnProceso> &ventas, CuentasArmadas *armadas, const LimitesServidor &limites);
 
     // Balances of every customer charged since the last call, from its earliest new
