@@ -63,7 +63,7 @@ struct Contabilizacion::Estado
     }
     ~Estado() { Espera(); }
 
-    // The header rows of the lot's sales; false with `error` set when they cannot be read.
+    // The header rows of the lot's sales; false with *motivo set when they cannot be read.
     bool LeeEncabezados(const QList<VentaPorContabilizar> &lote, QHash<QString, QHash<qint32, QVariantList>> *filas,
                         QString *motivo);
     // The sales of the rows read, in the order given; a vanished one is left out,

@@ -7,7 +7,10 @@
 //
 // Sales are posted in lots of a few hundred, with a few statements for the rows of
 // a whole lot; the customers' last-sale dates and running balances are brought up
-// to date once, at the end of the pass. What the tables hold afterwards is what posting the sales one
+// to date once, at the end of the pass. While the server stores a lot's rows, the
+// next lot's rows are put together on a second thread (the connection stays with
+// the calling thread); a lot that is not posted whole has that work done again
+// after it. What the tables hold afterwards is what posting the sales one
 // after another, in the order given, would leave; a failure leaves a half-posted lot,
 // which is why the run must be rolled back.
 #include <QList>
