@@ -1,6 +1,7 @@
 #include "ContabilizacionClientes.h"
 
 #include "ActualizacionPorLotes.h"
+#include "ConsultaConValores.h"
 #include "ConversionColumna.h"
 
 #include <QSqlError>
@@ -183,12 +184,11 @@ bool PasoClientes::Hallados(const QStringList &claves, QHash<QString, ClienteHal
         const QStringList tramo = claves.mid(desde, kClavesPorConsulta);
         // Locked as the writes of the dates would lock them, and seen as those would see them.
         QSqlQuery consulta(m_cnn);
-        consulta.setForwardOnly(true);
-        bool bien = consulta.prepare(QStringLiteral("SELECT `Clave`, `UltVta`, `UltPago` FROM %1 WHERE `Clave` IN (%2) FOR UPDATE")
-                                         .arg(EsquemaTabla::Cita(kTablaClientes), EsquemaTabla::Marcas(tramo.size())));
-        for (qsizetype i = 0; bien && i < tramo.size(); ++i)
-            consulta.bindValue(int(i), tramo.at(i));
-        if (!bien || !consulta.exec())
+        QString falla;
+        if (!EjecutaConValores(consulta,
+                               QStringLiteral("SELECT `Clave`, `UltVta`, `UltPago` FROM %1 WHERE `Clave` IN (%2) FOR UPDATE")
+                                   .arg(EsquemaTabla::Cita(kTablaClientes), EsquemaTabla::Marcas(tramo.size())),
+                               QVariantList(tramo.cbegin(), tramo.cend()), &falla))
             return false;
         while (consulta.next()) {
             if (!m_creadas.contains(consulta.value(0).toString()))
@@ -399,14 +399,12 @@ bool PasoClientes::Repetidas(const QList<QVariant> &claves, QList<QVariant> *rep
     for (qsizetype desde = 0; desde < claves.size(); desde += kClavesPorConsulta) {
         const QList<QVariant> tramo = claves.mid(desde, kClavesPorConsulta);
         QSqlQuery consulta(m_cnn);
-        consulta.setForwardOnly(true);
-        bool bien = consulta.prepare(QStringLiteral("SELECT `Clave` FROM %1 WHERE `Clave` IN (%2) GROUP BY `Clave` HAVING COUNT(*) > 1")
-                                         .arg(EsquemaTabla::Cita(kTablaClientes),
-                                              EsquemaTabla::Marcas(tramo.size())));
-        for (qsizetype i = 0; bien && i < tramo.size(); ++i)
-            consulta.bindValue(int(i), tramo.at(i));
-        if (!bien || !consulta.exec())
-            return Falla(QStringLiteral("No se pudieron revisar los clientes nuevos: %1").arg(consulta.lastError().text()));
+        QString falla;
+        if (!EjecutaConValores(consulta,
+                               QStringLiteral("SELECT `Clave` FROM %1 WHERE `Clave` IN (%2) GROUP BY `Clave` HAVING COUNT(*) > 1")
+                                   .arg(EsquemaTabla::Cita(kTablaClientes), EsquemaTabla::Marcas(tramo.size())),
+                               tramo, &falla))
+            return Falla(QStringLiteral("No se pudieron revisar los clientes nuevos: %1").arg(falla));
         while (consulta.next())
             *repetidas << consulta.value(0);
     }
@@ -425,13 +423,12 @@ bool PasoClientes::Existentes(const QList<QVariant> &claves, QList<bool> *existe
     for (qsizetype desde = 0; desde < claves.size(); desde += kClavesPorConsulta) {
         const QList<QVariant> tramo = claves.mid(desde, kClavesPorConsulta);
         QSqlQuery consulta(m_cnn);
-        consulta.setForwardOnly(true);
-        bool bien = consulta.prepare(QStringLiteral("SELECT `Clave` FROM %1 WHERE `Clave` IN (%2)")
-                                         .arg(EsquemaTabla::Cita(kTablaClientes), EsquemaTabla::Marcas(tramo.size())));
-        for (qsizetype i = 0; bien && i < tramo.size(); ++i)
-            consulta.bindValue(int(i), tramo.at(i));
-        if (!bien || !consulta.exec())
-            return Falla(QStringLiteral("No se pudieron buscar los clientes de las ventas: %1").arg(consulta.lastError().text()));
+        QString falla;
+        if (!EjecutaConValores(consulta,
+                               QStringLiteral("SELECT `Clave` FROM %1 WHERE `Clave` IN (%2)")
+                                   .arg(EsquemaTabla::Cita(kTablaClientes), EsquemaTabla::Marcas(tramo.size())),
+                               tramo, &falla))
+            return Falla(QStringLiteral("No se pudieron buscar los clientes de las ventas: %1").arg(falla));
         QSet<QString> escritas;
         while (consulta.next()) {
             escritas.insert(consulta.value(0).toString());

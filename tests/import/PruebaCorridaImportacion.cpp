@@ -22,6 +22,20 @@
 
 using Valores = ArchivoVentas::Valores;
 
+namespace {
+// A sale of one line with the date, subtotal (no IVA) and payment form given.
+void AgregaVentaDeUnaPartida(ArchivoVentas &archivo, const QString &serie, const QString &numero, const QString &pagos,
+                             const QString &cliente, const QString &fecha, const QString &subtotal, const QString &formaPago)
+{
+    Valores valores = ArchivoVentas::VentaCredito(serie, numero, pagos, cliente);
+    valores[QStringLiteral("Fecha")] = fecha;
+    valores[QStringLiteral("Subtotal")] = subtotal;
+    valores[QStringLiteral("IVA")] = QStringLiteral("0");
+    valores[QStringLiteral("FormaPago")] = formaPago;
+    archivo.Venta(valores).Detalle(ArchivoVentas::Partida(QStringLiteral("1")));
+}
+} // namespace
+
 class PruebaCorridaImportacion : public QObject
 {
     Q_OBJECT
@@ -743,12 +757,7 @@ void PruebaCorridaImportacion::SaldosComoAlRecorrerlos()
         const QStringList v = venta.split(QLatin1Char('|'));
         if (v.at(0) != seccion)
             archivo.Seccion(seccion = v.at(0));
-        Valores valores = ArchivoVentas::VentaCredito(v.at(1), v.at(2), v.at(7), v.at(3));
-        valores[QStringLiteral("Fecha")] = v.at(4);
-        valores[QStringLiteral("Subtotal")] = v.at(5);
-        valores[QStringLiteral("IVA")] = QStringLiteral("0");
-        valores[QStringLiteral("FormaPago")] = v.at(6);
-        archivo.Venta(valores).Detalle(ArchivoVentas::Partida(QStringLiteral("1")));
+        AgregaVentaDeUnaPartida(archivo, v.at(1), v.at(2), v.at(7), v.at(3), v.at(4), v.at(5), v.at(6));
     }
     ResultadoImportacion resultado;
     QString error;
@@ -833,12 +842,7 @@ void PruebaCorridaImportacion::FechasDeLosClientes()
     archivo.Seccion(QStringLiteral("facturas"));
     for (const QString &venta : std::as_const(ventas)) {
         const QStringList v = venta.split(QLatin1Char('|'));
-        Valores valores = ArchivoVentas::VentaCredito(v.at(0), v.at(1), QStringLiteral("1"), v.at(2));
-        valores[QStringLiteral("Fecha")] = v.at(3);
-        valores[QStringLiteral("Subtotal")] = v.at(4);
-        valores[QStringLiteral("IVA")] = QStringLiteral("0");
-        valores[QStringLiteral("FormaPago")] = v.at(5);
-        archivo.Venta(valores).Detalle(ArchivoVentas::Partida(QStringLiteral("1")));
+        AgregaVentaDeUnaPartida(archivo, v.at(0), v.at(1), QStringLiteral("1"), v.at(2), v.at(3), v.at(4), v.at(5));
     }
     ResultadoImportacion resultado;
     QString error;
