@@ -127,9 +127,23 @@ bool GuardadoVentas::BuscaDuplicadas(DestinoVentas *destino, const QList<qsizety
             porSerie[*grupo].append(i);
         }
     }
+    // A series whose numbers lie close together is read as one range of the index:
+    // the server walks a few rows instead of looking each number up. Only where
+    // the column orders its numbers as numbers.
+    const bool numerosEnteros = destino->factura->clase == ClaseColumna::Entero;
+    QList<std::pair<qint32, qint32>> tramos; // lowest and highest number; empty range: an IN list
     QString forma;
-    for (const QList<qsizetype> &grupo : std::as_const(porSerie))
-        forma += QString::number(MarcasDeLaSerie(grupo.size())) + QLatin1Char(',');
+    for (const QList<qsizetype> &grupo : std::as_const(porSerie)) {
+        qint32 menor = m_lote->ventas.at(grupo.first()).numero;
+        qint32 mayor = menor;
+        for (qsizetype i : grupo) {
+            menor = std::min(menor, m_lote->ventas.at(i).numero);
+            mayor = std::max(mayor, m_lote->ventas.at(i).numero);
+        }
+        const bool tramo = numerosEnteros && qint64(mayor) - menor < 2 * qint64(grupo.size());
+        tramos.append(tramo ? std::pair{menor, mayor} : std::pair{1, 0});
+        forma += tramo ? QStringLiteral("-,") : QString::number(MarcasDeLaSerie(grupo.size())) + QLatin1Char(',');
+    }
     // A statement per shape of the batch, a few kept.
     if (!destino->duplicadas.contains(forma) && destino->duplicadas.size() >= kConsultasGuardadas)
         destino->duplicadas.clear();
@@ -140,10 +154,13 @@ bool GuardadoVentas::BuscaDuplicadas(DestinoVentas *destino, const QList<qsizety
         // may have the same number.
         QStringList condiciones;
         QStringList deSerie;
-        for (const QList<qsizetype> &grupo : std::as_const(porSerie)) {
-            condiciones << QStringLiteral("(%1 = ? AND %2 IN (%3))")
-                               .arg(serie, EsquemaTabla::Cita(destino->factura->nombre),
-                                    EsquemaTabla::Marcas(MarcasDeLaSerie(grupo.size())));
+        const QString numero = EsquemaTabla::Cita(destino->factura->nombre);
+        for (qsizetype g = 0; g < porSerie.size(); ++g) {
+            if (tramos.at(g).first <= tramos.at(g).second)
+                condiciones << QStringLiteral("(%1 = ? AND %2 BETWEEN ? AND ?)").arg(serie, numero);
+            else
+                condiciones << QStringLiteral("(%1 = ? AND %2 IN (%3))")
+                                   .arg(serie, numero, EsquemaTabla::Marcas(MarcasDeLaSerie(porSerie.at(g).size())));
             deSerie << QStringLiteral("%1 = ?").arg(serie);
         }
         consulta = std::make_shared<QSqlQuery>(m_cnn);
@@ -163,10 +180,15 @@ bool GuardadoVentas::BuscaDuplicadas(DestinoVentas *destino, const QList<qsizety
         consulta->bindValue(marca++, m_lote->ventas.at(grupo.first()).serie);
     for (qsizetype g = 0; g < porSerie.size(); ++g) {
         consulta->bindValue(marca++, m_lote->ventas.at(porSerie.at(g).first()).serie);
-        for (qsizetype i : porSerie.at(g)) {
-            consulta->bindValue(marca++, m_lote->ventas.at(i).numero);
+        for (qsizetype i : porSerie.at(g))
             porSerieYNumero.insert({g, m_lote->ventas.at(i).numero}, i);
+        if (tramos.at(g).first <= tramos.at(g).second) {
+            consulta->bindValue(marca++, tramos.at(g).first);
+            consulta->bindValue(marca++, tramos.at(g).second);
+            continue;
         }
+        for (qsizetype i : porSerie.at(g))
+            consulta->bindValue(marca++, m_lote->ventas.at(i).numero);
         for (qsizetype k = porSerie.at(g).size(); k < MarcasDeLaSerie(porSerie.at(g).size()); ++k)
             consulta->bindValue(marca++, m_lote->ventas.at(porSerie.at(g).last()).numero);
     }

@@ -81,39 +81,52 @@ void PruebaGuardadoVentas::cleanupTestCase()
 
 void PruebaGuardadoVentas::Duplicados_data()
 {
-    QTest::addColumn<QString>("previa");   // a sale already in the destination
+    QTest::addColumn<QStringList>("previas");   // statements that leave sales in the destination
     QTest::addColumn<QStringList>("ventas");   // kind|series|number of the file's headers
     QTest::addColumn<QList<bool>>("guardadas");
 
     QTest::newRow("misma serie y número dos veces en el archivo")
-        << QString() << QStringList{"F|A|1", "F|A|1"} << QList<bool>{true, false};
-    QTest::newRow("serie con blancos alrededor") << QStringLiteral("INSERT INTO facturas (Serie, Factura) VALUES ('A', 5)")
+        << QStringList() << QStringList{"F|A|1", "F|A|1"} << QList<bool>{true, false};
+    QTest::newRow("serie con blancos alrededor") << QStringList{"INSERT INTO facturas (Serie, Factura) VALUES ('A', 5)"}
                                                  << QStringList{"F|  A |5"} << QList<bool>{false};
     QTest::newRow("número con ceros a la izquierda")
-        << QStringLiteral("INSERT INTO facturas (Serie, Factura) VALUES ('A', 123)") << QStringList{"F|A|00123"}
+        << QStringList{"INSERT INTO facturas (Serie, Factura) VALUES ('A', 123)"} << QStringList{"F|A|00123"}
         << QList<bool>{false};
-    QTest::newRow("otra serie, mismo número") << QStringLiteral("INSERT INTO facturas (Serie, Factura) VALUES ('A', 5)")
+    QTest::newRow("otra serie, mismo número") << QStringList{"INSERT INTO facturas (Serie, Factura) VALUES ('A', 5)"}
                                               << QStringList{"F|B|5"} << QList<bool>{true};
     QTest::newRow("el mismo número en varias series del archivo")
-        << QStringLiteral("INSERT INTO facturas (Serie, Factura) VALUES ('b', 5)")
+        << QStringList{"INSERT INTO facturas (Serie, Factura) VALUES ('b', 5)"}
         << QStringList{"F|A|5", "F|B|5", "F|C|5", "F|C|6", "F|A|6"} << QList<bool>{true, false, true, true, true};
     QTest::newRow("series que el servidor toma por la misma")
-        << QString() << QStringList{"F|A|5", "F|a|5", "F|\u00C1|5", "F|B|5", "F|b |5"}
+        << QStringList() << QStringList{"F|A|5", "F|a|5", "F|\u00C1|5", "F|B|5", "F|b |5"}
         << QList<bool>{true, false, false, true, false};
     QTest::newRow("una remisión no choca con una factura")
-        << QStringLiteral("INSERT INTO facturas (Serie, Factura) VALUES ('A', 5)") << QStringList{"R|A|5"}
+        << QStringList{"INSERT INTO facturas (Serie, Factura) VALUES ('A', 5)"} << QStringList{"R|A|5"}
         << QList<bool>{true};
     QTest::newRow("serie con comillas y punto y coma")
-        << QStringLiteral("INSERT INTO facturas (Serie, Factura) VALUES ('x'';--', 7)") << QStringList{"F|x';--|7", "F|x'|7"}
+        << QStringList{"INSERT INTO facturas (Serie, Factura) VALUES ('x'';--', 7)"} << QStringList{"F|x';--|7", "F|x'|7"}
         << QList<bool>{false, true};
+    // Numbers close together are looked up as one range; the stored ones between and
+    // beyond them must neither be missed nor refuse a sale of the file.
+    QTest::newRow("números seguidos, otros ya guardados entre ellos")
+        << QStringList{"INSERT INTO facturas (Serie, Factura) VALUES ('A', 11), ('A', 13), ('A', 15), ('B', 12)"}
+        << QStringList{"F|A|10", "F|A|11", "F|A|12", "F|A|14", "F|A|13"} << QList<bool>{true, false, true, true, false};
+    QTest::newRow("números salteados")
+        << QStringList{"INSERT INTO facturas (Serie, Factura) VALUES ('A', 100), ('A', 50)"}
+        << QStringList{"F|A|1", "F|A|100", "F|A|1000"} << QList<bool>{true, false, true};
+    // As text, '9' sorts after '10': no range there, each number is looked up.
+    QTest::newRow("número guardado como texto")
+        << QStringList{"ALTER TABLE facturas MODIFY Factura VARCHAR(10)",
+                       "INSERT INTO facturas (Serie, Factura) VALUES ('A', '9'), ('A', '11')"}
+        << QStringList{"F|A|8", "F|A|9", "F|A|10", "F|A|11"} << QList<bool>{true, false, true, false};
 }
 
 void PruebaGuardadoVentas::Duplicados()
 {
-    QFETCH(QString, previa);
+    QFETCH(QStringList, previas);
     QFETCH(QStringList, ventas);
     QFETCH(QList<bool>, guardadas);
-    if (!previa.isEmpty())
+    for (const QString &previa : std::as_const(previas))
         QVERIFY(m_base->Ejecuta(previa));
     const qlonglong antes = m_base->Cuenta(QStringLiteral("facturas")) + m_base->Cuenta(QStringLiteral("remisiones"));
 
