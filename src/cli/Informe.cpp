@@ -55,7 +55,7 @@ int Informe::Termina(const QJsonObject &resultado, const QList<ListaJson> &lista
     std::sort(claves.begin(), claves.end());
     QByteArray salida("{");
     const auto vuelca = [&] {
-        Terminal::EscribeSalida(QString::fromUtf8(salida));
+        Terminal::EscribeSalida(QByteArrayView(salida));
         salida.clear();
     };
     // "clave":valor, as the compact form of a one-member object writes it.
@@ -78,7 +78,7 @@ int Informe::Termina(const QJsonObject &resultado, const QList<ListaJson> &lista
         for (qsizetype i = 0; i < lista->cuenta; ++i) {
             if (i > 0)
                 salida += ',';
-            salida += lista->elemento(i);
+            lista->elemento(i, &salida);
             if (salida.size() > 64 * 1024)
                 vuelca();
         }

@@ -3,6 +3,7 @@
 // on standard error, and with --json one object on standard output at the end.
 #include "CodigoSalida.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -15,8 +16,9 @@ struct ListaJson
 {
     QString clave;
     qsizetype cuenta = 0;
-    // Asked for once each, from 0 to cuenta - 1 in order; the element's compact JSON.
-    std::function<QByteArray(qsizetype)> elemento;
+    // Asked for once each, from 0 to cuenta - 1 in order; appends the element's compact
+    // JSON to the output.
+    std::function<void(qsizetype, QByteArray *)> elemento;
 };
 
 class Informe

@@ -41,15 +41,15 @@ QJsonObject JsonCambio(const CambioExportacion &cambio)
 QList<ListaJson> JsonListas(const ResultadoExportacion &resultado)
 {
     return {{QStringLiteral("ventas"), resultado.ventas.size(),
-             [&](qsizetype i) {
+             [&, objeto = ObjetoJsonCompacto()](qsizetype i, QByteArray *salida) mutable {
                  const ClaveVenta &venta = resultado.ventas.at(i);
-                 return ObjetoJsonCompacto()
-                     .Texto(QLatin1StringView("tabla"), TablaDeVenta(venta.tipo))
+                 objeto.Limpia();
+                 objeto.Texto(QLatin1StringView("tabla"), TablaDeVenta(venta.tipo))
                      .Entero(QLatin1StringView("id"), venta.id)
-                     .Escribe();
+                     .EscribeEn(salida);
              }},
             {QStringLiteral("cambios"), resultado.cambios.size(),
-             [&](qsizetype i) { return ObjetoJsonCompacto::De(JsonCambio(resultado.cambios.at(i))); }}};
+             [&](qsizetype i, QByteArray *salida) { *salida += ObjetoJsonCompacto::De(JsonCambio(resultado.cambios.at(i))); }}};
 }
 
 // The count, then each change: the file was written, these values otherwise than stored.

@@ -18,10 +18,10 @@ namespace {
 
 const QString preguntaImportar = QStringLiteral("¿Desea importar la información de las ventas?");
 
-QByteArray JsonVenta(const VentaLeida &venta)
+void JsonVenta(const VentaLeida &venta, ObjetoJsonCompacto &objeto, QByteArray *salida)
 {
-    return ObjetoJsonCompacto()
-        .Entero(QLatin1StringView("renglon"), venta.renglon)
+    objeto.Limpia();
+    objeto.Entero(QLatin1StringView("renglon"), venta.renglon)
         .Texto(QLatin1StringView("tipo"), venta.Clase())
         .Texto(QLatin1StringView("serie"), venta.serie)
         .Texto(QLatin1StringView("numero"), venta.numero)
@@ -29,7 +29,7 @@ QByteArray JsonVenta(const VentaLeida &venta)
         .Entero(QLatin1StringView("id"), venta.nuevoId)
         .Logico(QLatin1StringView("importada"), venta.nuevoId != 0)
         .Texto(QLatin1StringView("motivo"), venta.motivo)
-        .Escribe();
+        .EscribeEn(salida);
 }
 
 QJsonObject JsonOmision(const OmisionImportacion &omision)
@@ -56,14 +56,14 @@ QList<ListaJson> JsonListas(const ResultadoImportacion &resultado)
 {
     return {
         // In order: the walk reads each sale once, at(i) from the start of its run.
+        // One object for all: each sale is written into what the one before reserved.
         {QStringLiteral("ventas"), resultado.ventas.size(),
-         [venta = resultado.ventas.begin()](qsizetype) mutable {
-             const QByteArray json = JsonVenta(*venta);
+         [venta = resultado.ventas.begin(), objeto = ObjetoJsonCompacto()](qsizetype, QByteArray *salida) mutable {
+             JsonVenta(*venta, objeto, salida);
              ++venta;
-             return json;
          }},
         {QStringLiteral("omitidos"), resultado.omitidos.size(),
-         [&](qsizetype i) { return ObjetoJsonCompacto::De(JsonOmision(resultado.omitidos.at(i))); }},
+         [&](qsizetype i, QByteArray *salida) { *salida += ObjetoJsonCompacto::De(JsonOmision(resultado.omitidos.at(i))); }},
     };
 }
 
@@ -76,11 +76,13 @@ void MuestraResumen(const Informe &informe, const ResultadoImportacion &resultad
         informe.Mensaje(ninguna);
     for (const QString &cuenta : CuentasImportacion(resultado, prueba))
         informe.Mensaje(cuenta);
-    for (const VentaLeida &venta : resultado.ventas)
-        if (venta.nuevoId == 0)
-            informe.Mensaje(QStringLiteral("Rechazada, renglón %1: %2 (%3)")
-                                .arg(venta.renglon)
-                                .arg(venta.Descripcion(), venta.motivo));
+    // Only the refused ones are read whole.
+    for (qsizetype i = 0; i < resultado.ventas.size(); ++i) {
+        if (resultado.ventas.NuevoId(i) != 0)
+            continue;
+        const VentaLeida venta = resultado.ventas.at(i);
+        informe.Mensaje(QStringLiteral("Rechazada, renglón %1: %2 (%3)").arg(venta.renglon).arg(venta.Descripcion(), venta.motivo));
+    }
     for (const OmisionImportacion &omision : resultado.omitidos)
         informe.Mensaje(QStringLiteral("Omitido: ") + TextoOmision(omision));
     if (resultado.omitidosSinListar > 0)

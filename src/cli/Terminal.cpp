@@ -15,11 +15,15 @@
 
 namespace {
 
+void Escribe(std::FILE *flujo, QByteArrayView bytes)
+{
+    std::fwrite(bytes.data(), 1, size_t(bytes.size()), flujo);
+    std::fflush(flujo);
+}
+
 void Escribe(std::FILE *flujo, const QString &texto)
 {
-    const QByteArray bytes = texto.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), flujo);
-    std::fflush(flujo);
+    Escribe(flujo, QByteArrayView(texto.toUtf8()));
 }
 
 // Through the C library's stream, as everything else here: the C++ streams are never
@@ -123,6 +127,11 @@ void PreparaConsola()
 void EscribeSalida(const QString &texto)
 {
     Escribe(stdout, texto);
+}
+
+void EscribeSalida(QByteArrayView utf8)
+{
+    Escribe(stdout, utf8);
 }
 
 void EscribeErrores(const QString &texto)

@@ -1,6 +1,7 @@
 #pragma once
 // The few things the command line needs from the console, behind one interface
 // so that the platform calls stay in Terminal.cpp.
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -12,6 +13,7 @@ void PreparaConsola();
 
 // The text as UTF-8, as it is (no line end added), flushed at once.
 void EscribeSalida(const QString &texto);    // standard output
+void EscribeSalida(QByteArrayView utf8);     // standard output, bytes already in UTF-8
 void EscribeErrores(const QString &texto);   // standard error
 
 bool EntradaEsTerminal();   // standard input

@@ -152,8 +152,9 @@ void PruebaLineaOrdenesEnProceso::JsonPorElementos()
     const QJsonObject resto{{QStringLiteral("b"), 2}, {QStringLiteral("z"), QStringLiteral("ñ \"x\"")}};
     const QList<QJsonObject> elementos{{{QStringLiteral("n"), 1}}, {{QStringLiteral("n"), 2}}};
     const QList<ListaJson> listas{
-        {QStringLiteral("a"), elementos.size(), [&](qsizetype i) { return ObjetoJsonCompacto::De(elementos.at(i)); }},
-        {QStringLiteral("vacia"), 0, [&](qsizetype i) { return ObjetoJsonCompacto::De(elementos.at(i)); }}};
+        {QStringLiteral("a"), elementos.size(),
+         [&](qsizetype i, QByteArray *salida) { *salida += ObjetoJsonCompacto::De(elementos.at(i)); }},
+        {QStringLiteral("vacia"), 0, [&](qsizetype i, QByteArray *salida) { *salida += ObjetoJsonCompacto::De(elementos.at(i)); }}};
     QJsonObject entero = resto;
     entero.insert(QStringLiteral("a"), QJsonArray{elementos.at(0), elementos.at(1)});
     entero.insert(QStringLiteral("vacia"), QJsonArray());
@@ -186,8 +187,12 @@ void PruebaLineaOrdenesEnProceso::ObjetoCompactoComoQt()
 {
     QFETCH(QString, texto);
     QFETCH(qint64, entero);
-    const QByteArray propio = ObjetoJsonCompacto()
-                                  .Texto(QLatin1StringView("tipo"), texto)
+    // Filled once before, as the lists reuse one object for every element: nothing of
+    // the earlier object may remain.
+    ObjetoJsonCompacto reusado;
+    reusado.Texto(QLatin1StringView("motivo"), QStringLiteral("un motivo más largo que los valores")).Entero(QLatin1StringView("id"), 99);
+    reusado.Limpia();
+    const QByteArray propio = reusado.Texto(QLatin1StringView("tipo"), texto)
                                   .Entero(QLatin1StringView("renglon"), entero)
                                   .Logico(QLatin1StringView("importada"), entero % 2 == 0)
                                   .Texto(QLatin1StringView("cliente"), texto.left(1))
