@@ -52,11 +52,35 @@ bool DeArchivos::Copia(const QString &origen, const QString &destino)
             return false;
         }
     }
+    // Block by block rather than QFile::copy, which waits until the copy is on the disk:
+    // the copy is gone at the end of the run, and one a failure cuts short is removed.
     QFile fuente(origen);
-    if (!fuente.copy(destino)) {
-        m_error = QStringLiteral("No se puede copiar %1 a %2: %3").arg(origen, destino, fuente.errorString());
+    QFile copia(destino);
+    const auto falla = [&](const QFile &culpable) {
+        m_error = QStringLiteral("No se puede copiar %1 a %2: %3").arg(origen, destino, culpable.errorString());
+        if (copia.isOpen()) {
+            copia.close();
+            copia.remove();
+        }
         return false;
+    };
+    if (!fuente.open(QIODevice::ReadOnly))
+        return falla(fuente);
+    if (!copia.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return falla(copia);
+    QByteArray bloque(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 leidos = fuente.read(bloque.data(), bloque.size());
+        if (leidos < 0)
+            return falla(fuente);
+        if (leidos == 0)
+            break;
+        if (copia.write(bloque.constData(), leidos) != leidos)
+            return falla(copia);
     }
+    if (!copia.flush())
+        return falla(copia);
+    copia.close();
     // The copy is a private working file, whatever the original's permissions.
     QFile::setPermissions(destino, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;

@@ -16,7 +16,9 @@ private Q_SLOTS:
     void initTestCase() { SoportePruebas::FijaRegion(); }
     void HayArchivo_data();
     void HayArchivo();
+    void CopiaExactaQueReemplaza_data();
     void CopiaExactaQueReemplaza();
+    void CopiaSinCarpetaDestino();
     void CopiaSinOrigen();
 
 private:
@@ -44,10 +46,21 @@ void PruebaDeArchivos::HayArchivo()
     QCOMPARE(DeArchivos::HayArchivo(nombre.isEmpty() ? QString() : raiz.filePath(nombre)), hay);
 }
 
+void PruebaDeArchivos::CopiaExactaQueReemplaza_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("pocos bytes") << QByteArrayLiteral("M,\"Ferreter\xED" "a\",\r\n\x00\x93" "comillas\x94\n");
+    // More than one block of the copy, and not a whole number of them.
+    QByteArray grande;
+    for (int i = 0; grande.size() < (5 << 19) + 7; ++i)
+        grande += QByteArray::number(i) + ',';
+    QTest::newRow("varios bloques") << grande;
+}
+
 void PruebaDeArchivos::CopiaExactaQueReemplaza()
 {
+    QFETCH(QByteArray, bytes);
     QTemporaryDir raiz;
-    const QByteArray bytes = QByteArrayLiteral("M,\"Ferreter\xED" "a\",\r\n\x00\x93" "comillas\x94\n");
     QVERIFY(SoportePruebas::EscribeBytes(raiz.filePath("ventas.qrx"), bytes));
     QVERIFY(SoportePruebas::EscribeBytes(raiz.filePath("Temporal131008.txt"), QByteArray(4096, 'v')));
 
@@ -60,6 +73,17 @@ void PruebaDeArchivos::CopiaExactaQueReemplaza()
     QFile original(raiz.filePath("ventas.qrx"));
     QVERIFY(original.open(QIODevice::ReadOnly));
     QCOMPARE(original.readAll(), bytes);
+}
+
+void PruebaDeArchivos::CopiaSinCarpetaDestino()
+{
+    QTemporaryDir raiz;
+    QVERIFY(SoportePruebas::EscribeBytes(raiz.filePath("ventas.qrx"), "x"));
+    DeArchivos archivos;
+    const QString destino = raiz.filePath("no hay carpeta/Temporal131008.txt");
+    QVERIFY(!archivos.Copia(raiz.filePath("ventas.qrx"), destino));
+    QVERIFY2(archivos.Error().contains(destino), qPrintable(archivos.Error()));
+    QVERIFY(!QFileInfo::exists(destino));
 }
 
 void PruebaDeArchivos::CopiaSinOrigen()
