@@ -419,6 +419,10 @@ std::optional<qint64> Movimientos::Avanza(const QSqlDatabase &cnn, const QString
     }
     if (!subio)
         return std::nullopt;
+    // The update's answer carries the number LAST_INSERT_ID(expr) took: no second
+    // round trip. The insert's would carry a key of the table's own where it has one.
+    if (*subio && m_subido > 0)
+        return m_subido;
     QSqlQuery *ultimo = Preparada(m_contadores, QStringLiteral("SELECT LAST_INSERT_ID()"));
     if (!ultimo) {
         FallaContador(contador, m_error);
@@ -447,6 +451,7 @@ std::optional<bool> Movimientos::Sube(const QString &contador, qsizetype cantida
         FallaContador(contador, sube->lastError().text());
         return std::nullopt;
     }
+    m_subido = sube->lastInsertId().toLongLong();
     return sube->numRowsAffected() > 0;
 }
 

@@ -80,6 +80,7 @@ private:
     bool Falla(const QString &motivo);
 
     QSqlDatabase m_contadores;
+    qint64 m_subido = 0;   // the number the last update of a counter gave
     QString m_origenContadores;   // the connection the counter connection was cloned from
     std::map<QString, std::unique_ptr<QSqlQuery>> m_preparadas;   // by connection and text
     ActualizacionesGuardadas m_actualizaciones;
