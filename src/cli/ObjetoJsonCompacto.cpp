@@ -99,13 +99,6 @@ void ObjetoJsonCompacto::EscribeEn(QByteArray *salida) const
     *salida += '}';
 }
 
-QByteArray ObjetoJsonCompacto::Escribe() const
-{
-    QByteArray json;
-    EscribeEn(&json);
-    return json;
-}
-
 void ObjetoJsonCompacto::Limpia()
 {
     m_miembros.clear();

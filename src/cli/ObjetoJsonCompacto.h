@@ -17,7 +17,6 @@ public:
     ObjetoJsonCompacto &Logico(QLatin1StringView clave, bool valor);
     // The members in the order QJsonObject keeps its keys, appended to salida.
     void EscribeEn(QByteArray *salida) const;
-    QByteArray Escribe() const;
     void Limpia();
 
     // Any object, as QJsonDocument writes it.

@@ -404,14 +404,15 @@ std::optional<QList<qint32>> Movimientos::Foliar(const QSqlDatabase &cnn, const 
 std::optional<qint64> Movimientos::Avanza(const QSqlDatabase &cnn, const QString &contador, const QString &tabla,
                                           const QString &columna, qsizetype cantidad)
 {
-    std::optional<bool> subio = Sube(contador, cantidad);
+    qint64 dado = 0;
+    std::optional<bool> subio = Sube(contador, cantidad, &dado);
     if (subio && !*subio) {
         // A counters table without a unique key on "Nombre" would take a second row
         // from a second first use at once: under the named lock the later one finds
         // the row the earlier one added.
         if (!TomaCandado(contador))
             return std::nullopt;
-        subio = Sube(contador, cantidad);
+        subio = Sube(contador, cantidad, &dado);
         const bool creado = subio && (*subio || Crea(cnn, contador, tabla, columna, cantidad));
         SueltaCandado(contador);
         if (!creado)
@@ -421,8 +422,8 @@ std::optional<qint64> Movimientos::Avanza(const QSqlDatabase &cnn, const QString
         return std::nullopt;
     // The update's answer carries the number LAST_INSERT_ID(expr) took: no second
     // round trip. The insert's would carry a key of the table's own where it has one.
-    if (*subio && m_subido > 0)
-        return m_subido;
+    if (*subio && dado > 0)
+        return dado;
     QSqlQuery *ultimo = Preparada(m_contadores, QStringLiteral("SELECT LAST_INSERT_ID()"));
     if (!ultimo) {
         FallaContador(contador, m_error);
@@ -437,7 +438,7 @@ std::optional<qint64> Movimientos::Avanza(const QSqlDatabase &cnn, const QString
     return numero;
 }
 
-std::optional<bool> Movimientos::Sube(const QString &contador, qsizetype cantidad)
+std::optional<bool> Movimientos::Sube(const QString &contador, qsizetype cantidad, qint64 *dado)
 {
     QSqlQuery *sube = Preparada(m_contadores, QStringLiteral("UPDATE %1 SET `Ultimo` = LAST_INSERT_ID(`Ultimo` + ?) "
                                                              "WHERE `Nombre` = ?").arg(Cita(kTablaContadores)));
@@ -451,7 +452,7 @@ std::optional<bool> Movimientos::Sube(const QString &contador, qsizetype cantida
         FallaContador(contador, sube->lastError().text());
         return std::nullopt;
     }
-    m_subido = sube->lastInsertId().toLongLong();
+    *dado = sube->lastInsertId().toLongLong();
     return sube->numRowsAffected() > 0;
 }
 

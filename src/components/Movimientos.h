@@ -62,8 +62,9 @@ private:
     // Advances the counter by `cantidad`; gives the last number taken.
     std::optional<qint64> Avanza(const QSqlDatabase &cnn, const QString &contador, const QString &tabla,
                                  const QString &columna, qsizetype cantidad);
-    // Whether the counter's row was there to advance.
-    std::optional<bool> Sube(const QString &contador, qsizetype cantidad);
+    // Whether the counter's row was there to advance; *dado, the number the server says
+    // it took (0 when it says none).
+    std::optional<bool> Sube(const QString &contador, qsizetype cantidad, qint64 *dado);
     // Adds the missing counter's row, already advanced by `cantidad`.
     bool Crea(const QSqlDatabase &cnn, const QString &contador, const QString &tabla, const QString &columna,
               qsizetype cantidad);
@@ -80,7 +81,6 @@ private:
     bool Falla(const QString &motivo);
 
     QSqlDatabase m_contadores;
-    qint64 m_subido = 0;   // the number the last update of a counter gave
     QString m_origenContadores;   // the connection the counter connection was cloned from
     std::map<QString, std::unique_ptr<QSqlQuery>> m_preparadas;   // by connection and text
     ActualizacionesGuardadas m_actualizaciones;

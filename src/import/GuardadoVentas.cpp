@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace {
 constexpr qsizetype kConsultasGuardadas = 16;
@@ -131,18 +132,21 @@ bool GuardadoVentas::BuscaDuplicadas(DestinoVentas *destino, const QList<qsizety
     // the server walks a few rows instead of looking each number up. Only where
     // the column orders its numbers as numbers.
     const bool numerosEnteros = destino->factura->clase == ClaseColumna::Entero;
-    QList<std::pair<qint32, qint32>> tramos; // lowest and highest number; empty range: an IN list
+    QList<std::optional<std::pair<qint32, qint32>>> tramos;   // lowest and highest number, or an IN list
     QString forma;
     for (const QList<qsizetype> &grupo : std::as_const(porSerie)) {
-        qint32 menor = m_lote->ventas.at(grupo.first()).numero;
-        qint32 mayor = menor;
-        for (qsizetype i : grupo) {
-            menor = std::min(menor, m_lote->ventas.at(i).numero);
-            mayor = std::max(mayor, m_lote->ventas.at(i).numero);
+        const auto [menor, mayor] = std::minmax_element(grupo.cbegin(), grupo.cend(), [this](qsizetype a, qsizetype b) {
+            return m_lote->ventas.at(a).numero < m_lote->ventas.at(b).numero;
+        });
+        const qint32 desde = m_lote->ventas.at(*menor).numero;
+        const qint32 hasta = m_lote->ventas.at(*mayor).numero;
+        if (numerosEnteros && qint64(hasta) - desde < 2 * qint64(grupo.size())) {
+            tramos.append(std::pair{desde, hasta});
+            forma += QStringLiteral("-,");
+        } else {
+            tramos.append(std::nullopt);
+            forma += QString::number(MarcasDeLaSerie(grupo.size())) + QLatin1Char(',');
         }
-        const bool tramo = numerosEnteros && qint64(mayor) - menor < 2 * qint64(grupo.size());
-        tramos.append(tramo ? std::pair{menor, mayor} : std::pair{1, 0});
-        forma += tramo ? QStringLiteral("-,") : QString::number(MarcasDeLaSerie(grupo.size())) + QLatin1Char(',');
     }
     // A statement per shape of the batch, a few kept.
     if (!destino->duplicadas.contains(forma) && destino->duplicadas.size() >= kConsultasGuardadas)
@@ -156,7 +160,7 @@ bool GuardadoVentas::BuscaDuplicadas(DestinoVentas *destino, const QList<qsizety
         QStringList deSerie;
         const QString numero = EsquemaTabla::Cita(destino->factura->nombre);
         for (qsizetype g = 0; g < porSerie.size(); ++g) {
-            if (tramos.at(g).first <= tramos.at(g).second)
+            if (tramos.at(g))
                 condiciones << QStringLiteral("(%1 = ? AND %2 BETWEEN ? AND ?)").arg(serie, numero);
             else
                 condiciones << QStringLiteral("(%1 = ? AND %2 IN (%3))")
@@ -182,9 +186,9 @@ bool GuardadoVentas::BuscaDuplicadas(DestinoVentas *destino, const QList<qsizety
         consulta->bindValue(marca++, m_lote->ventas.at(porSerie.at(g).first()).serie);
         for (qsizetype i : porSerie.at(g))
             porSerieYNumero.insert({g, m_lote->ventas.at(i).numero}, i);
-        if (tramos.at(g).first <= tramos.at(g).second) {
-            consulta->bindValue(marca++, tramos.at(g).first);
-            consulta->bindValue(marca++, tramos.at(g).second);
+        if (const auto &tramo = tramos.at(g)) {
+            consulta->bindValue(marca++, tramo->first);
+            consulta->bindValue(marca++, tramo->second);
             continue;
         }
         for (qsizetype i : porSerie.at(g))

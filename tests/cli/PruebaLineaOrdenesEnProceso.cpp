@@ -192,11 +192,12 @@ void PruebaLineaOrdenesEnProceso::ObjetoCompactoComoQt()
     ObjetoJsonCompacto reusado;
     reusado.Texto(QLatin1StringView("motivo"), QStringLiteral("un motivo más largo que los valores")).Entero(QLatin1StringView("id"), 99);
     reusado.Limpia();
-    const QByteArray propio = reusado.Texto(QLatin1StringView("tipo"), texto)
-                                  .Entero(QLatin1StringView("renglon"), entero)
-                                  .Logico(QLatin1StringView("importada"), entero % 2 == 0)
-                                  .Texto(QLatin1StringView("cliente"), texto.left(1))
-                                  .Escribe();
+    QByteArray propio;
+    reusado.Texto(QLatin1StringView("tipo"), texto)
+        .Entero(QLatin1StringView("renglon"), entero)
+        .Logico(QLatin1StringView("importada"), entero % 2 == 0)
+        .Texto(QLatin1StringView("cliente"), texto.left(1))
+        .EscribeEn(&propio);
     const QJsonObject objeto{{QStringLiteral("tipo"), texto},
                              {QStringLiteral("renglon"), entero},
                              {QStringLiteral("importada"), entero % 2 == 0},
