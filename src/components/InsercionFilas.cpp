@@ -8,6 +8,10 @@
 
 namespace {
 constexpr qsizetype kFilasPorSentencia = 250;
+// Preparing a statement of many rows costs about what running it does, so a table
+// takes short ones until it has stored enough rows to reuse long ones many times.
+constexpr qsizetype kFilasPorSentenciaCorta = 32;
+constexpr qsizetype kFilasAntesDeLargas = 4 * kFilasPorSentencia;
 constexpr qsizetype kMarcasPorSentencia = 30000;   // the protocol allows 65535
 // Short stretches go in pieces of powers of two (SentenciaPreparada::FilasPorPieza):
 // a few shapes serve every batch, and preparing one costs more than running it.
@@ -103,10 +107,12 @@ bool InsercionFilas::Inserta(const QList<const ColumnaTabla *> &columnas, const 
     if (sinValor)
         *sinValor = QList<QList<ValorRechazado>>(filas.size());
     const Salidas salidas{ids, rechazos, sinValor, enlazables.isEmpty() ? nullptr : &enlazables};
+    const qsizetype largas = m_filasRecibidas < kFilasAntesDeLargas ? kFilasPorSentenciaCorta : kFilasPorSentencia;
+    m_filasRecibidas += filas.size();
     const qsizetype porSentencia = (ids && !m_limites.clavesSeguidas)
                                        ? 1
                                        : std::clamp<qsizetype>(kMarcasPorSentencia / std::max<qsizetype>(1, columnas.size()),
-                                                               1, kFilasPorSentencia);
+                                                               1, largas);
     const bool enBloque = !ids && m_limites.filasEnBloque && AdmiteBloque();
     // The stretches one multi-row statement each takes; in one command, as many as fit.
     QList<std::pair<qsizetype, qsizetype>> bloque;

@@ -92,5 +92,6 @@ private:
     QStringList m_columnasCitadas;   // of the last statement asked for
     QString m_nombresCitados;        // their quoted names, joined
     std::optional<bool> m_admiteBloque;
+    qint64 m_filasRecibidas = 0;   // by Inserta(), all calls
     QString m_error;
 };

@@ -5,6 +5,8 @@
 #include "InsercionFilas.h"
 #include "SoportePruebas.h"
 
+#include <QHash>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -45,9 +47,9 @@ private Q_SLOTS:
                                                      << QStringLiteral("cannot be null");
         QTest::newRow("texto nulo sin modo estricto, en la sentencia de otras filas")
             << QStringLiteral("NO_ENGINE_SUBSTITUTION") << -1 << 420 << QString();
-        // The statement of rows 250 to 499 fails for row 300: its rows go one by one,
-        // and alone the null is refused.
-        QTest::newRow("ambas sin modo estricto") << QStringLiteral("NO_ENGINE_SUBSTITUTION") << 300 << 420
+        // The statement that holds row 300 fails, and row 310 with it: its rows go one by
+        // one, and alone the null is refused.
+        QTest::newRow("ambas sin modo estricto") << QStringLiteral("NO_ENGINE_SUBSTITUTION") << 300 << 310
                                                  << QStringLiteral("cannot be null");
     }
     void UnaFilaMalaSola()
@@ -99,6 +101,49 @@ private Q_SLOTS:
                  qPrintable(m_error));
         QCOMPARE(ids.value(0), qint64(cuantas + 1));
         QCOMPARE(m_base->Valor(QStringLiteral("SELECT COUNT(*) FROM con_clave WHERE Id = n + 1")).toInt(), cuantas + 1);
+    }
+
+    // One table's rows over many calls, first in short statements and then in long
+    // ones: each row gets back the key it was stored with, also next to a refused row.
+    void ClavesDeCadaLlamada()
+    {
+        QVERIFY(m_base->Ejecuta(QStringLiteral("DELETE FROM con_clave")));
+        QVERIFY(m_base->Ejecuta(QStringLiteral("SET SESSION sql_mode = 'STRICT_TRANS_TABLES'")));
+        const auto esquema = EsquemaTabla::De(m_base->Conexion(), QStringLiteral("con_clave"), &m_error);
+        QVERIFY2(esquema, qPrintable(m_error));
+        const QList<const ColumnaTabla *> columnas{esquema->Busca(QStringLiteral("n")), esquema->Busca(QStringLiteral("texto"))};
+        InsercionFilas insercion(m_base->Conexion(), QStringLiteral("con_clave"), m_limites);
+        const int porLlamada = 300;
+        const int rechazada = 5 * porLlamada + 7;   // in the last call, with long statements
+        QHash<int, qint64> claves;
+        for (int llamada = 0; llamada < 6; ++llamada) {
+            QList<QVariantList> filas;
+            for (int f = 0; f < porLlamada; ++f) {
+                const int n = llamada * porLlamada + f;
+                filas << QVariantList{n, n == rechazada ? QStringLiteral("un texto de más de veinte letras") : QString::number(n)};
+            }
+            QList<const QVariantList *> punteros;
+            for (const QVariantList &fila : filas)
+                punteros << &fila;
+            QList<qint64> ids;
+            QStringList rechazos;
+            QVERIFY2(insercion.Inserta(columnas, punteros, &ids, &rechazos), qPrintable(insercion.Error()));
+            for (int f = 0; f < porLlamada; ++f) {
+                const int n = llamada * porLlamada + f;
+                QCOMPARE(rechazos.at(f).isEmpty(), n != rechazada);
+                if (n != rechazada)
+                    claves.insert(n, ids.at(f));
+            }
+        }
+        QVERIFY(m_base->Ejecuta(QStringLiteral("SET SESSION sql_mode = DEFAULT")));
+        QSqlQuery guardadas(m_base->Conexion());
+        QVERIFY(guardadas.exec(QStringLiteral("SELECT n, Id FROM con_clave")));
+        int cuantas = 0;
+        while (guardadas.next()) {
+            ++cuantas;
+            QCOMPARE(claves.value(guardadas.value(0).toInt()), guardadas.value(1).toLongLong());
+        }
+        QCOMPARE(cuantas, 6 * porLlamada - 1);
     }
 
     void cleanupTestCase() { m_base.reset(); }

@@ -529,8 +529,9 @@ void PruebaGuardadoVentas::SentenciasPreparadasUnaVez()
     const CargaPrueba carga = Carga(archivo);
     QVERIFY2(carga.ok, qPrintable(carga.error));
     QCOMPARE(m_base->Cuenta(QStringLiteral("facturasdetalle")), 2 * ventas);
-    // A handful for the whole file, however many sales it has.
-    QVERIFY2(preparadas() - antes <= 12, qPrintable(QString::number(preparadas() - antes)));
+    // A handful for the whole file, however many sales it has: short statements of
+    // headers for the first batches, long ones after.
+    QVERIFY2(preparadas() - antes <= 16, qPrintable(QString::number(preparadas() - antes)));
 }
 
 void PruebaGuardadoVentas::OtraImportacionTieneLaVenta()
