@@ -107,12 +107,12 @@ bool InsercionFilas::Inserta(const QList<const ColumnaTabla *> &columnas, const 
     if (sinValor)
         *sinValor = QList<QList<ValorRechazado>>(filas.size());
     const Salidas salidas{ids, rechazos, sinValor, enlazables.isEmpty() ? nullptr : &enlazables};
-    const qsizetype largas = m_filasRecibidas < kFilasAntesDeLargas ? kFilasPorSentenciaCorta : kFilasPorSentencia;
+    const qsizetype tope = m_filasRecibidas < kFilasAntesDeLargas ? kFilasPorSentenciaCorta : kFilasPorSentencia;
     m_filasRecibidas += filas.size();
     const qsizetype porSentencia = (ids && !m_limites.clavesSeguidas)
                                        ? 1
                                        : std::clamp<qsizetype>(kMarcasPorSentencia / std::max<qsizetype>(1, columnas.size()),
-                                                               1, largas);
+                                                               1, tope);
     const bool enBloque = !ids && m_limites.filasEnBloque && AdmiteBloque();
     // The stretches one multi-row statement each takes; in one command, as many as fit.
     QList<std::pair<qsizetype, qsizetype>> bloque;
