@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -69,41 +70,41 @@ void FijaMomento(MYSQL_TIME *momento, const ValorEnlazable &valor)
         return FijaMomento(momento, valor.fecha, valor.hora, MYSQL_TIMESTAMP_DATETIME);
     }
 }
-} // namespace
 
 // One buffer per mark, and the bytes of every text in one block: a statement
 // carries thousands of values, and a buffer of its own for each would cost more
-// than the server's work on them. Reused from one execution to the next.
-struct SentenciaPreparada::Estado
+// than the server's work on them.
+struct Dato
 {
-    struct Dato
-    {
-        union {
-            long long entero = 0;
-            double real;
-            MYSQL_TIME momento;
-        };
-        const char *externos = nullptr;   // the block its bytes are in, when not `bytes`
-        qsizetype desde = 0;   // where its bytes start in their block
-        unsigned long largo = 0;
-        my_bool nulo = 0;
+    union {
+        long long entero = 0;
+        double real;
+        MYSQL_TIME momento;
     };
-    MYSQL *mysql = nullptr;
-    unsigned long marcas = 0;   // of the statement itself
-    unsigned long hilo = 0;   // the server's number for the connection it was prepared on
-    MYSQL_STMT *sentencia = nullptr;
+    const char *externos = nullptr;   // the block its bytes are in, when not `bytes`
+    qsizetype desde = 0;   // where its bytes start in their block
+    unsigned long largo = 0;
+    my_bool nulo = 0;
+};
+// Many rows at once (ReservaFilas): the values as given, one after another, then
+// per column its rows' values side by side (EjecutaFilas). A value given worked
+// out already is only pointed at: no buffer of its own for each.
+struct Celda
+{
+    ValorEnlazable valor;
+    const char *externos = nullptr;   // the block its bytes are in, when not `bytes`
+};
+
+// What a statement needs from its first value to its execution. A thread runs one
+// statement at a time, so its statements share one: the dozens of shapes an import
+// prepares cost the room of the largest, not their sum. Reused from one execution
+// to the next.
+struct EspacioEnlace
+{
+    quint64 dueno = 0;   // the number of the statement whose values it holds; 0: none
     std::vector<MYSQL_BIND> enlaces;
     std::vector<Dato> datos;
     QByteArray bytes;
-    // Many rows at once (ReservaFilas): the values as given, one after another, then
-    // per column its rows' values side by side (EjecutaFilas). A value given worked
-    // out already is only pointed at: no buffer of its own for each.
-    struct Celda
-    {
-        ValorEnlazable valor;
-        const char *externos = nullptr;   // the block its bytes are in, when not `bytes`
-    };
-    bool porFilas = false;
     std::vector<Celda> celdas;
     std::vector<MYSQL_TIME> momentos;
     std::vector<MYSQL_BIND> columnas;
@@ -111,6 +112,45 @@ struct SentenciaPreparada::Estado
     std::vector<void *> punteros;   // dates, times, texts and bytes
     std::vector<unsigned long> largos;
     std::vector<char> indicadores;
+};
+
+EspacioEnlace &Espacio()
+{
+    thread_local EspacioEnlace espacio;
+    return espacio;
+}
+
+// The room, for the values of statement `dueno` from now on; the values of another
+// statement it held are dropped (that one then refuses to run).
+EspacioEnlace &Toma(quint64 dueno, unsigned long marcas)
+{
+    EspacioEnlace &espacio = Espacio();
+    if (espacio.dueno != dueno) {
+        espacio.dueno = dueno;
+        espacio.bytes.resize(0);
+        // The binds set only the fields Asigna() sets; new ones start blank.
+        if (espacio.enlaces.size() < marcas) {
+            espacio.enlaces.resize(marcas, MYSQL_BIND{});
+            espacio.datos.resize(marcas);
+        }
+    }
+    return espacio;
+}
+} // namespace
+
+struct SentenciaPreparada::Estado
+{
+    // Told apart by a number rather than by address: one made where another was is
+    // not taken for it.
+    const quint64 numero = [] {
+        static std::atomic<quint64> ultimo{0};
+        return ++ultimo;
+    }();
+    MYSQL *mysql = nullptr;
+    unsigned long marcas = 0;   // of the statement itself
+    unsigned long hilo = 0;   // the server's number for the connection it was prepared on
+    MYSQL_STMT *sentencia = nullptr;
+    bool porFilas = false;
 
     ~Estado()
     {
@@ -141,6 +181,16 @@ void SentenciaPreparada::Falla(const QString &paso)
     m_error = QSqlError(paso, texto, tipo, codigo ? QString::number(codigo) : QString());
 }
 
+bool SentenciaPreparada::TieneSusValores()
+{
+    if (m_estado->marcas == 0 || Espacio().dueno == m_estado->numero)
+        return true;
+    m_error = QSqlError(QStringLiteral("No se pudo ejecutar la sentencia"),
+                        QStringLiteral("sus valores se perdieron: se dieron valores a otra sentencia antes de ejecutarla"),
+                        QSqlError::StatementError);
+    return false;
+}
+
 bool SentenciaPreparada::Prepara(const QString &sql)
 {
     Estado &e = *m_estado;
@@ -167,8 +217,6 @@ bool SentenciaPreparada::Prepara(const QString &sql)
     e.porFilas = false;
     e.hilo = mysql_thread_id(e.mysql);
     e.marcas = mysql_stmt_param_count(e.sentencia);
-    e.enlaces.assign(e.marcas, MYSQL_BIND{});
-    e.datos.assign(e.marcas, Estado::Dato{});
     return true;
 }
 
@@ -180,25 +228,26 @@ bool SentenciaPreparada::Vigente() const
 
 int SentenciaPreparada::Marcas() const
 {
-    return int(m_estado->enlaces.size());
+    return int(m_estado->marcas);
 }
 
 void SentenciaPreparada::Asigna(int marca, const QVariant &valor)
 {
-    Asigna(marca, ValorEnlazable::De(valor, &m_estado->bytes), nullptr);
+    Asigna(marca, ValorEnlazable::De(valor, &Toma(m_estado->numero, m_estado->marcas).bytes), nullptr);
 }
 
 void SentenciaPreparada::Asigna(int marca, const ValorEnlazable &valor, const char *bytes)
 {
     Estado &e = *m_estado;
+    EspacioEnlace &espacio = Toma(e.numero, e.marcas);
     if (e.porFilas) {
-        e.celdas.at(size_t(marca)) = Estado::Celda{valor, bytes};
+        espacio.celdas.at(size_t(marca)) = Celda{valor, bytes};
         return;
     }
-    MYSQL_BIND &enlace = e.enlaces.at(size_t(marca));
-    Estado::Dato &dato = e.datos.at(size_t(marca));
-    // Only the fields set below change: Prepara() left the others blank and the
-    // library binds a copy. Blanking the whole bind for every value costs more.
+    MYSQL_BIND &enlace = espacio.enlaces.at(size_t(marca));
+    Dato &dato = espacio.datos.at(size_t(marca));
+    // Only the fields set below change: the others are blank and the library binds
+    // a copy. Blanking the whole bind for every value costs more.
     enlace.buffer = nullptr;
     enlace.buffer_length = 0;
     enlace.length = nullptr;
@@ -252,10 +301,11 @@ void SentenciaPreparada::Asigna(int marca, const FilaEnlazable &fila)
             Asigna(marca++, valor, bytes);
         return;
     }
-    Q_ASSERT(size_t(marca) + size_t(fila.valores.size()) <= e.celdas.size());
-    Estado::Celda *celda = e.celdas.data() + marca;
+    EspacioEnlace &espacio = Toma(e.numero, e.marcas);
+    Q_ASSERT(size_t(marca) + size_t(fila.valores.size()) <= espacio.celdas.size());
+    Celda *celda = espacio.celdas.data() + marca;
     for (const ValorEnlazable &valor : fila.valores)
-        *celda++ = Estado::Celda{valor, bytes};
+        *celda++ = Celda{valor, bytes};
 }
 
 bool SentenciaPreparada::Ejecuta()
@@ -266,20 +316,35 @@ bool SentenciaPreparada::Ejecuta()
         m_error = QSqlError(QStringLiteral("No hay conexión con la base de datos."), QString(), QSqlError::ConnectionError);
         return false;
     }
-    for (size_t i = 0; i < e.enlaces.size(); ++i) {
-        MYSQL_BIND &enlace = e.enlaces[i];
+    if (!TieneSusValores())
+        return false;
+    EspacioEnlace &espacio = Espacio();
+    // However it ends, its values are used up.
+    struct AlTerminar
+    {
+        const Estado &e;
+        EspacioEnlace &espacio;
+        ~AlTerminar()
+        {
+            if (espacio.dueno == e.numero) {
+                espacio.dueno = 0;
+                espacio.bytes.resize(0);
+            }
+        }
+    } alTerminar{e, espacio};
+    for (size_t i = 0; i < e.marcas; ++i) {
+        MYSQL_BIND &enlace = espacio.enlaces[i];
         if (enlace.buffer_type == MYSQL_TYPE_STRING || enlace.buffer_type == MYSQL_TYPE_BLOB) {
-            const Estado::Dato &dato = e.datos[i];
-            enlace.buffer = const_cast<char *>(dato.externos ? dato.externos : e.bytes.constData()) + dato.desde;
+            const Dato &dato = espacio.datos[i];
+            enlace.buffer = const_cast<char *>(dato.externos ? dato.externos : espacio.bytes.constData()) + dato.desde;
         }
     }
-    bool bien = e.enlaces.empty() || mysql_stmt_bind_param(e.sentencia, e.enlaces.data()) == 0;
+    bool bien = e.marcas == 0 || mysql_stmt_bind_param(e.sentencia, espacio.enlaces.data()) == 0;
     if (!bien)
         Falla(QStringLiteral("No se pudieron enlazar los valores"));
     bien = bien && mysql_stmt_execute(e.sentencia) == 0;
     if (!bien && !m_error.isValid())
         Falla(QStringLiteral("No se pudo ejecutar la sentencia"));
-    e.bytes.resize(0);
     return bien;
 }
 
@@ -299,8 +364,9 @@ void SentenciaPreparada::ReservaFilas(qsizetype filas)
 {
     Estado &e = *m_estado;
     e.porFilas = true;
-    e.celdas.resize(0);   // its room is kept for the next rows
-    e.celdas.resize(size_t(filas) * e.marcas);
+    EspacioEnlace &espacio = Toma(e.numero, e.marcas);
+    espacio.celdas.resize(0);   // its room is kept for the next rows
+    espacio.celdas.resize(size_t(filas) * e.marcas);
 }
 
 bool SentenciaPreparada::EjecutaFilas(bool *uniforme)
@@ -308,39 +374,46 @@ bool SentenciaPreparada::EjecutaFilas(bool *uniforme)
     Estado &e = *m_estado;
     m_error = QSqlError();
     *uniforme = true;
-    // However it ends, the statement is left for one row again.
+    EspacioEnlace &espacio = Espacio();
+    // However it ends, the statement is left for one row again and its values are used up.
     struct AlTerminar
     {
         Estado &e;
+        EspacioEnlace &espacio;
         ~AlTerminar()
         {
             e.porFilas = false;
-            e.celdas.resize(0);
-            e.bytes.resize(0);
+            if (espacio.dueno == e.numero) {
+                espacio.dueno = 0;
+                espacio.celdas.resize(0);
+                espacio.bytes.resize(0);
+            }
         }
-    } alTerminar{e};
+    } alTerminar{e, espacio};
     if (!Vigente()) {
         m_error = QSqlError(QStringLiteral("No hay conexión con la base de datos."), QString(), QSqlError::ConnectionError);
         return false;
     }
+    if (!TieneSusValores())
+        return false;
     const size_t marcas = e.marcas;
-    const size_t filas = marcas ? e.celdas.size() / marcas : 0;
-    e.columnas.assign(marcas, MYSQL_BIND{});
-    e.fijos.assign(marcas * filas, 0);
-    e.punteros.assign(marcas * filas, nullptr);
-    e.largos.assign(marcas * filas, 0);
-    e.indicadores.assign(marcas * filas, char(STMT_INDICATOR_NONE));
-    e.momentos.clear();
-    e.momentos.reserve(marcas * filas);   // never moves while pointed at
+    const size_t filas = marcas ? espacio.celdas.size() / marcas : 0;
+    espacio.columnas.assign(marcas, MYSQL_BIND{});
+    espacio.fijos.assign(marcas * filas, 0);
+    espacio.punteros.assign(marcas * filas, nullptr);
+    espacio.largos.assign(marcas * filas, 0);
+    espacio.indicadores.assign(marcas * filas, char(STMT_INDICATOR_NONE));
+    espacio.momentos.clear();
+    espacio.momentos.reserve(marcas * filas);   // never moves while pointed at
     for (size_t c = 0; c < marcas; ++c) {
-        MYSQL_BIND &columna = e.columnas[c];
+        MYSQL_BIND &columna = espacio.columnas[c];
         std::optional<ValorEnlazable::Clase> clase;
         for (size_t f = 0; f < filas; ++f) {
-            const Estado::Celda &celda = e.celdas[f * marcas + c];
+            const Celda &celda = espacio.celdas[f * marcas + c];
             const ValorEnlazable &valor = celda.valor;
             const size_t i = c * filas + f;
             if (valor.clase == ValorEnlazable::Clase::Nulo) {
-                e.indicadores[i] = char(STMT_INDICATOR_NULL);
+                espacio.indicadores[i] = char(STMT_INDICATOR_NULL);
                 continue;
             }
             if (!clase) {
@@ -354,21 +427,21 @@ bool SentenciaPreparada::EjecutaFilas(bool *uniforme)
                 break;
             case ValorEnlazable::Clase::Entero:
             case ValorEnlazable::Clase::SinSigno:
-                e.fijos[i] = valor.entero;
+                espacio.fijos[i] = valor.entero;
                 break;
             case ValorEnlazable::Clase::Real:
-                std::memcpy(&e.fijos[i], &valor.real, sizeof(double));
+                std::memcpy(&espacio.fijos[i], &valor.real, sizeof(double));
                 break;
             case ValorEnlazable::Clase::Fecha:
             case ValorEnlazable::Clase::Hora:
             case ValorEnlazable::Clase::FechaHora:
-                FijaMomento(&e.momentos.emplace_back(), valor);
-                e.punteros[i] = &e.momentos.back();
+                FijaMomento(&espacio.momentos.emplace_back(), valor);
+                espacio.punteros[i] = &espacio.momentos.back();
                 break;
             case ValorEnlazable::Clase::Bytes:
             case ValorEnlazable::Clase::Texto:
-                e.punteros[i] = const_cast<char *>(celda.externos ? celda.externos : e.bytes.constData()) + valor.desde;
-                e.largos[i] = static_cast<unsigned long>(valor.largo);
+                espacio.punteros[i] = const_cast<char *>(celda.externos ? celda.externos : espacio.bytes.constData()) + valor.desde;
+                espacio.largos[i] = static_cast<unsigned long>(valor.largo);
                 break;
             }
         }
@@ -376,13 +449,13 @@ bool SentenciaPreparada::EjecutaFilas(bool *uniforme)
         columna.is_unsigned = clase == ValorEnlazable::Clase::SinSigno;
         const bool fijo = columna.buffer_type == MYSQL_TYPE_LONGLONG || columna.buffer_type == MYSQL_TYPE_DOUBLE;
         // The library takes numbers side by side, and the others by their addresses.
-        columna.buffer = fijo ? static_cast<void *>(&e.fijos[c * filas]) : static_cast<void *>(&e.punteros[c * filas]);
-        columna.length = &e.largos[c * filas];
-        columna.u.indicator = &e.indicadores[c * filas];
+        columna.buffer = fijo ? static_cast<void *>(&espacio.fijos[c * filas]) : static_cast<void *>(&espacio.punteros[c * filas]);
+        columna.length = &espacio.largos[c * filas];
+        columna.u.indicator = &espacio.indicadores[c * filas];
     }
     unsigned int cuantas = static_cast<unsigned int>(filas);
     bool bien = mysql_stmt_attr_set(e.sentencia, STMT_ATTR_ARRAY_SIZE, &cuantas) == 0
-                && (e.columnas.empty() || mysql_stmt_bind_param(e.sentencia, e.columnas.data()) == 0);
+                && (espacio.columnas.empty() || mysql_stmt_bind_param(e.sentencia, espacio.columnas.data()) == 0);
     if (!bien)
         Falla(QStringLiteral("No se pudieron enlazar los valores"));
     bien = bien && mysql_stmt_execute(e.sentencia) == 0;

@@ -25,7 +25,9 @@ public:
     bool Vigente() const;
 
     // Binds as Qt's driver would: null, integers, reals, dates and times, bytes,
-    // and everything else as its text.
+    // and everything else as its text. A thread fills one statement at a time: values
+    // given to another statement before this one runs drop this one's, and it then
+    // refuses to run.
     void Asigna(int marca, const QVariant &valor);
     // A value worked out already; its texts and bytes stand in `bytes`, which must
     // stay in place until Ejecuta().
@@ -60,6 +62,8 @@ public:
 private:
     struct Estado;
     void Falla(const QString &paso);
+    // The values assigned are still this statement's; Error() says so when not.
+    bool TieneSusValores();
 
     QSqlDatabase m_cnn;
     std::unique_ptr<Estado> m_estado;

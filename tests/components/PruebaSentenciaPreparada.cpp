@@ -6,11 +6,16 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 #include <QTime>
 
+#include <array>
 #include <memory>
+#include <vector>
 
 class PruebaSentenciaPreparada : public QObject
 {
@@ -171,6 +176,125 @@ private Q_SLOTS:
             sentencia.Asigna(c, sola.at(c));
         QVERIFY2(sentencia.Ejecuta(), qPrintable(sentencia.Error().text()));
         QCOMPARE(m_base->Cuenta(QStringLiteral("bloque")), filas.size() + 1);
+    }
+
+    // Statements of one thread share the room their values wait in: a long one run
+    // before leaves nothing in a short one's values, a multi-row one between two
+    // commands of many rows leaves those rows whole.
+    void SentenciasQueSeTurnan()
+    {
+        if (!SentenciaPreparada::AdmiteFilas(m_base->Conexion()))
+            QSKIP("El servidor no ejecuta varias filas en una orden.");
+        QVERIFY(m_base->Ejecuta(QStringLiteral("CREATE TABLE turnos (n INT PRIMARY KEY, texto TEXT, entero BIGINT)")));
+        SentenciaPreparada larga(m_base->Conexion());
+        SentenciaPreparada corta(m_base->Conexion());
+        SentenciaPreparada filas(m_base->Conexion());
+        QStringList marcas(50, QStringLiteral("(?,?,?)"));
+        QVERIFY(larga.Prepara(QStringLiteral("INSERT INTO turnos (n, texto, entero) VALUES ") + marcas.join(QLatin1Char(','))));
+        QVERIFY(corta.Prepara(QStringLiteral("INSERT INTO turnos (n, texto, entero) VALUES (?,?,?)")));
+        QVERIFY(filas.Prepara(QStringLiteral("INSERT INTO turnos (n, texto, entero) VALUES (?,?,?)")));
+        int n = 0;
+        QHash<int, std::pair<QString, QVariant>> esperadas;
+        const auto asigna = [&](SentenciaPreparada &sentencia, int primera, int cuantas, bool nulos) {
+            for (int f = 0; f < cuantas; ++f) {
+                const int fila = n++;
+                const QString texto = QString(QLatin1Char('a' + fila % 26)).repeated(nulos ? 1 : 300 + fila);
+                const QVariant entero = nulos ? QVariant() : QVariant(qlonglong(fila) * 1000);
+                sentencia.Asigna(primera + 3 * f, fila);
+                sentencia.Asigna(primera + 3 * f + 1, texto);
+                sentencia.Asigna(primera + 3 * f + 2, entero);
+                esperadas.insert(fila, {texto, entero});
+            }
+        };
+        bool uniforme = false;
+        for (int vuelta = 0; vuelta < 2; ++vuelta) {
+            asigna(larga, 0, 50, false);
+            QVERIFY2(larga.Ejecuta(), qPrintable(larga.Error().text()));
+            asigna(corta, 0, 1, true);
+            QVERIFY2(corta.Ejecuta(), qPrintable(corta.Error().text()));
+            filas.ReservaFilas(7);
+            asigna(filas, 0, 7, vuelta == 1);
+            QVERIFY2(filas.EjecutaFilas(&uniforme), qPrintable(filas.Error().text()));
+        }
+        const QList<QVariantList> leidas = m_base->Filas(QStringLiteral("SELECT n, texto, entero FROM turnos ORDER BY n"));
+        QCOMPARE(leidas.size(), esperadas.size());
+        for (const QVariantList &fila : leidas) {
+            const auto &[texto, entero] = esperadas.value(fila.at(0).toInt());
+            QCOMPARE(fila.at(1).toString(), texto);
+            QCOMPARE(fila.at(2).isNull(), entero.isNull());
+            if (!entero.isNull())
+                QCOMPARE(fila.at(2).toLongLong(), entero.toLongLong());
+        }
+    }
+
+    // Values given to a second statement before the first one ran drop the first
+    // one's: it refuses to run, stores nothing, and runs again once given its values.
+    void ValoresDeOtraSentencia()
+    {
+        QVERIFY(m_base->Ejecuta(QStringLiteral("CREATE TABLE cruce (n INT PRIMARY KEY, texto TEXT)")));
+        SentenciaPreparada primera(m_base->Conexion());
+        SentenciaPreparada segunda(m_base->Conexion());
+        QVERIFY(primera.Prepara(QStringLiteral("INSERT INTO cruce (n, texto) VALUES (?,?)")));
+        QVERIFY(segunda.Prepara(QStringLiteral("INSERT INTO cruce (n, texto) VALUES (?,?)")));
+        primera.Asigna(0, 1);
+        primera.Asigna(1, QStringLiteral("uno"));
+        segunda.Asigna(0, 2);
+        segunda.Asigna(1, QStringLiteral("dos"));
+        QVERIFY(!primera.Ejecuta());
+        QCOMPARE(primera.Error().type(), QSqlError::StatementError);
+        QVERIFY(primera.Error().databaseText().contains(QStringLiteral("otra sentencia")));
+        QVERIFY(segunda.Ejecuta());
+        QVERIFY(!segunda.Ejecuta());   // its values were used up by the run
+        primera.Asigna(0, 1);
+        primera.Asigna(1, QStringLiteral("uno"));
+        QVERIFY2(primera.Ejecuta(), qPrintable(primera.Error().text()));
+        QCOMPARE(m_base->Filas(QStringLiteral("SELECT n, texto FROM cruce ORDER BY n")),
+                 (QList<QVariantList>{{1, QStringLiteral("uno")}, {2, QStringLiteral("dos")}}));
+    }
+
+    // Each thread has a room of its own: statements of two threads, each on its own
+    // connection, run side by side without taking each other's values.
+    void DosHilos()
+    {
+        QVERIFY(m_base->Ejecuta(QStringLiteral("CREATE TABLE hilos (hilo INT, n INT, texto TEXT, PRIMARY KEY (hilo, n))")));
+        constexpr int kVueltas = 200;
+        std::array<QString, 2> errores;
+        std::vector<std::unique_ptr<QThread>> hilos;
+        for (int h = 0; h < 2; ++h) {
+            hilos.emplace_back(QThread::create([this, h, &errores] {
+                const QString nombre = QStringLiteral("hilo%1").arg(h);
+                {
+                    QSqlDatabase cnn = QSqlDatabase::cloneDatabase(m_base->NombreConexion(), nombre);
+                    if (!cnn.open()) {
+                        errores[h] = cnn.lastError().text();
+                        return;
+                    }
+                    SentenciaPreparada sentencia(cnn);
+                    if (!sentencia.Prepara(QStringLiteral("INSERT INTO hilos (hilo, n, texto) VALUES (?,?,?),(?,?,?)"))) {
+                        errores[h] = sentencia.Error().text();
+                        return;
+                    }
+                    for (int v = 0; v < kVueltas && errores[h].isEmpty(); ++v) {
+                        for (int f = 0; f < 2; ++f) {
+                            sentencia.Asigna(3 * f, h);
+                            sentencia.Asigna(3 * f + 1, 2 * v + f);
+                            QThread::yieldCurrentThread();
+                            sentencia.Asigna(3 * f + 2, QStringLiteral("h%1-%2").arg(h).arg(2 * v + f));
+                        }
+                        if (!sentencia.Ejecuta())
+                            errores[h] = sentencia.Error().text();
+                    }
+                }
+                QSqlDatabase::removeDatabase(nombre);
+            }));
+            hilos.back()->start();
+        }
+        for (const auto &hilo : hilos)
+            QVERIFY(hilo->wait(60000));
+        QVERIFY2(errores[0].isEmpty(), qPrintable(errores[0]));
+        QVERIFY2(errores[1].isEmpty(), qPrintable(errores[1]));
+        QCOMPARE(m_base->Valor(QStringLiteral("SELECT COUNT(*) FROM hilos WHERE texto = CONCAT('h', hilo, '-', n)")).toInt(),
+                 4 * kVueltas);
     }
 
     // The code of a refusal decides whether the import can go on.
