@@ -7,11 +7,14 @@
 #include <algorithm>
 
 namespace {
-constexpr qsizetype kFilasPorSentencia = 250;
+// A long statement of headers takes half a batch of sales (PreparacionVentas): the
+// client library keeps 112 bytes for each of its marks while it is prepared, and
+// longer statements save little more of the server's time.
+constexpr qsizetype kFilasPorSentencia = 128;
 // Preparing a statement of many rows costs about what running it does, so a table
 // takes short ones until it has stored enough rows to reuse long ones many times.
 constexpr qsizetype kFilasPorSentenciaCorta = 32;
-constexpr qsizetype kFilasAntesDeLargas = 4 * kFilasPorSentencia;
+constexpr qsizetype kFilasAntesDeLargas = 1000;
 constexpr qsizetype kMarcasPorSentencia = 30000;   // the protocol allows 65535
 // Short stretches go in pieces of powers of two (SentenciaPreparada::FilasPorPieza):
 // a few shapes serve every batch, and preparing one costs more than running it.

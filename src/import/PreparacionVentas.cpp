@@ -9,7 +9,8 @@
 #include <optional>
 
 namespace {
-constexpr qsizetype kVentasPorLote = 250;
+// Two long statements of headers each (InsercionFilas), with no shorter piece left.
+constexpr qsizetype kVentasPorLote = 256;
 constexpr qsizetype kDetallesPorLote = 2500;
 
 // A number of a few digits alone, the usual case: what rqVal gives for it, without

@@ -504,7 +504,7 @@ void PruebaGuardadoVentas::SentenciasPreparadasUnaVez_data()
     QTest::addColumn<int>("ventas");
     QTest::addColumn<bool>("dosSeries");
     QTest::newRow("una serie") << 1000 << false;
-    // Each batch of 250 sales has another share of series B: the duplicate check of
+    // Each batch of 256 sales has another share of series B: the duplicate check of
     // every batch asks for other numbers of each series.
     QTest::newRow("dos series, otra proporción en cada lote") << 3000 << true;
 }
@@ -519,8 +519,8 @@ void PruebaGuardadoVentas::SentenciasPreparadasUnaVez()
     ArchivoVentas archivo = Archivo();
     archivo.Seccion(QStringLiteral("facturas"));
     for (int n = 1; n <= ventas; ++n) {
-        const int lote = (n - 1) / 250;
-        const bool serieB = dosSeries && (n - 1) % 250 < 10 * (lote + 1);
+        const int lote = (n - 1) / 256;
+        const bool serieB = dosSeries && (n - 1) % 256 < 10 * (lote + 1);
         archivo.Venta(ArchivoVentas::VentaContado(serieB ? QStringLiteral("B") : QStringLiteral("A"), QString::number(n)))
             .Detalle(ArchivoVentas::Partida(QStringLiteral("1")))
             .Detalle(ArchivoVentas::Partida(QStringLiteral("2")));
