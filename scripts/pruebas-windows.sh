@@ -158,6 +158,8 @@ solo_linux=" prueba_fallas_servidor prueba_archivos_hostiles prueba_uso_linea_or
   prueba_revision_informe prueba_linea_ordenes_en_proceso ${EXPIMP_WINDOWS_SOLO_LINUX:-} "
 solo_linux="$(echo $solo_linux)"
 solo_linux=" $solo_linux "
+# The test program $exe with its arguments, its messages to $nombre.log.
+corre_prueba() { (cd "$trabajo" && timeout 900 wine "$exe" "${argumentos[@]}" >"$trabajo/$nombre.log" 2>&1); }
 for exe in "$compilacion"/bin/prueba_*.exe; do
   nombre="$(basename "$exe" .exe)"
   [[ "$solo_linux" == *" $nombre "* ]] && continue
@@ -168,9 +170,18 @@ for exe in "$compilacion"/bin/prueba_*.exe; do
   fi
   # The results to a file: under wine a test program's standard output stays empty.
   argumentos+=(-o "$(ventanas "$trabajo/$nombre.txt"),txt")
-  if ! (cd "$trabajo" && timeout 900 wine "$exe" "${argumentos[@]}" >"$trabajo/$nombre.log" 2>&1); then
+  corre_prueba
+  codigo=$?
+  # Now and then wine does not start a program at all: no result and no message. Such
+  # a program runs once more; one that fails as it starts fails again.
+  if ((codigo != 0)) && [[ ! -s "$trabajo/$nombre.txt" && ! -s "$trabajo/$nombre.log" ]]; then
+    echo "$nombre no arrancó bajo wine (código $codigo); se corre otra vez" >&2
+    corre_prueba
+    codigo=$?
+  fi
+  if ((codigo != 0)); then
     grep -hv '^PASS\|^QDEBUG\|^QINFO' "$trabajo/$nombre.txt" "$trabajo/$nombre.log" 2>/dev/null | tail -30 >&2
-    falla "$nombre"
+    falla "$nombre (código $codigo)"
   fi
 done
 echo "Pruebas bajo wine: $((SECONDS - inicio)) s"
