@@ -136,6 +136,22 @@ EspacioEnlace &Toma(quint64 dueno, unsigned long marcas)
     }
     return espacio;
 }
+
+// However a statement's run ends, the values it left in the room are used up; the room
+// keeps what it reserved.
+struct ValoresUsados
+{
+    quint64 dueno;
+    ~ValoresUsados()
+    {
+        EspacioEnlace &espacio = Espacio();
+        if (espacio.dueno != dueno)
+            return;
+        espacio.dueno = 0;
+        espacio.celdas.resize(0);
+        espacio.bytes.resize(0);
+    }
+};
 } // namespace
 
 struct SentenciaPreparada::Estado
@@ -311,6 +327,7 @@ void SentenciaPreparada::Asigna(int marca, const FilaEnlazable &fila)
 bool SentenciaPreparada::Ejecuta()
 {
     Estado &e = *m_estado;
+    const ValoresUsados usados{e.numero};
     m_error = QSqlError();
     if (!Vigente()) {
         m_error = QSqlError(QStringLiteral("No hay conexión con la base de datos."), QString(), QSqlError::ConnectionError);
@@ -319,19 +336,6 @@ bool SentenciaPreparada::Ejecuta()
     if (!TieneSusValores())
         return false;
     EspacioEnlace &espacio = Espacio();
-    // However it ends, its values are used up.
-    struct AlTerminar
-    {
-        const Estado &e;
-        EspacioEnlace &espacio;
-        ~AlTerminar()
-        {
-            if (espacio.dueno == e.numero) {
-                espacio.dueno = 0;
-                espacio.bytes.resize(0);
-            }
-        }
-    } alTerminar{e, espacio};
     for (size_t i = 0; i < e.marcas; ++i) {
         MYSQL_BIND &enlace = espacio.enlaces[i];
         if (enlace.buffer_type == MYSQL_TYPE_STRING || enlace.buffer_type == MYSQL_TYPE_BLOB) {
@@ -375,21 +379,13 @@ bool SentenciaPreparada::EjecutaFilas(bool *uniforme)
     m_error = QSqlError();
     *uniforme = true;
     EspacioEnlace &espacio = Espacio();
-    // However it ends, the statement is left for one row again and its values are used up.
+    const ValoresUsados usados{e.numero};
+    // However it ends, the statement is left for one row again.
     struct AlTerminar
     {
         Estado &e;
-        EspacioEnlace &espacio;
-        ~AlTerminar()
-        {
-            e.porFilas = false;
-            if (espacio.dueno == e.numero) {
-                espacio.dueno = 0;
-                espacio.celdas.resize(0);
-                espacio.bytes.resize(0);
-            }
-        }
-    } alTerminar{e, espacio};
+        ~AlTerminar() { e.porFilas = false; }
+    } alTerminar{e};
     if (!Vigente()) {
         m_error = QSqlError(QStringLiteral("No hay conexión con la base de datos."), QString(), QSqlError::ConnectionError);
         return false;
