@@ -11,8 +11,11 @@ namespace {
 // client library keeps 112 bytes for each of its marks while it is prepared, and
 // longer statements save little more of the server's time.
 constexpr qsizetype kFilasPorSentencia = 128;
-// Preparing a statement of many rows costs about what running it does, so a table
+// Preparing a statement of many marks costs about what running it does, so a table
 // takes short ones until it has stored enough rows to reuse long ones many times.
+// Short goes by marks: 32 rows of a header, more of a narrow table, whose long
+// statement costs little to prepare and whose rows would otherwise take many runs.
+constexpr qsizetype kMarcasPorSentenciaCorta = 1216;
 constexpr qsizetype kFilasPorSentenciaCorta = 32;
 constexpr qsizetype kFilasAntesDeLargas = 1000;
 constexpr qsizetype kMarcasPorSentencia = 30000;   // the protocol allows 65535
@@ -110,7 +113,9 @@ bool InsercionFilas::Inserta(const QList<const ColumnaTabla *> &columnas, const 
     if (sinValor)
         *sinValor = QList<QList<ValorRechazado>>(filas.size());
     const Salidas salidas{ids, rechazos, sinValor, enlazables.isEmpty() ? nullptr : &enlazables};
-    const qsizetype tope = m_filasRecibidas < kFilasAntesDeLargas ? kFilasPorSentenciaCorta : kFilasPorSentencia;
+    const qsizetype corta = std::clamp<qsizetype>(kMarcasPorSentenciaCorta / std::max<qsizetype>(1, columnas.size()),
+                                                  kFilasPorSentenciaCorta, kFilasPorSentencia);
+    const qsizetype tope = m_filasRecibidas < kFilasAntesDeLargas ? corta : kFilasPorSentencia;
     m_filasRecibidas += filas.size();
     const qsizetype porSentencia = (ids && !m_limites.clavesSeguidas)
                                        ? 1

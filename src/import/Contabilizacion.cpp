@@ -345,7 +345,7 @@ bool Contabilizacion::ProcesaVentas(qsizetype cuenta, const std::function<VentaP
                                     qint64 cuentaFilas, AvisosContabilizacion *avisos, QList<VentaRechazada> *rechazadas)
 {
     d->error.clear();
-    // The sales of a lot and their places in the list; the last lot is short (maybe empty).
+    // The sales of a lot and their places in the list; the last lot may be short.
     struct Tramo
     {
         QList<VentaPorContabilizar> lote;
@@ -368,7 +368,8 @@ bool Contabilizacion::ProcesaVentas(qsizetype cuenta, const std::function<VentaP
     Tramo tramo, siguiente;
     junta(&tramo);
     for (;;) {
-        const bool ultimo = tramo.lote.size() < kVentasPorLote;
+        // A list that fills its lots exactly ends with a full one, not with an empty lot.
+        const bool ultimo = i >= cuenta;
         if (!ultimo)
             junta(&siguiente);
         QList<VentaRechazada> delLote;
