@@ -24,6 +24,13 @@ private Q_SLOTS:
             "CREATE TABLE sin_clave (n INT NOT NULL, texto VARCHAR(20) NOT NULL, UNIQUE KEY (n))")));
         QVERIFY(m_base->Ejecuta(QStringLiteral(
             "CREATE TABLE con_clave (Id INT AUTO_INCREMENT PRIMARY KEY, n INT NOT NULL, texto VARCHAR(20))")));
+        // As wide as a sale header: its short statements take fewer rows than its long ones.
+        QStringList extras;
+        for (int c = 1; c <= kColumnasExtra; ++c)
+            extras << QStringLiteral("c%1 INT").arg(c);
+        QVERIFY(m_base->Ejecuta(QStringLiteral("CREATE TABLE ancha_con_clave (Id INT AUTO_INCREMENT PRIMARY KEY, "
+                                               "n INT NOT NULL, texto VARCHAR(20), %1)")
+                                    .arg(extras.join(QStringLiteral(", ")))));
         QVERIFY(LimitesServidor::Lee(m_base->Conexion(), &m_limites, &m_error));
     }
 
@@ -105,14 +112,26 @@ private Q_SLOTS:
 
     // One table's rows over many calls, first in short statements and then in long
     // ones: each row gets back the key it was stored with, also next to a refused row.
+    void ClavesDeCadaLlamada_data()
+    {
+        QTest::addColumn<QString>("tabla");
+        QTest::addColumn<int>("extra");
+        QTest::newRow("estrecha, largas desde el principio") << QStringLiteral("con_clave") << 0;
+        QTest::newRow("ancha, cortas y luego largas") << QStringLiteral("ancha_con_clave") << kColumnasExtra;
+    }
+
     void ClavesDeCadaLlamada()
     {
-        QVERIFY(m_base->Ejecuta(QStringLiteral("DELETE FROM con_clave")));
+        QFETCH(QString, tabla);
+        QFETCH(int, extra);
+        QVERIFY(m_base->Ejecuta(QStringLiteral("DELETE FROM %1").arg(tabla)));
         QVERIFY(m_base->Ejecuta(QStringLiteral("SET SESSION sql_mode = 'STRICT_TRANS_TABLES'")));
-        const auto esquema = EsquemaTabla::De(m_base->Conexion(), QStringLiteral("con_clave"), &m_error);
+        const auto esquema = EsquemaTabla::De(m_base->Conexion(), tabla, &m_error);
         QVERIFY2(esquema, qPrintable(m_error));
-        const QList<const ColumnaTabla *> columnas{esquema->Busca(QStringLiteral("n")), esquema->Busca(QStringLiteral("texto"))};
-        InsercionFilas insercion(m_base->Conexion(), QStringLiteral("con_clave"), m_limites);
+        QList<const ColumnaTabla *> columnas{esquema->Busca(QStringLiteral("n")), esquema->Busca(QStringLiteral("texto"))};
+        for (int c = 1; c <= extra; ++c)
+            columnas << esquema->Busca(QStringLiteral("c%1").arg(c));
+        InsercionFilas insercion(m_base->Conexion(), tabla, m_limites);
         const int porLlamada = 300;
         const int rechazada = 5 * porLlamada + 7;   // in the last call, with long statements
         QHash<int, qint64> claves;
@@ -120,7 +139,10 @@ private Q_SLOTS:
             QList<QVariantList> filas;
             for (int f = 0; f < porLlamada; ++f) {
                 const int n = llamada * porLlamada + f;
-                filas << QVariantList{n, n == rechazada ? QStringLiteral("un texto de más de veinte letras") : QString::number(n)};
+                QVariantList fila{n, n == rechazada ? QStringLiteral("un texto de más de veinte letras") : QString::number(n)};
+                for (int c = 1; c <= extra; ++c)
+                    fila << n + c;
+                filas << fila;
             }
             QList<const QVariantList *> punteros;
             for (const QVariantList &fila : filas)
@@ -137,11 +159,14 @@ private Q_SLOTS:
         }
         QVERIFY(m_base->Ejecuta(QStringLiteral("SET SESSION sql_mode = DEFAULT")));
         QSqlQuery guardadas(m_base->Conexion());
-        QVERIFY(guardadas.exec(QStringLiteral("SELECT n, Id FROM con_clave")));
+        QVERIFY(guardadas.exec(QStringLiteral("SELECT n, Id, %1 FROM %2")
+                                   .arg(extra ? QStringLiteral("c%1").arg(extra) : QStringLiteral("n"), tabla)));
         int cuantas = 0;
         while (guardadas.next()) {
             ++cuantas;
-            QCOMPARE(claves.value(guardadas.value(0).toInt()), guardadas.value(1).toLongLong());
+            const int n = guardadas.value(0).toInt();
+            QCOMPARE(claves.value(n), guardadas.value(1).toLongLong());
+            QCOMPARE(guardadas.value(2).toInt(), n + extra);
         }
         QCOMPARE(cuantas, 6 * porLlamada - 1);
     }
@@ -149,6 +174,8 @@ private Q_SLOTS:
     void cleanupTestCase() { m_base.reset(); }
 
 private:
+    static constexpr int kColumnasExtra = 38;
+
     bool Inserta(const QString &tabla, const QStringList &nombres, const QList<QVariantList> &filas, QList<qint64> *ids,
                  QStringList *rechazos)
     {
