@@ -9,6 +9,7 @@
 #include "GuardadoVentas.h"
 #include "LecturaListas.h"
 #include "LecturaVentas.h"
+#include "LiberacionAparte.h"
 #include "LectorTransferencia.h"
 #include "ReparacionComillas.h"
 #include "ReservaFolios.h"
@@ -158,8 +159,10 @@ bool CorridaImportacion::EjecutaUnaVez(const QString &archivo, const QString &ru
     EsquemaTabla::Aprende(cnn, {QStringLiteral("facturas"), QStringLiteral("facturasdetalle"), QStringLiteral("remisiones"),
                                 QStringLiteral("remisionesdetalle"), QStringLiteral("clientes"), QStringLiteral("edoctacli"),
                                 QStringLiteral("cxc"), QStringLiteral("anexopagosctes"), QStringLiteral("saldoscli")});
+    // The batches stored are freed while the run goes on, and before it returns.
+    LiberacionAparte liberacion;
     if (!sinVentas) {
-        LecturaVentas lectura(lector, copia.Archivo().size(), estado, guardado, aviso);
+        LecturaVentas lectura(lector, copia.Archivo().size(), estado, guardado, aviso, liberacion);
         if (!lectura.LeeVentas())
             return falla(lectura.Error());
     }

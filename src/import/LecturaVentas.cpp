@@ -2,6 +2,7 @@
 
 #include "GuardadoVentas.h"
 #include "LectorTransferencia.h"
+#include "LiberacionAparte.h"
 #include "MarcasTransferencia.h"
 #include "PreparacionVentas.h"
 #include "TurnoEnOrden.h"
@@ -23,12 +24,13 @@ int HilosDeConversion()
 } // namespace
 
 LecturaVentas::LecturaVentas(LectorTransferencia &lector, qint64 tamano, EstadoImportacion &estado,
-                             GuardadoVentas &guardado, AvisosImportacion &avisos)
+                             GuardadoVentas &guardado, AvisosImportacion &avisos, LiberacionAparte &liberacion)
     : m_lector(lector)
     , m_tamano(tamano)
     , m_estado(estado)
     , m_guardado(guardado)
     , m_avisos(avisos)
+    , m_liberacion(liberacion)
 {
 }
 
@@ -50,7 +52,7 @@ bool LecturaVentas::LeeVentas()
     PreparacionVentas preparacion(m_guardado.Destinos(), [&lotes](LoteImportacion &&lote) { return lotes.Pon(std::move(lote)); });
     bool leidas = false;
     std::thread lectura([&] {
-        leidas = LeeRegistros(tandas, lotes);
+        leidas = LeeRegistros(tandas);
         tandas.Cierra();
     });
     std::vector<std::thread> conversion;
@@ -66,7 +68,7 @@ bool LecturaVentas::LeeVentas()
             break;
         }
         AvisaAvance(*lote);
-        lotes.Devuelve(std::move(*lote));
+        m_liberacion.Libera(std::move(*lote));
     }
     lectura.join();
     for (std::thread &hilo : conversion)
@@ -100,9 +102,6 @@ void LecturaVentas::ConvierteTandas(ColaAcotada<TandaRegistros> &tandas, Prepara
             turno.Detiene();
         }
         tandas.Devuelve(std::move(*tanda));
-        // The batches stored are freed outside the turn.
-        while (lotes.Devuelto())
-            ;
     }
 }
 
@@ -114,7 +113,7 @@ void LecturaVentas::AvisaAvance(const LoteImportacion &lote)
     m_avisos.Avance(lote.bytesLeidos, m_tamano);
 }
 
-bool LecturaVentas::LeeRegistros(ColaAcotada<TandaRegistros> &tandas, ColaAcotada<LoteImportacion> &lotes)
+bool LecturaVentas::LeeRegistros(ColaAcotada<TandaRegistros> &tandas)
 {
     TandaRegistros tanda;
     quint64 siguiente = 0;
@@ -123,10 +122,6 @@ bool LecturaVentas::LeeRegistros(ColaAcotada<TandaRegistros> &tandas, ColaAcotad
         tanda.numero = siguiente++;
         tanda.fin = fin;
         const bool puesta = tandas.Pon(std::move(tanda));
-        // Whichever thread has time frees the batches stored: this one when the
-        // converting threads are behind.
-        while (lotes.Devuelto())
-            ;
         // The room of one converted already is used again.
         tanda = tandas.Devuelto().value_or(TandaRegistros());
         tanda.Vacia();

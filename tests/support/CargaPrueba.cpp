@@ -5,6 +5,7 @@
 #include "LecturaListas.h"
 #include "LecturaVentas.h"
 #include "LectorTransferencia.h"
+#include "LiberacionAparte.h"
 
 #include <QBuffer>
 
@@ -25,7 +26,8 @@ CargaPrueba CargaPrueba::Ejecuta(const QSqlDatabase &cnn, const QByteArray &arch
     QSqlDatabase conexion(cnn);
     conexion.transaction();
     GuardadoVentas guardado(cnn, limites, &carga.avisos, &carga.resultado);
-    LecturaVentas lectura(lector, bytes.size(), estado, guardado, carga.avisos);
+    LiberacionAparte liberacion;
+    LecturaVentas lectura(lector, bytes.size(), estado, guardado, carga.avisos, liberacion);
     carga.ok = sinVentas || lectura.LeeVentas();
     if (carga.ok) {
         conexion.commit();
