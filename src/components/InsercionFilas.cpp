@@ -113,15 +113,9 @@ bool InsercionFilas::Inserta(const QList<const ColumnaTabla *> &columnas, const 
     if (sinValor)
         *sinValor = QList<QList<ValorRechazado>>(filas.size());
     const Salidas salidas{ids, rechazos, sinValor, enlazables.isEmpty() ? nullptr : &enlazables};
-    const qsizetype corta = std::clamp<qsizetype>(kMarcasPorSentenciaCorta / std::max<qsizetype>(1, columnas.size()),
-                                                  kFilasPorSentenciaCorta, kFilasPorSentencia);
-    const qsizetype tope = m_filasRecibidas < kFilasAntesDeLargas ? corta : kFilasPorSentencia;
+    const qsizetype porSentencia = FilasPorSentencia(columnas.size(), ids != nullptr);
     m_filasRecibidas += filas.size();
-    const qsizetype porSentencia = (ids && !m_limites.clavesSeguidas)
-                                       ? 1
-                                       : std::clamp<qsizetype>(kMarcasPorSentencia / std::max<qsizetype>(1, columnas.size()),
-                                                               1, tope);
-    const bool enBloque = !ids && m_limites.filasEnBloque && AdmiteBloque();
+    const bool enBloque = EnBloque(ids != nullptr);
     // The stretches one multi-row statement each takes; in one command, as many as fit.
     QList<std::pair<qsizetype, qsizetype>> bloque;
     qint64 bytesBloque = 0;
@@ -157,6 +151,32 @@ bool InsercionFilas::Inserta(const QList<const ColumnaTabla *> &columnas, const 
         desde = hasta;
     }
     return bloque.isEmpty() || InsertaEnBloque(columnas, filas, bloque, salidas);
+}
+
+qsizetype InsercionFilas::FilasPorSentencia(qsizetype columnas, bool conClaves) const
+{
+    if (conClaves && !m_limites.clavesSeguidas)
+        return 1;
+    const qsizetype corta = std::clamp<qsizetype>(kMarcasPorSentenciaCorta / std::max<qsizetype>(1, columnas),
+                                                  kFilasPorSentenciaCorta, kFilasPorSentencia);
+    const qsizetype tope = m_filasRecibidas < kFilasAntesDeLargas ? corta : kFilasPorSentencia;
+    return std::clamp<qsizetype>(kMarcasPorSentencia / std::max<qsizetype>(1, columnas), 1, tope);
+}
+
+bool InsercionFilas::EnBloque(bool conClaves)
+{
+    return !conClaves && m_limites.filasEnBloque && AdmiteBloque();
+}
+
+void InsercionFilas::Anticipa(const QList<const ColumnaTabla *> &columnas, bool conClaves)
+{
+    // Rows in one command take the one-row statement; others, the statement of many rows.
+    const bool enBloque = EnBloque(conClaves);
+    const qsizetype filas = enBloque ? 1 : FilasPorSentencia(columnas.size(), conClaves);
+    if (!enBloque && filas < 2)
+        return;
+    QSqlError falla;
+    Sentencia(columnas, filas, &falla);
 }
 
 bool InsercionFilas::AdmiteBloque()

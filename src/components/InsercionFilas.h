@@ -56,9 +56,17 @@ public:
     bool Inserta(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
                  const QList<const FilaEnlazable *> &enlazables, QList<qint64> *ids, QStringList *rechazos,
                  QList<QList<ValorRechazado>> *sinValor);
+    // Prepares the statement the next call would take for full rows of these columns,
+    // while the connection has nothing else to do. A statement the server refuses is
+    // left for that call, which says why.
+    void Anticipa(const QList<const ColumnaTabla *> &columnas, bool conClaves);
     QString Error() const { return m_error; }
 
 private:
+    // How many rows one statement takes, for rows of that many columns, with their keys or not.
+    qsizetype FilasPorSentencia(qsizetype columnas, bool conClaves) const;
+    // The rows go in one command (rows without keys, on a server and table that allow it).
+    bool EnBloque(bool conClaves);
     struct Salidas
     {
         QList<qint64> *ids;

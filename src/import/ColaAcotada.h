@@ -39,6 +39,13 @@ public:
         return item;
     }
 
+    // An item waits to be taken.
+    bool HayItem()
+    {
+        std::lock_guard candado(m_candado);
+        return !m_items.empty();
+    }
+
     void Devuelve(T &&item)
     {
         std::lock_guard candado(m_candado);

@@ -75,6 +75,17 @@ void GuardadoVentas::Prepara(const QString &tabla, const QStringList &campos)
     m_destinos.insert(tabla, destino);
 }
 
+void GuardadoVentas::Anticipa(const QString &tabla, bool detalle)
+{
+    const std::shared_ptr<DestinoVentas> destino = m_destinos.value(tabla);
+    if (!destino || !destino->insercion)
+        return;
+    QList<const ColumnaTabla *> columnas = destino->tabla->Columnas();
+    if (detalle)
+        columnas.prepend(&destino->tabla->ColumnaClave());
+    destino->insercion->Anticipa(columnas, !detalle);
+}
+
 bool GuardadoVentas::Guarda(LoteImportacion &lote)
 {
     m_lote = &lote;

@@ -32,6 +32,9 @@ public:
     // for, before any record of the file is read.
     void Prepara(const QString &tabla, const QStringList &campos);
     const QHash<QString, std::shared_ptr<DestinoVentas>> &Destinos() const { return m_destinos; }
+    // Prepares the statement the first batch will take for a table learned (of headers
+    // or of lines), while the connection waits for that batch.
+    void Anticipa(const QString &tabla, bool detalle);
 
     // Stores a batch. False only for failures that end the run; Error() says why.
     bool Guarda(LoteImportacion &lote);

@@ -58,6 +58,18 @@ bool LecturaVentas::LeeVentas()
     std::vector<std::thread> conversion;
     for (int i = 0; i < hilos; ++i)
         conversion.emplace_back([&] { ConvierteTandas(tandas, preparacion, turno, lotes); });
+    // Until the first batch is put together the connection has nothing to do: the
+    // statements it will take are prepared meanwhile, one at a time, until it comes.
+    const QString facturas = TablaDeVenta(TipoVenta::Factura), remisiones = TablaDeVenta(TipoVenta::Remision);
+    const std::pair<QString, bool> anticipadas[] = {{facturas, false},
+                                                    {Transferencia::TablaDetalle(facturas), true},
+                                                    {remisiones, false},
+                                                    {Transferencia::TablaDetalle(remisiones), true}};
+    for (const auto &[tabla, detalle] : anticipadas) {
+        if (lotes.HayItem())
+            break;
+        m_guardado.Anticipa(tabla, detalle);
+    }
     bool guardadas = true;
     while (std::optional<LoteImportacion> lote = lotes.Saca()) {
         guardadas = m_guardado.Guarda(*lote);

@@ -171,10 +171,57 @@ private Q_SLOTS:
         QCOMPARE(cuantas, 6 * porLlamada - 1);
     }
 
+    // A statement prepared ahead is the one the first call takes: the call prepares one
+    // statement less, for rows with keys (many-row statements) and rows in one command.
+    void AnticipadaEsLaDeLaLlamada_data()
+    {
+        QTest::addColumn<QString>("tabla");
+        QTest::addColumn<bool>("conClaves");
+        QTest::newRow("con claves") << QStringLiteral("ancha_con_clave") << true;
+        QTest::newRow("en un comando") << QStringLiteral("sin_clave") << false;
+    }
+
+    void AnticipadaEsLaDeLaLlamada()
+    {
+        QFETCH(QString, tabla);
+        QFETCH(bool, conClaves);
+        const auto esquema = EsquemaTabla::De(m_base->Conexion(), tabla, &m_error);
+        QVERIFY2(esquema, qPrintable(m_error));
+        const QList<const ColumnaTabla *> columnas{esquema->Busca(QStringLiteral("n")), esquema->Busca(QStringLiteral("texto"))};
+        QList<QVariantList> filas;
+        // More than one statement takes.
+        for (int n = 0; n < 300; ++n)
+            filas << QVariantList{n, QString::number(n)};
+        QList<const QVariantList *> punteros;
+        for (const QVariantList &fila : filas)
+            punteros << &fila;
+        QList<qint64> preparadas;
+        for (const bool anticipada : {false, true}) {
+            QVERIFY(m_base->Ejecuta(QStringLiteral("DELETE FROM %1").arg(tabla)));
+            InsercionFilas insercion(m_base->Conexion(), tabla, m_limites);
+            if (anticipada)
+                insercion.Anticipa(columnas, conClaves);
+            const qint64 antes = Preparadas();
+            QList<qint64> ids;
+            QStringList rechazos;
+            QVERIFY2(insercion.Inserta(columnas, punteros, conClaves ? &ids : nullptr, &rechazos), qPrintable(insercion.Error()));
+            preparadas << Preparadas() - antes;
+            QCOMPARE(m_base->Valor(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tabla)).toInt(), 300);
+            QCOMPARE(m_base->Valor(QStringLiteral("SELECT SUM(n) FROM %1 WHERE texto = n").arg(tabla)).toInt(), 44850);
+        }
+        QVERIFY2(preparadas.at(0) >= 1, "sin anticipar, la llamada prepara su sentencia");
+        QCOMPARE(preparadas.at(1), preparadas.at(0) - 1);
+    }
+
     void cleanupTestCase() { m_base.reset(); }
 
 private:
     static constexpr int kColumnasExtra = 38;
+
+    qint64 Preparadas() const
+    {
+        return m_base->Filas(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_stmt_prepare'")).value(0).value(1).toLongLong();
+    }
 
     bool Inserta(const QString &tabla, const QStringList &nombres, const QList<QVariantList> &filas, QList<qint64> *ids,
                  QStringList *rechazos)
