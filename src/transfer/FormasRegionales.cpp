@@ -13,13 +13,41 @@ namespace FormasRegionales {
 namespace {
 // Files of older installations carry the short form's two-digit year. Qt reads it
 // in 1900-1999; it is read in 1930-2029, as Windows reads two-digit years.
-QDate ConVentanaDeSiglo(const QDate &fecha, const QString &formato)
+QDate ConVentanaDeSiglo(int anio, int mes, int dia)
 {
-    if (!fecha.isValid() || formato.contains(QLatin1String("yyyy")) || fecha.year() >= 1930)
-        return fecha;
-    return fecha.addYears(100);
+    return QDate(anio < 1930 ? anio + 100 : anio, mes, dia);
 }
 
+// Qt reads "29/02/00" in 1900, which had no 29 February; 2000 had. The Julian
+// calendar has that day, and gives back the text's own fields.
+QDate DeCalendarioJuliano(const QDate &leida, const QCalendar &juliano)
+{
+    if (!leida.isValid())
+        return QDate();
+    const QCalendar::YearMonthDay campos = juliano.partsFromDate(leida);
+    return ConVentanaDeSiglo(campos.year, campos.month, campos.day);
+}
+
+// A date in a form of two-digit year.
+QDate LeeFechaDeDosCifras(const QString &texto, const QString &formato, const QLocale &region)
+{
+    if (const QDate fecha = region.toDate(texto, formato); fecha.isValid())
+        return ConVentanaDeSiglo(fecha.year(), fecha.month(), fecha.day());
+    const QCalendar juliano(QCalendar::System::Julian);
+    return DeCalendarioJuliano(region.toDate(texto, formato, juliano), juliano);
+}
+
+// A date and time in a form of two-digit year.
+QDateTime LeeFechaHoraDeDosCifras(const QString &texto, const QString &formato, const QLocale &region)
+{
+    if (const QDateTime momento = region.toDateTime(texto, formato); momento.isValid())
+        return QDateTime(ConVentanaDeSiglo(momento.date().year(), momento.date().month(), momento.date().day()),
+                         momento.time());
+    const QCalendar juliano(QCalendar::System::Julian);
+    const QDateTime momento = region.toDateTime(texto, formato, juliano);
+    const QDate fecha = DeCalendarioJuliano(momento.date(), juliano);
+    return fecha.isValid() ? QDateTime(fecha, momento.time()) : QDateTime();
+}
 
 // A run of one letter of a form, from `desde`.
 qsizetype FinDeTirada(const QString &formato, qsizetype desde)
@@ -220,7 +248,8 @@ QDate LeeFecha(const QString &texto, const QLocale &region)
     fecha = region.toDate(limpio, FormatoFecha(region));
     if (!fecha.isValid()) {
         const QString corta = region.dateFormat(QLocale::ShortFormat);
-        fecha = ConVentanaDeSiglo(region.toDate(limpio, corta), corta);
+        fecha = corta.contains(QLatin1String("yyyy")) ? region.toDate(limpio, corta)
+                                                      : LeeFechaDeDosCifras(limpio, corta, region);
     }
     return fecha;
 }
@@ -257,9 +286,10 @@ QDateTime LeeFechaHora(const QString &texto, const QLocale &region, Qt::TimeSpec
     if (momento.isValid())
         return QDateTime(momento.date(), momento.time(), zona);
     const QString corta = region.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + FormatoHora(region);
-    momento = region.toDateTime(limpio, corta);
+    momento = corta.contains(QLatin1String("yyyy")) ? region.toDateTime(limpio, corta)
+                                                    : LeeFechaHoraDeDosCifras(limpio, corta, region);
     if (momento.isValid())
-        return QDateTime(ConVentanaDeSiglo(momento.date(), corta), momento.time(), zona);
+        return QDateTime(momento.date(), momento.time(), zona);
     const QDate fecha = LeeFecha(limpio, region);
     if (fecha.isValid())
         return QDateTime(fecha, QTime(0, 0), zona);

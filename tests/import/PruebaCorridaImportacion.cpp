@@ -588,6 +588,9 @@ void PruebaCorridaImportacion::DestinoDeOtraInstalacion_data()
     QTest::newRow("años de dos cifras") << QString() << QString()
         << QVariantMap{{QStringLiteral("Fecha"), QStringLiteral("01/03/13")}, {QStringLiteral("Vence"), QStringLiteral("31/03/13")}}
         << QStringLiteral("Fecha = '2013-03-01' AND Vence = '2013-03-31' AND FolioPago IS NOT NULL") << QString() << QString();
+    QTest::newRow("29 de febrero de 2000 con año de dos cifras") << QString() << QString()
+        << QVariantMap{{QStringLiteral("Fecha"), QStringLiteral("29/02/00")}, {QStringLiteral("Vence"), QStringLiteral("29/03/00")}}
+        << QStringLiteral("Fecha = '2000-02-29' AND Vence = '2000-03-29' AND FolioPago IS NOT NULL") << QString() << QString();
     QTest::newRow("fecha ilegible") << QString() << QString()
         << QVariantMap{{QStringLiteral("Fecha"), QStringLiteral("32/13/13")}} << QString() << QString()
         << QStringLiteral("Fecha \"32/13/13\"");

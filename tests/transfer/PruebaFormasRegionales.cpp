@@ -89,6 +89,14 @@ private Q_SLOTS:
         QTest::newRow("30, primero del siglo viejo") << "01/01/30" << QDateTime(QDate(1930, 1, 1), QTime(0, 0));
         QTest::newRow("99") << "15/06/99" << QDateTime(QDate(1999, 6, 15), QTime(0, 0));
         QTest::newRow("con hora") << "01/03/13 09:05:00" << QDateTime(QDate(2013, 3, 1), QTime(9, 5));
+        // 1900 had no 29 February, 2000 had.
+        QTest::newRow("29 de febrero de 2000") << "29/02/00" << QDateTime(QDate(2000, 2, 29), QTime(0, 0));
+        QTest::newRow("29 de febrero de 2000, con hora") << "29/02/00 23:59:59"
+                                                         << QDateTime(QDate(2000, 2, 29), QTime(23, 59, 59));
+        QTest::newRow("29 de febrero de 2024") << "29/02/24" << QDateTime(QDate(2024, 2, 29), QTime(0, 0));
+        QTest::newRow("29 de febrero de 2001, que no existe") << "29/02/01" << QDateTime();
+        QTest::newRow("29 de febrero de 1930, que no existe") << "29/02/30" << QDateTime();
+        QTest::newRow("30 de febrero") << "30/02/00" << QDateTime();
     }
     void AnioDeDosCifras()
     {
@@ -96,7 +104,9 @@ private Q_SLOTS:
         QFETCH(QDateTime, momento);
         const QLocale mx(QLocale::Spanish, QLocale::Mexico);
         QCOMPARE(FormasRegionales::LeeFechaHora(texto, mx), momento);
-        if (momento.time() == QTime(0, 0))
+        if (!momento.isValid())
+            QVERIFY(!FormasRegionales::LeeFecha(texto, mx).isValid());
+        else if (momento.time() == QTime(0, 0))
             QCOMPARE(FormasRegionales::LeeFecha(texto, mx), momento.date());
     }
 
