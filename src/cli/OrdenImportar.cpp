@@ -49,6 +49,8 @@ QJsonObject JsonResumen(const QString &archivo, const ResultadoImportacion &resu
         {QStringLiteral("importadas"), resultado.importadas},
         {QStringLiteral("rechazadas"), resultado.rechazadas},
         {QStringLiteral("conError"), resultado.conError},
+        // The list stops at its first entries; a script learns how many more there were.
+        {QStringLiteral("omitidosSinListar"), resultado.omitidosSinListar},
     };
 }
 

@@ -90,7 +90,8 @@ QStringList Claves(const QJsonObject &objeto)
 
 const QStringList clavesImportar{QStringLiteral("archivo"), QStringLiteral("conError"), QStringLiteral("importadas"),
                                  QStringLiteral("leidas"),
-                                 QStringLiteral("omitidos"), QStringLiteral("rechazadas"), QStringLiteral("ventas")};
+                                 QStringLiteral("omitidos"), QStringLiteral("omitidosSinListar"), QStringLiteral("rechazadas"),
+                                 QStringLiteral("ventas")};
 const QStringList clavesVenta{QStringLiteral("cliente"), QStringLiteral("id"), QStringLiteral("importada"),
                               QStringLiteral("motivo"), QStringLiteral("numero"), QStringLiteral("renglon"), QStringLiteral("serie"),
                               QStringLiteral("tipo")};
