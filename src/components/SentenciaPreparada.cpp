@@ -197,8 +197,13 @@ void SentenciaPreparada::Falla(const QString &paso)
     m_error = QSqlError(paso, texto, tipo, codigo ? QString::number(codigo) : QString());
 }
 
-bool SentenciaPreparada::TieneSusValores()
+bool SentenciaPreparada::PuedeEjecutarse()
 {
+    m_error = QSqlError();
+    if (!Vigente()) {
+        m_error = QSqlError(QStringLiteral("No hay conexión con la base de datos."), QString(), QSqlError::ConnectionError);
+        return false;
+    }
     if (m_estado->marcas == 0 || Espacio().dueno == m_estado->numero)
         return true;
     m_error = QSqlError(QStringLiteral("No se pudo ejecutar la sentencia"),
@@ -328,12 +333,7 @@ bool SentenciaPreparada::Ejecuta()
 {
     Estado &e = *m_estado;
     const ValoresUsados usados{e.numero};
-    m_error = QSqlError();
-    if (!Vigente()) {
-        m_error = QSqlError(QStringLiteral("No hay conexión con la base de datos."), QString(), QSqlError::ConnectionError);
-        return false;
-    }
-    if (!TieneSusValores())
+    if (!PuedeEjecutarse())
         return false;
     EspacioEnlace &espacio = Espacio();
     for (size_t i = 0; i < e.marcas; ++i) {
@@ -376,7 +376,6 @@ void SentenciaPreparada::ReservaFilas(qsizetype filas)
 bool SentenciaPreparada::EjecutaFilas(bool *uniforme)
 {
     Estado &e = *m_estado;
-    m_error = QSqlError();
     *uniforme = true;
     EspacioEnlace &espacio = Espacio();
     const ValoresUsados usados{e.numero};
@@ -386,11 +385,7 @@ bool SentenciaPreparada::EjecutaFilas(bool *uniforme)
         Estado &e;
         ~AlTerminar() { e.porFilas = false; }
     } alTerminar{e};
-    if (!Vigente()) {
-        m_error = QSqlError(QStringLiteral("No hay conexión con la base de datos."), QString(), QSqlError::ConnectionError);
-        return false;
-    }
-    if (!TieneSusValores())
+    if (!PuedeEjecutarse())
         return false;
     const size_t marcas = e.marcas;
     const size_t filas = marcas ? espacio.celdas.size() / marcas : 0;

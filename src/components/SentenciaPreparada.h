@@ -62,8 +62,8 @@ public:
 private:
     struct Estado;
     void Falla(const QString &paso);
-    // The values assigned are still this statement's; Error() says so when not.
-    bool TieneSusValores();
+    // Connected, and the values assigned are still this statement's; Error() says why not.
+    bool PuedeEjecutarse();
 
     QSqlDatabase m_cnn;
     std::unique_ptr<Estado> m_estado;

@@ -38,12 +38,20 @@ bool LecturaVentas::LeeVentas()
 {
     m_avisos.Estado(QString());
     m_estado.lgVentas = 0;
-    for (TipoVenta tipo : {TipoVenta::Factura, TipoVenta::Remision}) {
-        const QString tabla = TablaDeVenta(tipo);
-        const bool facturas = tipo == TipoVenta::Factura;
-        m_guardado.Prepara(tabla, facturas ? m_estado.stCamposFac : m_estado.stCamposRem);
-        m_guardado.Prepara(Transferencia::TablaDetalle(tabla), facturas ? m_estado.stCamposFacDet : m_estado.stCamposRemDet);
-    }
+    // The destination tables in the order the file fills them: headers, then lines.
+    struct Destino
+    {
+        QString tabla;
+        bool detalle;
+        const QStringList &campos;
+    };
+    const QString facturas = TablaDeVenta(TipoVenta::Factura), remisiones = TablaDeVenta(TipoVenta::Remision);
+    const Destino destinos[] = {{facturas, false, m_estado.stCamposFac},
+                                {Transferencia::TablaDetalle(facturas), true, m_estado.stCamposFacDet},
+                                {remisiones, false, m_estado.stCamposRem},
+                                {Transferencia::TablaDetalle(remisiones), true, m_estado.stCamposRemDet}};
+    for (const Destino &destino : destinos)
+        m_guardado.Prepara(destino.tabla, destino.campos);
     const int hilos = HilosDeConversion();
     ColaAcotada<TandaRegistros> tandas(hilos);
     // Two batches waiting are enough to keep the connection busy.
@@ -60,15 +68,10 @@ bool LecturaVentas::LeeVentas()
         conversion.emplace_back([&] { ConvierteTandas(tandas, preparacion, turno, lotes); });
     // Until the first batch is put together the connection has nothing to do: the
     // statements it will take are prepared meanwhile, one at a time, until it comes.
-    const QString facturas = TablaDeVenta(TipoVenta::Factura), remisiones = TablaDeVenta(TipoVenta::Remision);
-    const std::pair<QString, bool> anticipadas[] = {{facturas, false},
-                                                    {Transferencia::TablaDetalle(facturas), true},
-                                                    {remisiones, false},
-                                                    {Transferencia::TablaDetalle(remisiones), true}};
-    for (const auto &[tabla, detalle] : anticipadas) {
+    for (const Destino &destino : destinos) {
         if (lotes.HayItem())
             break;
-        m_guardado.Anticipa(tabla, detalle);
+        m_guardado.Anticipa(destino.tabla, destino.detalle);
     }
     bool guardadas = true;
     while (std::optional<LoteImportacion> lote = lotes.Saca()) {

@@ -28,18 +28,22 @@ QDate DeCalendarioJuliano(const QDate &leida, const QCalendar &juliano)
     return ConVentanaDeSiglo(campos.year, campos.month, campos.day);
 }
 
-// A date in a form of two-digit year.
-QDate LeeFechaDeDosCifras(const QString &texto, const QString &formato, const QLocale &region)
+// A date in the region's short form, whose year may have two digits.
+QDate LeeFechaCorta(const QString &texto, const QString &formato, const QLocale &region)
 {
+    if (formato.contains(QLatin1String("yyyy")))
+        return region.toDate(texto, formato);
     if (const QDate fecha = region.toDate(texto, formato); fecha.isValid())
         return ConVentanaDeSiglo(fecha.year(), fecha.month(), fecha.day());
     const QCalendar juliano(QCalendar::System::Julian);
     return DeCalendarioJuliano(region.toDate(texto, formato, juliano), juliano);
 }
 
-// A date and time in a form of two-digit year.
-QDateTime LeeFechaHoraDeDosCifras(const QString &texto, const QString &formato, const QLocale &region)
+// The same for a date and time.
+QDateTime LeeFechaHoraCorta(const QString &texto, const QString &formato, const QLocale &region)
 {
+    if (formato.contains(QLatin1String("yyyy")))
+        return region.toDateTime(texto, formato);
     if (const QDateTime momento = region.toDateTime(texto, formato); momento.isValid())
         return QDateTime(ConVentanaDeSiglo(momento.date().year(), momento.date().month(), momento.date().day()),
                          momento.time());
@@ -246,11 +250,8 @@ QDate LeeFecha(const QString &texto, const QLocale &region)
     if (fecha.isValid())
         return fecha;
     fecha = region.toDate(limpio, FormatoFecha(region));
-    if (!fecha.isValid()) {
-        const QString corta = region.dateFormat(QLocale::ShortFormat);
-        fecha = corta.contains(QLatin1String("yyyy")) ? region.toDate(limpio, corta)
-                                                      : LeeFechaDeDosCifras(limpio, corta, region);
-    }
+    if (!fecha.isValid())
+        fecha = LeeFechaCorta(limpio, region.dateFormat(QLocale::ShortFormat), region);
     return fecha;
 }
 
@@ -286,8 +287,7 @@ QDateTime LeeFechaHora(const QString &texto, const QLocale &region, Qt::TimeSpec
     if (momento.isValid())
         return QDateTime(momento.date(), momento.time(), zona);
     const QString corta = region.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + FormatoHora(region);
-    momento = corta.contains(QLatin1String("yyyy")) ? region.toDateTime(limpio, corta)
-                                                    : LeeFechaHoraDeDosCifras(limpio, corta, region);
+    momento = LeeFechaHoraCorta(limpio, corta, region);
     if (momento.isValid())
         return QDateTime(momento.date(), momento.time(), zona);
     const QDate fecha = LeeFecha(limpio, region);
