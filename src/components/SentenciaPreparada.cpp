@@ -1,5 +1,6 @@
 #include "SentenciaPreparada.h"
 
+#include "EsperaServidor.h"
 #include "ManejadorMysql.h"
 
 #include <QDate>
@@ -229,7 +230,7 @@ bool SentenciaPreparada::Prepara(const QString &sql)
         return false;
     }
     const QByteArray texto = sql.toUtf8();
-    if (mysql_stmt_prepare(e.sentencia, texto.constData(), texto.size()) != 0) {
+    if (PreparaEnServidor(e.sentencia, texto.constData(), texto.size()) != 0) {
         Falla(QStringLiteral("No se pudo preparar la sentencia"));
         mysql_stmt_close(e.sentencia);
         e.sentencia = nullptr;
@@ -346,7 +347,7 @@ bool SentenciaPreparada::Ejecuta()
     bool bien = e.marcas == 0 || mysql_stmt_bind_param(e.sentencia, espacio.enlaces.data()) == 0;
     if (!bien)
         Falla(QStringLiteral("No se pudieron enlazar los valores"));
-    bien = bien && mysql_stmt_execute(e.sentencia) == 0;
+    bien = bien && EjecutaEnServidor(e.sentencia) == 0;
     if (!bien && !m_error.isValid())
         Falla(QStringLiteral("No se pudo ejecutar la sentencia"));
     return bien;
@@ -449,7 +450,7 @@ bool SentenciaPreparada::EjecutaFilas(bool *uniforme)
                 && (espacio.columnas.empty() || mysql_stmt_bind_param(e.sentencia, espacio.columnas.data()) == 0);
     if (!bien)
         Falla(QStringLiteral("No se pudieron enlazar los valores"));
-    bien = bien && mysql_stmt_execute(e.sentencia) == 0;
+    bien = bien && EjecutaEnServidor(e.sentencia) == 0;
     if (!bien && !m_error.isValid())
         Falla(QStringLiteral("No se pudo ejecutar la sentencia"));
     cuantas = 0;

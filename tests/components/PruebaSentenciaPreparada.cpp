@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,6 +15,7 @@
 #include <QTime>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -333,6 +335,45 @@ private Q_SLOTS:
         cnn.close();
         cnn = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("perdida"));
+    }
+
+    // A statement the server answers after the short awake wait is still waited for,
+    // the connection then serves Qt's own queries, and one dropped while its statement
+    // waits says so instead of waiting on.
+    void RespuestaTardia()
+    {
+        std::atomic<qlonglong> propia{0};
+        QString error;
+        bool cortada = false;
+        std::unique_ptr<QThread> hilo(QThread::create([&] {
+            const QString nombre = QStringLiteral("tardia");
+            {
+                QSqlDatabase cnn = QSqlDatabase::cloneDatabase(m_base->NombreConexion(), nombre);
+                SentenciaPreparada sentencia(cnn);
+                QSqlQuery consulta(cnn);
+                QElapsedTimer reloj;
+                reloj.start();
+                if (!cnn.open() || !sentencia.Prepara(QStringLiteral("DO SLEEP(?)")))
+                    error = QStringLiteral("no se preparó: ") + cnn.lastError().text() + sentencia.Error().text();
+                else if (sentencia.Asigna(0, 0.05), !sentencia.Ejecuta() || reloj.elapsed() < 50)
+                    error = QStringLiteral("la espera corta falló: ") + sentencia.Error().text();
+                else if (!consulta.exec(QStringLiteral("SELECT CONNECTION_ID()")) || !consulta.next())
+                    error = QStringLiteral("la consulta de Qt falló: ") + consulta.lastError().text();
+                else {
+                    propia = consulta.value(0).toLongLong();
+                    sentencia.Asigna(0, 60);
+                    cortada = !sentencia.Ejecuta() && EsFallaFatal(sentencia.Error(), cnn);
+                }
+            }
+            QSqlDatabase::removeDatabase(nombre);
+        }));
+        hilo->start();
+        QTRY_VERIFY2_WITH_TIMEOUT(propia != 0 || hilo->isFinished(), qPrintable(error), 20000);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QThread::msleep(200);
+        QVERIFY(m_base->Ejecuta(QStringLiteral("KILL %1").arg(propia.load())));
+        QVERIFY(hilo->wait(20000));
+        QVERIFY(cortada);
     }
 
     void SinConexion()

@@ -1,0 +1,108 @@
+#include "EsperaServidor.h"
+
+#include <QtGlobal>
+
+#if !defined(Q_OS_WIN)
+#include <cerrno>
+#include <chrono>
+#include <poll.h>
+#include <thread>
+#endif
+
+namespace {
+#if !defined(Q_OS_WIN)
+// Long enough for a short statement; a long one costs this much processor time more.
+constexpr std::chrono::microseconds kDespierto{200};
+// The library's own calls run on this stack while they wait (with TLS among them).
+constexpr size_t kPilaLlamada = 256 * 1024;
+
+// With one processor, waiting awake only keeps the server from running.
+bool ConVariosProcesadores()
+{
+    static const bool varios = std::thread::hardware_concurrency() > 1;
+    return varios;
+}
+
+// The connection can make calls that return while the server works (set once per
+// connection, the first time it is asked for).
+bool SinBloqueo(MYSQL *mysql)
+{
+    if (!mysql || !ConVariosProcesadores())
+        return false;
+    my_bool tiene = 0;
+    if (mysql_get_optionv(mysql, MYSQL_OPT_NONBLOCK, &tiene) == 0 && tiene)
+        return true;
+    size_t pila = kPilaLlamada;
+    return mysql_optionsv(mysql, MYSQL_OPT_NONBLOCK, &pila) == 0
+           && mysql_get_optionv(mysql, MYSQL_OPT_NONBLOCK, &tiene) == 0 && tiene;
+}
+
+// Sleeps on the connection until what the call waits for happens.
+int Duerme(MYSQL *mysql, int espera)
+{
+    pollfd sondeo{};
+    sondeo.fd = mysql_get_socket(mysql);
+    if (espera & MYSQL_WAIT_READ)
+        sondeo.events |= POLLIN;
+    if (espera & MYSQL_WAIT_WRITE)
+        sondeo.events |= POLLOUT;
+    if (espera & MYSQL_WAIT_EXCEPT)
+        sondeo.events |= POLLPRI;
+    const int plazo = espera & MYSQL_WAIT_TIMEOUT ? int(mysql_get_timeout_value_ms(mysql)) : -1;
+    int listos = 0;
+    do {
+        listos = poll(&sondeo, 1, plazo);
+    } while (listos < 0 && errno == EINTR);
+    if (listos == 0)
+        return MYSQL_WAIT_TIMEOUT;
+    int ocurrido = 0;
+    if (sondeo.revents & (POLLIN | POLLHUP | POLLERR))
+        ocurrido |= MYSQL_WAIT_READ;
+    if (sondeo.revents & (POLLOUT | POLLERR))
+        ocurrido |= MYSQL_WAIT_WRITE;
+    if (sondeo.revents & POLLPRI)
+        ocurrido |= MYSQL_WAIT_EXCEPT;
+    // A failed poll lets the library try the socket and find the failure itself.
+    return ocurrido ? ocurrido : espera & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE | MYSQL_WAIT_EXCEPT);
+}
+
+template <typename Empieza, typename Sigue>
+int Espera(MYSQL *mysql, Empieza empieza, Sigue sigue)
+{
+    int resultado = 0;
+    int espera = empieza(&resultado);
+    const auto hasta = std::chrono::steady_clock::now() + kDespierto;
+    while (espera != 0) {
+        // Trying the socket again is all a call that waits on it does when resumed.
+        const int socket = espera & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE);
+        if (socket && std::chrono::steady_clock::now() < hasta)
+            espera = sigue(&resultado, socket);
+        else
+            espera = sigue(&resultado, Duerme(mysql, espera));
+    }
+    return resultado;
+}
+#endif
+} // namespace
+
+int PreparaEnServidor(MYSQL_STMT *sentencia, const char *texto, unsigned long largo)
+{
+#if !defined(Q_OS_WIN)
+    if (SinBloqueo(sentencia->mysql))
+        return Espera(
+            sentencia->mysql, [&](int *r) { return mysql_stmt_prepare_start(r, sentencia, texto, largo); },
+            [&](int *r, int ocurrido) { return mysql_stmt_prepare_cont(r, sentencia, ocurrido); });
+#endif
+    return mysql_stmt_prepare(sentencia, texto, largo);
+}
+
+int EjecutaEnServidor(MYSQL_STMT *sentencia)
+{
+#if !defined(Q_OS_WIN)
+    if (SinBloqueo(sentencia->mysql))
+        return Espera(
+            sentencia->mysql, [&](int *r) { return mysql_stmt_execute_start(r, sentencia); },
+            [&](int *r, int ocurrido) { return mysql_stmt_execute_cont(r, sentencia, ocurrido); });
+#endif
+    return mysql_stmt_execute(sentencia);
+}
