@@ -2,15 +2,17 @@
 
 #include <QtGlobal>
 
-#if !defined(Q_OS_WIN)
-#include <cerrno>
 #include <chrono>
-#include <poll.h>
 #include <thread>
+
+#if defined(Q_OS_WIN)
+#include <winsock2.h>
+#else
+#include <cerrno>
+#include <poll.h>
 #endif
 
 namespace {
-#if !defined(Q_OS_WIN)
 // Long enough for a short statement; a long one costs this much processor time more.
 constexpr std::chrono::microseconds kDespierto{200};
 // The library's own calls run on this stack while they wait (with TLS among them).
@@ -40,6 +42,24 @@ bool SinBloqueo(MYSQL *mysql)
 // Sleeps on the connection until what the call waits for happens.
 int Duerme(MYSQL *mysql, int espera)
 {
+    const int plazo = espera & MYSQL_WAIT_TIMEOUT ? int(mysql_get_timeout_value_ms(mysql)) : -1;
+    int ocurrido = 0;
+#if defined(Q_OS_WIN)
+    // Winsock refuses to watch for out-of-band data: a failure shows as readable.
+    WSAPOLLFD sondeo{};
+    sondeo.fd = mysql_get_socket(mysql);
+    if (espera & (MYSQL_WAIT_READ | MYSQL_WAIT_EXCEPT))
+        sondeo.events |= POLLRDNORM;
+    if (espera & MYSQL_WAIT_WRITE)
+        sondeo.events |= POLLWRNORM;
+    const int listos = WSAPoll(&sondeo, 1, plazo);
+    if (listos == 0)
+        return MYSQL_WAIT_TIMEOUT;
+    if (sondeo.revents & (POLLRDNORM | POLLHUP | POLLERR))
+        ocurrido |= MYSQL_WAIT_READ;
+    if (sondeo.revents & (POLLWRNORM | POLLERR))
+        ocurrido |= MYSQL_WAIT_WRITE;
+#else
     pollfd sondeo{};
     sondeo.fd = mysql_get_socket(mysql);
     if (espera & MYSQL_WAIT_READ)
@@ -48,20 +68,19 @@ int Duerme(MYSQL *mysql, int espera)
         sondeo.events |= POLLOUT;
     if (espera & MYSQL_WAIT_EXCEPT)
         sondeo.events |= POLLPRI;
-    const int plazo = espera & MYSQL_WAIT_TIMEOUT ? int(mysql_get_timeout_value_ms(mysql)) : -1;
     int listos = 0;
     do {
         listos = poll(&sondeo, 1, plazo);
     } while (listos < 0 && errno == EINTR);
     if (listos == 0)
         return MYSQL_WAIT_TIMEOUT;
-    int ocurrido = 0;
     if (sondeo.revents & (POLLIN | POLLHUP | POLLERR))
         ocurrido |= MYSQL_WAIT_READ;
     if (sondeo.revents & (POLLOUT | POLLERR))
         ocurrido |= MYSQL_WAIT_WRITE;
     if (sondeo.revents & POLLPRI)
         ocurrido |= MYSQL_WAIT_EXCEPT;
+#endif
     // A failed poll lets the library try the socket and find the failure itself.
     return ocurrido ? ocurrido : espera & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE | MYSQL_WAIT_EXCEPT);
 }
@@ -82,27 +101,22 @@ int Espera(MYSQL *mysql, Empieza empieza, Sigue sigue)
     }
     return resultado;
 }
-#endif
 } // namespace
 
 int PreparaEnServidor(MYSQL_STMT *sentencia, const char *texto, unsigned long largo)
 {
-#if !defined(Q_OS_WIN)
     if (SinBloqueo(sentencia->mysql))
         return Espera(
             sentencia->mysql, [&](int *r) { return mysql_stmt_prepare_start(r, sentencia, texto, largo); },
             [&](int *r, int ocurrido) { return mysql_stmt_prepare_cont(r, sentencia, ocurrido); });
-#endif
     return mysql_stmt_prepare(sentencia, texto, largo);
 }
 
 int EjecutaEnServidor(MYSQL_STMT *sentencia)
 {
-#if !defined(Q_OS_WIN)
     if (SinBloqueo(sentencia->mysql))
         return Espera(
             sentencia->mysql, [&](int *r) { return mysql_stmt_execute_start(r, sentencia); },
             [&](int *r, int ocurrido) { return mysql_stmt_execute_cont(r, sentencia, ocurrido); });
-#endif
     return mysql_stmt_execute(sentencia);
 }
