@@ -21,8 +21,6 @@ const QString kFacturas = QStringLiteral("facturas");
 const QString kRemisiones = QStringLiteral("remisiones");
 // Sales posted together: a few statements carry the rows of all of them.
 constexpr qsizetype kVentasPorLote = 500;
-// Below this a thread of its own costs about what putting the lot together does.
-constexpr qsizetype kVentasParaArmarAparte = 32;
 
 bool MismoLote(const QList<VentaPorContabilizar> &a, const QList<VentaPorContabilizar> &b)
 {
@@ -58,7 +56,6 @@ struct Contabilizacion::Estado
     Estado(const QSqlDatabase &conexion, PrevisionSaldos *prevision, ReservaFolios *reserva)
         : cnn(conexion)
         , encabezados(VentaEnProceso::Columnas())
-        , prevision(prevision)
         , clientes(conexion, prevision)
         , cuentas(conexion, prevision, reserva)
         , armados{LoteArmado(cuentas), LoteArmado(cuentas)}
@@ -97,7 +94,6 @@ struct Contabilizacion::Estado
 
     QSqlDatabase cnn;
     LecturaEncabezados encabezados;
-    PrevisionSaldos *prevision;
     PasoClientes clientes;
     PasoCuentas cuentas;
     std::optional<LimitesServidor> limites;   // asked once, on the first lot
@@ -259,9 +255,8 @@ bool Contabilizacion::Estado::Contabiliza(const QList<VentaPorContabilizar> &lot
         Olvida(&armado);
     armado.adelantado = false;
     Olvida(&armados[1 - actual]);
-    bool armadas = adelantado;
     const auto falla = [&](const QString &motivo) {
-        if (armadas)
+        if (adelantado)
             cuentas.Deshace(&armado.cuentas);
         error = motivo;
         return false;
@@ -290,27 +285,7 @@ bool Contabilizacion::Estado::Contabiliza(const QList<VentaPorContabilizar> &lot
             return falla(motivo);
         limites = leidos;
     }
-    // A lot of many sales not put together ahead (the first) is put together on the
-    // other thread while its customers are posted. The two share the sales, which both
-    // only read, and the balance forecast: the customers read its dates, which do not
-    // change, from a copy.
-    std::optional<PrevisionSaldos> fechas;
-    if (!adelantado && cuentas.ArmaAntesDeNumerar() && armado.ventas.size() >= kVentasParaArmarAparte) {
-        if (prevision) {
-            fechas = *prevision;
-            clientes.LeeFechasDe(&*fechas);
-        }
-        // A sale keeps its description once it is first asked for: asked for here, the
-        // two threads only read it.
-        for (const VentaEnProceso &venta : std::as_const(armado.ventas))
-            venta.Describe();
-        armadas = true;
-        hilo = std::thread([this, &armado] { cuentas.ArmaAdelantadas(armado.ventas, &armado.cuentas); });
-    }
-    const bool conClientes = clientes.Contabiliza(armado.ventas, *limites);
-    Espera();
-    clientes.LeeFechasDe(prevision);
-    if (!conClientes)
+    if (!clientes.Contabiliza(armado.ventas, *limites))
         return falla(clientes.Error());
     // From here on the rows of the lot are its own, taken ahead or not.
     if (!cuentas.Numera(armado.ventas, &armado.cuentas)) {

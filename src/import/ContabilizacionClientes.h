@@ -29,9 +29,6 @@ class PasoClientes
 public:
     // prevision: the sales' foreseen dates, for the customers created; may be null.
     explicit PasoClientes(const QSqlDatabase &cnn, const PrevisionSaldos *prevision = nullptr);
-    // Where the foreseen dates are read from from now on (a copy with the same dates,
-    // while another thread changes the forecast itself).
-    void LeeFechasDe(const PrevisionSaldos *prevision) { m_prevision = prevision; }
 
     // The customer step of every sale of the list, as if the sales were posted one
     // after another in that order; their dates wait for Confirma.
