@@ -39,48 +39,48 @@ bool SinBloqueo(MYSQL *mysql)
            && mysql_get_optionv(mysql, MYSQL_OPT_NONBLOCK, &tiene) == 0 && tiene;
 }
 
+#if defined(Q_OS_WIN)
+using Sondeo = WSAPOLLFD;
+// Winsock refuses to watch for out-of-band data: a failure shows as readable.
+constexpr short kLectura = POLLRDNORM, kEscritura = POLLWRNORM, kExcepcion = 0;
+int Sondea(Sondeo *sondeo, int plazo)
+{
+    return WSAPoll(sondeo, 1, plazo);
+}
+#else
+using Sondeo = pollfd;
+constexpr short kLectura = POLLIN, kEscritura = POLLOUT, kExcepcion = POLLPRI;
+int Sondea(Sondeo *sondeo, int plazo)
+{
+    int listos = 0;
+    do {
+        listos = poll(sondeo, 1, plazo);
+    } while (listos < 0 && errno == EINTR);
+    return listos;
+}
+#endif
+
 // Sleeps on the connection until what the call waits for happens.
 int Duerme(MYSQL *mysql, int espera)
 {
-    const int plazo = espera & MYSQL_WAIT_TIMEOUT ? int(mysql_get_timeout_value_ms(mysql)) : -1;
-    int ocurrido = 0;
-#if defined(Q_OS_WIN)
-    // Winsock refuses to watch for out-of-band data: a failure shows as readable.
-    WSAPOLLFD sondeo{};
-    sondeo.fd = mysql_get_socket(mysql);
-    if (espera & (MYSQL_WAIT_READ | MYSQL_WAIT_EXCEPT))
-        sondeo.events |= POLLRDNORM;
-    if (espera & MYSQL_WAIT_WRITE)
-        sondeo.events |= POLLWRNORM;
-    const int listos = WSAPoll(&sondeo, 1, plazo);
-    if (listos == 0)
-        return MYSQL_WAIT_TIMEOUT;
-    if (sondeo.revents & (POLLRDNORM | POLLHUP | POLLERR))
-        ocurrido |= MYSQL_WAIT_READ;
-    if (sondeo.revents & (POLLWRNORM | POLLERR))
-        ocurrido |= MYSQL_WAIT_WRITE;
-#else
-    pollfd sondeo{};
+    Sondeo sondeo{};
     sondeo.fd = mysql_get_socket(mysql);
     if (espera & MYSQL_WAIT_READ)
-        sondeo.events |= POLLIN;
+        sondeo.events |= kLectura;
     if (espera & MYSQL_WAIT_WRITE)
-        sondeo.events |= POLLOUT;
+        sondeo.events |= kEscritura;
     if (espera & MYSQL_WAIT_EXCEPT)
-        sondeo.events |= POLLPRI;
-    int listos = 0;
-    do {
-        listos = poll(&sondeo, 1, plazo);
-    } while (listos < 0 && errno == EINTR);
-    if (listos == 0)
+        sondeo.events |= kExcepcion ? kExcepcion : kLectura;
+    const int plazo = espera & MYSQL_WAIT_TIMEOUT ? int(mysql_get_timeout_value_ms(mysql)) : -1;
+    if (Sondea(&sondeo, plazo) == 0)
         return MYSQL_WAIT_TIMEOUT;
-    if (sondeo.revents & (POLLIN | POLLHUP | POLLERR))
+    int ocurrido = 0;
+    if (sondeo.revents & (kLectura | POLLHUP | POLLERR))
         ocurrido |= MYSQL_WAIT_READ;
-    if (sondeo.revents & (POLLOUT | POLLERR))
+    if (sondeo.revents & (kEscritura | POLLERR))
         ocurrido |= MYSQL_WAIT_WRITE;
-    if (sondeo.revents & POLLPRI)
+    if (sondeo.revents & kExcepcion)
         ocurrido |= MYSQL_WAIT_EXCEPT;
-#endif
     // A failed poll lets the library try the socket and find the failure itself.
     return ocurrido ? ocurrido : espera & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE | MYSQL_WAIT_EXCEPT);
 }
