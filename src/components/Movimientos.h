@@ -56,8 +56,11 @@ public:
 
     QString Error() const { return m_error; }
 
-private:
+    // Opens the counters' connection ahead of the first number, while cnn has nothing
+    // else to do. False with Error() set; the first number then tries again.
     bool AbreContadores(const QSqlDatabase &cnn);
+
+private:
     void CierraContadores();
     // Advances the counter by `cantidad`; gives the last number taken.
     std::optional<qint64> Avanza(const QSqlDatabase &cnn, const QString &contador, const QString &tabla,

@@ -86,6 +86,12 @@ void GuardadoVentas::Anticipa(const QString &tabla, bool detalle)
     destino->insercion->Anticipa(columnas, !detalle);
 }
 
+void GuardadoVentas::AbreContadores()
+{
+    if (m_reserva && m_reserva->Activa())
+        m_reserva->Contadores().AbreContadores(m_cnn);
+}
+
 bool GuardadoVentas::Guarda(LoteImportacion &lote)
 {
     m_lote = &lote;

@@ -35,6 +35,9 @@ public:
     // Prepares the statement the first batch will take for a table learned (of headers
     // or of lines), while the connection waits for that batch.
     void Anticipa(const QString &tabla, bool detalle);
+    // Opens the connection the folios are taken on, also while the connection waits for
+    // the first batch. A failure is left for the first folios taken, which say why.
+    void AbreContadores();
 
     // Stores a batch. False only for failures that end the run; Error() says why.
     bool Guarda(LoteImportacion &lote);

@@ -67,12 +67,15 @@ bool LecturaVentas::LeeVentas()
     for (int i = 0; i < hilos; ++i)
         conversion.emplace_back([&] { ConvierteTandas(tandas, preparacion, turno, lotes); });
     // Until the first batch is put together the connection has nothing to do: the
-    // statements it will take are prepared meanwhile, one at a time, until it comes.
+    // statements it will take are prepared meanwhile, one at a time, and the folios'
+    // connection opened, until it comes.
     for (const Destino &destino : destinos) {
         if (lotes.HayItem())
             break;
         m_guardado.Anticipa(destino.tabla, destino.detalle);
     }
+    if (!lotes.HayItem())
+        m_guardado.AbreContadores();
     bool guardadas = true;
     while (std::optional<LoteImportacion> lote = lotes.Saca()) {
         guardadas = m_guardado.Guarda(*lote);
