@@ -46,10 +46,10 @@ bool RangoEntero(const ColumnaTabla &columna, qlonglong *minimo, qulonglong *max
 }
 
 // A decimal number in plain '.' notation, or empty when the text is not one.
-QString DecimalNormalizado(const QString &texto)
+QString DecimalNormalizado(const QString &texto, const QLocale &region)
 {
     QString limpio = texto.trimmed();
-    const QString punto = FormasRegionales::PuntoDecimal();
+    const QString &punto = FormasRegionales::PuntoDecimal(region);
     if (punto != QStringLiteral("."))
         limpio.replace(punto, QStringLiteral("."));
     // [-+]digits[.digits] or [-+].digits, checked by hand: it runs for every number imported.
@@ -90,10 +90,10 @@ QStringView ParteEntera(const QString &numero)
     return entero;
 }
 
-ValorConvertido ConvierteEntero(const QVariant &valor, const ColumnaTabla &columna)
+ValorConvertido ConvierteEntero(const QVariant &valor, const ColumnaTabla &columna, const QLocale &region)
 {
     QString texto = valor.typeId() == QMetaType::QString ? valor.toString().trimmed() : valor.toString();
-    const QString numero = DecimalNormalizado(texto);
+    const QString numero = DecimalNormalizado(texto, region);
     if (numero.isEmpty())
         return Invalido(QStringLiteral("no es un número entero"));
     const qsizetype punto = numero.indexOf(QLatin1Char('.'));
@@ -139,9 +139,9 @@ QString DecimalAjustado(QString numero, const ColumnaTabla &columna, QString *mo
 
 // A decimal text as the column holds it, rounded to its scale; empty with *motivo
 // set when it is no number or does not fit.
-QString DecimalParaColumna(const QString &texto, const ColumnaTabla &columna, QString *motivo)
+QString DecimalParaColumna(const QString &texto, const ColumnaTabla &columna, const QLocale &region, QString *motivo)
 {
-    QString numero = DecimalNormalizado(texto);
+    QString numero = DecimalNormalizado(texto, region);
     if (numero.isEmpty()) {
         *motivo = QStringLiteral("no es un número");
         return QString();
@@ -149,7 +149,7 @@ QString DecimalParaColumna(const QString &texto, const ColumnaTabla &columna, QS
     return DecimalAjustado(numero, columna, motivo);
 }
 
-ValorConvertido ConvierteDecimal(const QVariant &valor, const ColumnaTabla &columna)
+ValorConvertido ConvierteDecimal(const QVariant &valor, const ColumnaTabla &columna, const QLocale &region)
 {
     QString numero;
     QString motivo;
@@ -159,16 +159,16 @@ ValorConvertido ConvierteDecimal(const QVariant &valor, const ColumnaTabla &colu
             return Invalido(QStringLiteral("no es un número"));
         numero = DecimalAjustado(QString::number(d, 'f', columna.escala >= 0 ? columna.escala : 6), columna, &motivo);
     } else {
-        numero = DecimalParaColumna(valor.toString(), columna, &motivo);
+        numero = DecimalParaColumna(valor.toString(), columna, region, &motivo);
     }
     return numero.isEmpty() ? Invalido(motivo) : Valido(numero);
 }
 
-ValorConvertido ConvierteFlotante(const QVariant &valor)
+ValorConvertido ConvierteFlotante(const QVariant &valor, const QLocale &region)
 {
     if (valor.typeId() != QMetaType::QString)
         return Valido(valor.toDouble());
-    const QString numero = DecimalNormalizado(valor.toString());
+    const QString numero = DecimalNormalizado(valor.toString(), region);
     bool ok = false;
     const double d = numero.toDouble(&ok);
     if (numero.isEmpty() || !ok)
@@ -176,14 +176,14 @@ ValorConvertido ConvierteFlotante(const QVariant &valor)
     return Valido(d);
 }
 
-ValorConvertido ConvierteFecha(const QVariant &valor)
+ValorConvertido ConvierteFecha(const QVariant &valor, const QLocale &region)
 {
     if (valor.typeId() == QMetaType::QDate)
         return Valido(valor);
     if (valor.typeId() == QMetaType::QDateTime)
         return Valido(valor.toDateTime().date());
     const QString texto = valor.toString().trimmed();
-    QDate fecha = FormasRegionales::LeeFecha(texto);
+    QDate fecha = FormasRegionales::LeeFecha(texto, region);
     if (!fecha.isValid())
         fecha = QDate::fromString(texto, Qt::ISODate);
     if (!fecha.isValid())
@@ -191,7 +191,7 @@ ValorConvertido ConvierteFecha(const QVariant &valor)
     return Valido(fecha);
 }
 
-ValorConvertido ConvierteFechaHora(const QVariant &valor)
+ValorConvertido ConvierteFechaHora(const QVariant &valor, const QLocale &region)
 {
     if (valor.typeId() == QMetaType::QDateTime)
         return Valido(valor);
@@ -199,7 +199,7 @@ ValorConvertido ConvierteFechaHora(const QVariant &valor)
         return Valido(QDateTime(valor.toDate(), QTime(0, 0)));
     const QString texto = valor.toString().trimmed();
     // The fields as written go to the column: no local time, which lacks the hour the clocks skip.
-    QDateTime momento = FormasRegionales::LeeFechaHora(texto, QLocale(), Qt::UTC);
+    QDateTime momento = FormasRegionales::LeeFechaHora(texto, region, Qt::UTC);
     if (!momento.isValid())
         momento = QDateTime::fromString(texto, Qt::ISODate);
     if (!momento.isValid())
@@ -207,12 +207,12 @@ ValorConvertido ConvierteFechaHora(const QVariant &valor)
     return Valido(momento);
 }
 
-ValorConvertido ConvierteHora(const QVariant &valor)
+ValorConvertido ConvierteHora(const QVariant &valor, const QLocale &region)
 {
     if (valor.typeId() == QMetaType::QTime)
         return Valido(valor);
     const QString texto = valor.toString().trimmed();
-    QTime hora = FormasRegionales::LeeHora(texto);
+    QTime hora = FormasRegionales::LeeHora(texto, region);
     if (!hora.isValid())
         hora = QTime::fromString(texto, Qt::ISODate);
     if (!hora.isValid())
@@ -273,7 +273,7 @@ ValorConvertido ConvierteTexto(const QVariant &valor, const ColumnaTabla &column
 }
 } // namespace
 
-ValorConvertido ConvierteParaColumna(const QVariant &valor, const ColumnaTabla &columna)
+ValorConvertido ConvierteParaColumna(const QVariant &valor, const ColumnaTabla &columna, const QLocale &region)
 {
     if (valor.isNull())
         return Valido(QVariant());
@@ -285,17 +285,17 @@ ValorConvertido ConvierteParaColumna(const QVariant &valor, const ColumnaTabla &
     case ClaseColumna::Texto:
         return ConvierteTexto(valor, columna);
     case ClaseColumna::Entero:
-        return ConvierteEntero(valor, columna);
+        return ConvierteEntero(valor, columna, region);
     case ClaseColumna::Decimal:
-        return ConvierteDecimal(valor, columna);
+        return ConvierteDecimal(valor, columna, region);
     case ClaseColumna::Flotante:
-        return ConvierteFlotante(valor);
+        return ConvierteFlotante(valor, region);
     case ClaseColumna::Fecha:
-        return ConvierteFecha(valor);
+        return ConvierteFecha(valor, region);
     case ClaseColumna::FechaHora:
-        return ConvierteFechaHora(valor);
+        return ConvierteFechaHora(valor, region);
     case ClaseColumna::Hora:
-        return ConvierteHora(valor);
+        return ConvierteHora(valor, region);
     case ClaseColumna::Bytes:
         return Valido(esTexto ? QVariant(valor.toString().toUtf8()) : valor);
     case ClaseColumna::Otra:
@@ -304,7 +304,8 @@ ValorConvertido ConvierteParaColumna(const QVariant &valor, const ColumnaTabla &
     return Valido(valor);
 }
 
-bool EnlazaParaColumna(const QVariant &valor, const ColumnaTabla &columna, FilaEnlazable *fila, QString *motivo)
+bool EnlazaParaColumna(const QVariant &valor, const ColumnaTabla &columna, FilaEnlazable *fila, QString *motivo,
+                       const QLocale &region)
 {
     ValorEnlazable enlazable;
     switch (valor.isNull() ? QMetaType::UnknownType : valor.typeId()) {
@@ -321,7 +322,7 @@ bool EnlazaParaColumna(const QVariant &valor, const ColumnaTabla &columna, FilaE
             return true;
         }
         if (columna.clase == ClaseColumna::Decimal && !texto.trimmed().isEmpty()) {
-            const QString numero = DecimalParaColumna(texto, columna, motivo);
+            const QString numero = DecimalParaColumna(texto, columna, region, motivo);
             if (numero.isEmpty())
                 return false;
             fila->AgregaTexto(numero);
@@ -346,7 +347,7 @@ bool EnlazaParaColumna(const QVariant &valor, const ColumnaTabla &columna, FilaE
     default:
         break;
     }
-    ValorConvertido convertido = ConvierteParaColumna(valor, columna);
+    ValorConvertido convertido = ConvierteParaColumna(valor, columna, region);
     if (!convertido.valido) {
         *motivo = convertido.motivo;
         return false;

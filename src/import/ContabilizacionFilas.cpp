@@ -69,7 +69,7 @@ ValorConvertido FilasPorGuardar::Convierte(int i, const QVariant &valor) const
         if (numero >= directo.minimo && numero <= directo.maximo)
             return ValorConvertido{true, QVariant(numero), QString()};
     }
-    return ConvierteParaColumna(valor, *m_columnas.at(i));
+    return ConvierteParaColumna(valor, *m_columnas.at(i), m_region);
 }
 
 QVariant FilasPorGuardar::ComoLoGuarda(int i, const QVariant &valor) const
@@ -96,7 +96,7 @@ bool FilasPorGuardar::Enlaza(int i, const QVariant &valor, FilaEnlazable *fila, 
     }
     const ColumnaTabla &columna = *m_columnas.at(i);
     if (tipo != QMetaType::QString || columna.clase == ClaseColumna::Texto)
-        return EnlazaParaColumna(valor, columna, fila, motivo);
+        return EnlazaParaColumna(valor, columna, fila, motivo, m_region);
     const QString &texto = *static_cast<const QString *>(valor.constData());
     std::array<TextoLeido, 2> &leidos = m_leidos[i];
     for (const TextoLeido &leido : leidos) {
@@ -110,7 +110,7 @@ bool FilasPorGuardar::Enlaza(int i, const QVariant &valor, FilaEnlazable *fila, 
             return true;
         }
     }
-    if (!EnlazaParaColumna(valor, columna, fila, motivo))
+    if (!EnlazaParaColumna(valor, columna, fila, motivo, m_region))
         return false;
     std::swap(leidos[0], leidos[1]);
     TextoLeido &leido = leidos[0];

@@ -8,6 +8,7 @@
 #include "InsercionFilas.h"
 
 #include <QList>
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -65,6 +66,7 @@ private:
     std::shared_ptr<const EsquemaTabla> m_esquema;
     QList<const ColumnaTabla *> m_columnas;
     QList<Rango> m_enterosDirectos;   // per column
+    QLocale m_region;   // the computer's, for every value the rows are given
     // The last texts a column read as something else (a number, a date) and what
     // they gave: rows of a lot repeat many of them ("0", a sale's total), often
     // two by turns (a cash sale's charge and payment).

@@ -102,7 +102,7 @@ FilaDestino TablaDestino::Convierte(const QStringList &valores, bool acentosACom
             fila.valores << QVariant();
             continue;
         }
-        ValorConvertido convertido = ConvierteParaColumna(texto, *m_columnas.at(c));
+        ValorConvertido convertido = ConvierteParaColumna(texto, *m_columnas.at(c), m_region);
         if (!convertido.valido) {
             fila.omitidas << c;
             omitidas->append(OmisionImportacion{0, QString(), m_tabla, m_columnas.at(c)->nombre, texto,

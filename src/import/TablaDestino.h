@@ -8,6 +8,7 @@
 #include "VentaLeida.h"
 
 #include <QList>
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariantList>
@@ -55,5 +56,7 @@ private:
     std::shared_ptr<const EsquemaTabla> m_esquema;
     QList<const ColumnaTabla *> m_columnas;
     QList<int> m_posiciones;   // the file position of each of m_columnas
+    // The computer's region when the table is learned, for every value read into it.
+    QLocale m_region;
     QString m_error;
 };

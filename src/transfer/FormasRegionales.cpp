@@ -195,7 +195,7 @@ QString FormatoFechaHora(const QLocale &region)
     return Formas(region).formatoFechaHora;
 }
 
-QString PuntoDecimal(const QLocale &region)
+const QString &PuntoDecimal(const QLocale &region)
 {
     return Formas(region).punto;
 }

@@ -17,8 +17,8 @@ QString FormatoHora(const QLocale &region = QLocale());
 // Date, a blank, time.
 QString FormatoFechaHora(const QLocale &region = QLocale());
 
-// The decimal separator, asked of the locale once per locale.
-QString PuntoDecimal(const QLocale &region = QLocale());
+// The decimal separator, asked of the locale once per locale and kept for the whole program.
+const QString &PuntoDecimal(const QLocale &region = QLocale());
 
 QString TextoFecha(const QDate &fecha, const QLocale &region = QLocale());
 QString TextoHora(const QTime &hora, const QLocale &region = QLocale());
