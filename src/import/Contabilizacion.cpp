@@ -96,7 +96,7 @@ struct Contabilizacion::Estado
     LecturaEncabezados encabezados;
     PasoClientes clientes;
     PasoCuentas cuentas;
-    std::optional<LimitesServidor> limites;   // asked once, on the first lot
+    std::optional<LimitesServidor> limites;   // given, or asked once on the first lot
     QString error;
     // The lot being posted and the next one; the second thread only touches the
     // next one, and the prevision of balances, while it runs.
@@ -318,9 +318,12 @@ bool Contabilizacion::Estado::Termina()
     return true;
 }
 
-Contabilizacion::Contabilizacion(const QSqlDatabase &cnn, PrevisionSaldos *prevision, ReservaFolios *reserva)
+Contabilizacion::Contabilizacion(const QSqlDatabase &cnn, PrevisionSaldos *prevision, ReservaFolios *reserva,
+                                 const LimitesServidor *limites)
     : d(std::make_unique<Estado>(cnn, prevision, reserva))
 {
+    if (limites)
+        d->limites = *limites;
 }
 
 Contabilizacion::~Contabilizacion() = default;

@@ -21,6 +21,7 @@
 
 class PrevisionSaldos;
 class ReservaFolios;
+struct LimitesServidor;
 
 // One row of the sales grid: the header table and the Id the sale got when it was
 // stored (0 when it was refused).
@@ -59,9 +60,10 @@ public:
     // own connection and what was learned of the tables live as long as this
     // object: make one per import run and post every sale with it.
     // prevision, reserva (may be null): the balances foreseen for the sales of the
-    // list, and the folios taken for them while they were stored.
+    // list, and the folios taken for them while they were stored. limites (may be
+    // null): what the server allows, when the run asked already.
     explicit Contabilizacion(const QSqlDatabase &cnn, PrevisionSaldos *prevision = nullptr,
-                             ReservaFolios *reserva = nullptr);
+                             ReservaFolios *reserva = nullptr, const LimitesServidor *limites = nullptr);
     ~Contabilizacion();
     Contabilizacion(const Contabilizacion &) = delete;
     Contabilizacion &operator=(const Contabilizacion &) = delete;

@@ -99,13 +99,13 @@ bool CorridaImportacion::EjecutaUnaVez(const QString &archivo, const QString &ru
     QSqlDatabase conexion(cnn);
     ReservaFolios reserva;
     std::optional<GuardadoVentas> guardado;
+    LimitesServidor limites;
     const QString errorConexion = [&]() -> QString {
         if (!cnn.isOpen())
             return BasesDD::SinConexion();
         QString error;
         if (!RevisaTablasTransaccionales(cnn, &error))
             return error;
-        LimitesServidor limites;
         if (!LimitesServidor::Lee(cnn, &limites, &error))
             return QStringLiteral("No se pudo consultar el servidor: %1").arg(error);
         // Gap locks of the duplicate check need this level, whatever the server's default.
@@ -147,7 +147,7 @@ bool CorridaImportacion::EjecutaUnaVez(const QString &archivo, const QString &ru
     AvisosDelPase avisosPase(aviso);
     PrevisionSaldos &prevision = guardado->Prevision();
     prevision.Calcula(cnn, QStringLiteral("edoctacli"), [&ventas](qsizetype i) { return ventas.NuevoId(i) != 0; });
-    Contabilizacion pase(cnn, &prevision, &reserva);
+    Contabilizacion pase(cnn, &prevision, &reserva, &limites);
     const auto porContabilizar = [&ventas](qsizetype i) {
         return VentaPorContabilizar{TablaDeVenta(ventas.Tipo(i)), ventas.NuevoId(i), i};
     };
