@@ -62,9 +62,12 @@ public:
 private:
     bool Rellena()
     {
-        m_bloque = m_archivo->read(kTamanoBloque);
+        // Into the same block each time: a new one would be fresh memory to touch for every block.
+        m_bloque.resize(kTamanoBloque);
+        const qint64 leidos = m_archivo->read(m_bloque.data(), kTamanoBloque);
+        m_bloque.resize(qMax<qint64>(leidos, 0));
         m_pos = 0;
-        m_fallo = m_fallo || (m_bloque.isEmpty() && m_archivo->error() != QFileDevice::NoError);
+        m_fallo = m_fallo || leidos < 0 || (leidos == 0 && m_archivo->error() != QFileDevice::NoError);
         return !m_bloque.isEmpty();
     }
 
