@@ -2,6 +2,7 @@
 // one transaction. A run either stores and posts every new sale of the file or
 // leaves every table as it was.
 #include "ArchivoVentas.h"
+#include "BasesDD.h"
 #include "CargaPrueba.h"
 #include "CorridaImportacion.h"
 #include "EscritorVentas.h"
@@ -15,6 +16,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <future>
 #include <memory>
@@ -34,6 +36,35 @@ void AgregaVentaDeUnaPartida(ArchivoVentas &archivo, const QString &serie, const
     valores[QStringLiteral("FormaPago")] = formaPago;
     archivo.Venta(valores).Detalle(ArchivoVentas::Partida(QStringLiteral("1")));
 }
+
+// Notices as a window takes them: every one must come from the thread running the import.
+class AvisosDeUnHilo : public AvisosGuardados
+{
+public:
+    void Estado(const QString &texto) override
+    {
+        Anota();
+        AvisosGuardados::Estado(texto);
+    }
+    void Avance(qint64 hecho, qint64 total) override
+    {
+        Anota();
+        if (primerTotal < 0)
+            primerTotal = total;
+        AvisosGuardados::Avance(hecho, total);
+    }
+
+    int ajenos = 0;   // notices from another thread
+    qint64 primerTotal = -1;   // of the first progress notice: the copy's repair
+
+private:
+    void Anota()
+    {
+        if (QThread::currentThread() != m_hilo)
+            ++ajenos;
+    }
+    QThread *const m_hilo = QThread::currentThread();
+};
 } // namespace
 
 class PruebaCorridaImportacion : public QObject
@@ -71,6 +102,8 @@ private Q_SLOTS:
     void FilaRechazadaConElLoteSiguienteListo_data();
     void FilaRechazadaConElLoteSiguienteListo();
     void TablasSinTransacciones();
+    void FallaDelArchivoAntesQueLaDeLaConexion_data();
+    void FallaDelArchivoAntesQueLaDeLaConexion();
     void BloqueoQueSeLibera();
     void InterbloqueoConOtraConexion();
 
@@ -1011,6 +1044,73 @@ void PruebaCorridaImportacion::TablasSinTransacciones()
         QCOMPARE(Huella(*m_base), antes);
         QCOMPARE(m_base->Valor(QStringLiteral("SELECT COUNT(*) FROM contadores")), contadores);
     }
+}
+
+// The working copy is made and read on a thread of its own while the connection gets
+// the run ready: a fault of the file is still the one told when the connection fails
+// too, and every notice comes from the thread that runs the import.
+void PruebaCorridaImportacion::FallaDelArchivoAntesQueLaDeLaConexion_data()
+{
+    QTest::addColumn<bool>("archivoRoto");
+    QTest::addColumn<QString>("conexion");   // "abierta", "cerrada", or "sin transacciones" (a MyISAM table)
+    QTest::addColumn<QString>("fragmento");   // what the message must say; empty: the run goes through
+
+    const QString archivo = QStringLiteral("facturasdetalle (línea 4)");
+    QTest::newRow("archivo roto, conexión cerrada") << true << QStringLiteral("cerrada") << archivo;
+    QTest::newRow("archivo roto, tablas sin transacciones") << true << QStringLiteral("sin transacciones") << archivo;
+    QTest::newRow("archivo roto, conexión buena") << true << QStringLiteral("abierta") << archivo;
+    QTest::newRow("archivo bueno, conexión cerrada") << false << QStringLiteral("cerrada") << BasesDD::SinConexion();
+    QTest::newRow("archivo bueno, tablas sin transacciones")
+        << false << QStringLiteral("sin transacciones") << QStringLiteral("cxc (MyISAM)");
+    QTest::newRow("todo bien") << false << QStringLiteral("abierta") << QString();
+}
+
+void PruebaCorridaImportacion::FallaDelArchivoAntesQueLaDeLaConexion()
+{
+    QFETCH(bool, archivoRoto);
+    QFETCH(QString, conexion);
+    QFETCH(QString, fragmento);
+    if (conexion == QLatin1String("sin transacciones"))
+        QVERIFY(m_base->Ejecuta(QStringLiteral("ALTER TABLE cxc ENGINE=MyISAM")));
+    ArchivoVentas archivo(m_base->Conexion());
+    archivo.Seccion(QStringLiteral("facturas"))
+        .Venta(ArchivoVentas::VentaCredito(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("2")))
+        .Detalle(ArchivoVentas::Partida(QStringLiteral("1")));
+    QByteArray bytes = archivo.Bytes();
+    if (archivoRoto)
+        bytes.replace("\"facturasdetalle\",8", "\"facturasdetalle\",0");
+    const QString ruta = Ruta(QStringLiteral("ventas.qrx"));
+    QVERIFY(SoportePruebas::EscribeBytes(ruta, bytes));
+    const QMap<QString, qlonglong> antes = Huella(*m_base);
+
+    const QString nombreCerrada = QStringLiteral("prueba_conexion_cerrada");
+    bool hecha = false;
+    AvisosDeUnHilo avisos;
+    ResultadoImportacion resultado;
+    CorridaImportacion corrida;
+    {
+        const QSqlDatabase cerrada = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nombreCerrada);
+        hecha = corrida.Ejecuta(ruta, Copia(), conexion == QLatin1String("cerrada") ? cerrada : m_base->Conexion(),
+                                &avisos, false, &resultado);
+    }
+    QSqlDatabase::removeDatabase(nombreCerrada);
+
+    QCOMPARE(avisos.ajenos, 0);
+    QVERIFY(!QFile::exists(Copia()));
+    if (fragmento.isEmpty()) {
+        QVERIFY2(hecha, qPrintable(corrida.Error()));
+        QCOMPARE(resultado.importadas, 1);
+        // The repair's progress reached the notices, over the whole copy.
+        QCOMPARE(avisos.primerTotal, qint64(bytes.size()));
+        return;
+    }
+    QVERIFY(!hecha);
+    QVERIFY2(corrida.Error().startsWith(QStringLiteral("No se importó ninguna venta")), qPrintable(corrida.Error()));
+    QVERIFY2(corrida.Error().contains(fragmento), qPrintable(corrida.Error()));
+    if (archivoRoto)
+        QVERIFY2(!corrida.Error().contains(BasesDD::SinConexion()) && !corrida.Error().contains(QStringLiteral("MyISAM")),
+                 qPrintable(corrida.Error()));
+    QCOMPARE(Huella(*m_base), antes);
 }
 
 // Another connection holds a sale's row longer than the server lets the import
