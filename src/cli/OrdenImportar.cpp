@@ -14,8 +14,6 @@
 #include <QJsonObject>
 #include <QLockFile>
 
-#include <future>
-
 namespace {
 
 const QString preguntaImportar = QStringLiteral("¿Desea importar la información de las ventas?");
@@ -106,14 +104,6 @@ int OrdenImportar(const Peticion &peticion, const Informe &informe)
 
     if (const QString motivo = RevisaRutaInforme(peticion); !motivo.isEmpty())
         return informe.Falla(CodigoSalida::Fallo, motivo);
-    // The working copy has one fixed name per program folder: one run at a time.
-    const QString copia = QDir(EntornoOrden::CarpetaPrograma()).filePath(CorridaImportacion::NombreCopia());
-    QLockFile candado(copia + QStringLiteral(".lock"));
-    // With nothing to ask first, the lock (which waits for the disk) is taken while the
-    // connection opens; a connection that fails is still told first.
-    std::future<bool> tomado;
-    if (!preguntar)
-        tomado = std::async(std::launch::async, [&candado] { return candado.tryLock(0); });
     EntornoOrden entorno(peticion.ini);
     QString error;
     if (!entorno.Carga(true, &error) || !entorno.Conecta(&error))
@@ -126,7 +116,10 @@ int OrdenImportar(const Peticion &peticion, const Informe &informe)
             return informe.Falla(CodigoSalida::NoConfirmado, TextoNoConfirmado(preguntaImportar, respuesta));
     }
 
-    if (!(tomado.valid() ? tomado.get() : candado.tryLock(0)))
+    // The working copy has one fixed name per program folder: one run at a time.
+    const QString copia = QDir(EntornoOrden::CarpetaPrograma()).filePath(CorridaImportacion::NombreCopia());
+    QLockFile candado(copia + QStringLiteral(".lock"));
+    if (!candado.tryLock(0))
         return informe.Falla(CodigoSalida::Fallo,
                              QStringLiteral("Otra importación está trabajando con %1; no se importó nada.")
                                  .arg(QDir::toNativeSeparators(copia)));

@@ -3,23 +3,25 @@
 #include "BasesDD.h"
 #include "ClientesPorCrear.h"
 #include "Contabilizacion.h"
-#include "CopiaDeTrabajo.h"
+#include "DeArchivos.h"
 #include "EsquemaTabla.h"
 #include "FallasServidor.h"
 #include "GuardadoVentas.h"
+#include "LecturaListas.h"
 #include "LecturaVentas.h"
 #include "LiberacionAparte.h"
+#include "LectorTransferencia.h"
+#include "ReparacionComillas.h"
 #include "ReservaFolios.h"
 #include "RetiroVentas.h"
 #include "TablasTransaccionales.h"
 
 #include "SentenciaPreparada.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
-
-#include <optional>
 
 namespace {
 QString Encabezado()
@@ -41,7 +43,34 @@ public:
 private:
     AvisosImportacion &m_avisos;
 };
+
+// The working copy is removed however the run ends.
+class CopiaDeTrabajo
+{
+public:
+    explicit CopiaDeTrabajo(const QString &ruta) : m_archivo(ruta) {}
+    ~CopiaDeTrabajo() { Borra(); }
+    QFile &Archivo() { return m_archivo; }
+    void Borra()
+    {
+        m_archivo.close();
+        if (QFile::exists(m_archivo.fileName()))
+            QFile::remove(m_archivo.fileName());
+    }
+
+private:
+    QFile m_archivo;
+};
 } // namespace
+
+bool CorridaImportacion::CompruebaIntegridad(const QString &stArchivo, AvisosImportacion &avisos, QString *error)
+{
+    avisos.Estado(QStringLiteral("Comprobando integridad en los datos..."));
+    const bool reparada =
+        ReparaComillas(stArchivo, error, [&avisos](qint64 hecho, qint64 total) { avisos.Avance(hecho, total); });
+    avisos.Estado(QString());
+    return reparada;
+}
 
 bool CorridaImportacion::Ejecuta(const QString &archivo, const QString &rutaCopia, const QSqlDatabase &cnn,
                                  AvisosImportacion *avisos, bool prueba, ResultadoImportacion *resultado)
@@ -89,52 +118,51 @@ bool CorridaImportacion::EjecutaUnaVez(const QString &archivo, const QString &ru
         return false;
     };
 
-    EstadoImportacion estado;
-    CopiaDeTrabajo copia(archivo, rutaCopia);
-    aviso.Estado(QStringLiteral("Comprobando integridad en los datos..."));
-    copia.Empieza(estado);
+    DeArchivos archivos;
+    if (!archivos.Copia(archivo, rutaCopia))
+        return falla(QStringLiteral("No se pudo hacer la copia de trabajo %1 en la carpeta del programa: %2")
+                         .arg(rutaCopia, archivos.Error()));
+    CopiaDeTrabajo copia(rutaCopia);
 
-    // The connection gets the run ready meanwhile. A fault of the file is told before
-    // one of the connection, as when the file came first.
-    QSqlDatabase conexion(cnn);
-    ReservaFolios reserva;
-    std::optional<GuardadoVentas> guardado;
-    LimitesServidor limites;
-    const QString errorConexion = [&]() -> QString {
-        if (!cnn.isOpen())
-            return BasesDD::SinConexion();
-        QString error;
-        if (!RevisaTablasTransaccionales(cnn, &error))
-            return error;
-        if (!LimitesServidor::Lee(cnn, &limites, &error))
-            return QStringLiteral("No se pudo consultar el servidor: %1").arg(error);
-        // Gap locks of the duplicate check need this level, whatever the server's default.
-        QSqlQuery nivel(cnn);
-        if (!nivel.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ")))
-            return QStringLiteral("No se pudo preparar la transacción: %1").arg(MotivoFalla(nivel.lastError()));
-        if (!conexion.transaction())
-            return QStringLiteral("No se pudo iniciar la transacción: %1").arg(MotivoFalla(conexion.lastError()));
-        enTransaccion = true;
-        guardado.emplace(cnn, limites, &aviso, resultado, &reserva);
-        // The columns of every table the run writes, in one reading instead of one per table.
-        EsquemaTabla::Aprende(cnn, {QStringLiteral("facturas"), QStringLiteral("facturasdetalle"),
-                                    QStringLiteral("remisiones"), QStringLiteral("remisionesdetalle"),
-                                    QStringLiteral("clientes"), QStringLiteral("edoctacli"), QStringLiteral("cxc"),
-                                    QStringLiteral("anexopagosctes"), QStringLiteral("saldoscli")});
-        return QString();
-    }();
-    const bool copiaLista = copia.Espera(aviso);
-    aviso.Estado(QString());
-    if (!copiaLista)
-        return falla(copia.Error());
-    if (!errorConexion.isEmpty())
-        return falla(errorConexion);
     QString error;
+    if (!CompruebaIntegridad(rutaCopia, aviso, &error))
+        return falla(QStringLiteral("No se pudo revisar la copia de trabajo %1: %2").arg(rutaCopia, error));
 
+    if (!copia.Archivo().open(QIODevice::ReadOnly))
+        return falla(QStringLiteral("No se pudo abrir la copia de trabajo %1: %2")
+                         .arg(rutaCopia, copia.Archivo().errorString()));
+    LectorTransferencia lector(&copia.Archivo());
+    EstadoImportacion estado;
+    bool sinVentas = false;
+    if (!LeeListas(lector, estado, &sinVentas, &error))
+        return falla(QStringLiteral("El archivo %1 no se puede importar.\r\n%2").arg(archivo, error));
+
+    if (!cnn.isOpen())
+        return falla(BasesDD::SinConexion());
+    if (!RevisaTablasTransaccionales(cnn, &error))
+        return falla(error);
+    LimitesServidor limites;
+    if (!LimitesServidor::Lee(cnn, &limites, &error))
+        return falla(QStringLiteral("No se pudo consultar el servidor: %1").arg(error));
+    // Gap locks of the duplicate check need this level, whatever the server's default.
+    QSqlQuery nivel(cnn);
+    if (!nivel.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ")))
+        return falla(QStringLiteral("No se pudo preparar la transacción: %1").arg(MotivoFalla(nivel.lastError())));
+    QSqlDatabase conexion(cnn);
+    if (!conexion.transaction())
+        return falla(QStringLiteral("No se pudo iniciar la transacción: %1").arg(MotivoFalla(conexion.lastError())));
+    enTransaccion = true;
+
+    ReservaFolios reserva;
+    GuardadoVentas guardado(cnn, limites, &aviso, resultado, &reserva);
+    // The columns of every table the run writes, in one reading instead of one per table.
+    EsquemaTabla::Aprende(cnn, {QStringLiteral("facturas"), QStringLiteral("facturasdetalle"), QStringLiteral("remisiones"),
+                                QStringLiteral("remisionesdetalle"), QStringLiteral("clientes"), QStringLiteral("edoctacli"),
+                                QStringLiteral("cxc"), QStringLiteral("anexopagosctes"), QStringLiteral("saldoscli")});
     // The batches stored are freed while the run goes on, and before it returns.
     LiberacionAparte liberacion;
-    if (!copia.SinVentas()) {
-        LecturaVentas lectura(copia.Lector(), copia.Archivo().size(), estado, *guardado, aviso, liberacion);
+    if (!sinVentas) {
+        LecturaVentas lectura(lector, copia.Archivo().size(), estado, guardado, aviso, liberacion);
         if (!lectura.LeeVentas())
             return falla(lectura.Error());
     }
@@ -145,7 +173,7 @@ bool CorridaImportacion::EjecutaUnaVez(const QString &archivo, const QString &ru
     aviso.Contabiliza();
     const VentasLeidas &ventas = resultado->ventas;
     AvisosDelPase avisosPase(aviso);
-    PrevisionSaldos &prevision = guardado->Prevision();
+    PrevisionSaldos &prevision = guardado.Prevision();
     prevision.Calcula(cnn, QStringLiteral("edoctacli"), [&ventas](qsizetype i) { return ventas.NuevoId(i) != 0; });
     Contabilizacion pase(cnn, &prevision, &reserva, &limites);
     const auto porContabilizar = [&ventas](qsizetype i) {

@@ -34,6 +34,8 @@ private:
 
     bool EjecutaUnaVez(const QString &archivo, const QString &rutaCopia, const QSqlDatabase &cnn,
                        AvisosImportacion *avisos, bool prueba, ResultadoImportacion *resultado);
+    // The quote repair of the working copy, in place; false with *error set.
+    static bool CompruebaIntegridad(const QString &stArchivo, AvisosImportacion &avisos, QString *error);
 
     QString m_error;
     bool m_bloqueada = false;   // the last attempt ended in a deadlock or a lock wait timeout

@@ -1046,9 +1046,8 @@ void PruebaCorridaImportacion::TablasSinTransacciones()
     }
 }
 
-// The working copy is made and read on a thread of its own while the connection gets
-// the run ready: a fault of the file is still the one told when the connection fails
-// too, and every notice comes from the thread that runs the import.
+// A fault of the file is the one told when the connection fails too, and every notice
+// comes from the thread that runs the import.
 void PruebaCorridaImportacion::FallaDelArchivoAntesQueLaDeLaConexion_data()
 {
     QTest::addColumn<bool>("archivoRoto");
