@@ -1,7 +1,6 @@
 #include "GuardadoVentas.h"
 
 #include "ContabilizacionVenta.h"
-#include "ConversionColumna.h"
 #include "FallasServidor.h"
 
 #include <QSqlError>
@@ -254,7 +253,7 @@ void GuardadoVentas::TomaFolios()
         VentaPendiente &pendiente = m_lote->ventas[reservadas.at(r)];
         const int folio = pendiente.destino->columnasVenta.at(qsizetype(CampoVenta::FolioPago));
         const ValorConvertido convertido =
-            ConvierteParaColumna(QVariant(qlonglong(folios->at(r))), *pendiente.destino->tabla->Columnas().at(folio));
+            pendiente.destino->tabla->ConvierteValor(QVariant(qlonglong(folios->at(r))), folio);
         // A folio the column cannot hold is set by the posting, which says why.
         if (!convertido.valido)
             continue;

@@ -1,7 +1,6 @@
 #include "LoteImportacion.h"
 
 #include "ContabilizacionVenta.h"
-#include "ConversionColumna.h"
 
 namespace {
 // The header's balance as the posting writes it: at most 15 significant digits.
@@ -83,8 +82,8 @@ std::optional<QVariant> DestinoVentas::SaldoAlContabilizar(const FilaDestino &fi
     const std::optional<VentaEnProceso> venta = VentaEnProceso::Lee(valores, 0, tabla->Nombre(), &motivo);
     if (folio < 0 || saldo < 0 || !venta)
         return std::nullopt;
-    const ValorConvertido convertido = ConvierteParaColumna(
-        venta->contado ? QStringLiteral("0") : venta->total.Texto(kCifrasDelSaldo), *tabla->Columnas().at(saldo));
+    const ValorConvertido convertido =
+        tabla->ConvierteValor(venta->contado ? QStringLiteral("0") : venta->total.Texto(kCifrasDelSaldo), saldo);
     if (!convertido.valido)
         return std::nullopt;
     return convertido.valor;

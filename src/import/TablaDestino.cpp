@@ -102,7 +102,7 @@ FilaDestino TablaDestino::Convierte(const QStringList &valores, bool acentosACom
             fila.valores << QVariant();
             continue;
         }
-        ValorConvertido convertido = ConvierteParaColumna(texto, *m_columnas.at(c), m_region);
+        ValorConvertido convertido = ConvierteValor(texto, c);
         if (!convertido.valido) {
             fila.omitidas << c;
             omitidas->append(OmisionImportacion{0, QString(), m_tabla, m_columnas.at(c)->nombre, texto,
@@ -113,4 +113,9 @@ FilaDestino TablaDestino::Convierte(const QStringList &valores, bool acentosACom
         fila.valores << convertido.valor;
     }
     return fila;
+}
+
+ValorConvertido TablaDestino::ConvierteValor(const QVariant &valor, int c) const
+{
+    return ConvierteParaColumna(valor, *m_columnas.at(c), m_region);
 }

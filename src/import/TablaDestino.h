@@ -3,6 +3,7 @@
 // columns, and which of them the names of the file's column list stand for.
 // Nothing of the file reaches SQL but bound values and names the table really
 // has.
+#include "ConversionColumna.h"
 #include "EsquemaTabla.h"
 #include "FilaEnlazable.h"
 #include "VentaLeida.h"
@@ -48,6 +49,8 @@ public:
     // "´" back into a double quote (detail lines). What cannot be stored is
     // appended to *omitidas; the caller names the sale.
     FilaDestino Convierte(const QStringList &valores, bool acentosAComillas, QList<OmisionImportacion> *omitidas) const;
+    // One value for the column at place c of Columnas(), read in the table's region.
+    ValorConvertido ConvierteValor(const QVariant &valor, int c) const;
 
 private:
     QSqlDatabase m_cnn;
