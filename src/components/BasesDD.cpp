@@ -1,6 +1,8 @@
 #include "BasesDD.h"
 
+#include "EsperaServidor.h"
 #include "FallasServidor.h"
+#include "ManejadorMysql.h"
 
 #include <QAtomicInt>
 #include <QSqlError>
@@ -122,6 +124,7 @@ bool BasesDD::AbrirBdD(QSqlDatabase &cnn, const QString &base)
         QSqlDatabase::removeDatabase(nombre);
         return false;
     }
+    DespiertaAlEsperar(ManejadorMysql(nueva));
     QSqlQuery(nueva).exec(QStringLiteral("SET NAMES utf8mb4"));
     cnn = nueva;
     return true;

@@ -85,6 +85,22 @@ int Duerme(MYSQL *mysql, int espera)
     return ocurrido ? ocurrido : espera & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE | MYSQL_WAIT_EXCEPT);
 }
 
+// The wait of a blocking call of the library, as poll() answers it: ready, run out
+// (0) or failed.
+int EsperaDeLaBiblioteca(my_socket socket, my_bool lectura, int plazo)
+{
+    Sondeo sondeo{};
+    sondeo.fd = socket;
+    sondeo.events = lectura ? kLectura : kEscritura;
+    const auto hasta = std::chrono::steady_clock::now() + kDespierto;
+    do {
+        if (const int listos = Sondea(&sondeo, 0); listos != 0)
+            return listos;
+    } while (std::chrono::steady_clock::now() < hasta);
+    // The library's own wait takes no time limit as none.
+    return Sondea(&sondeo, plazo > 0 ? plazo : -1);
+}
+
 template <typename Empieza, typename Sigue>
 int Espera(MYSQL *mysql, Empieza empieza, Sigue sigue)
 {
@@ -110,6 +126,12 @@ int PreparaEnServidor(MYSQL_STMT *sentencia, const char *texto, unsigned long la
             sentencia->mysql, [&](int *r) { return mysql_stmt_prepare_start(r, sentencia, texto, largo); },
             [&](int *r, int ocurrido) { return mysql_stmt_prepare_cont(r, sentencia, ocurrido); });
     return mysql_stmt_prepare(sentencia, texto, largo);
+}
+
+void DespiertaAlEsperar(MYSQL *mysql)
+{
+    if (mysql && ConVariosProcesadores())
+        mysql_optionsv(mysql, MARIADB_OPT_IO_WAIT, &EsperaDeLaBiblioteca);
 }
 
 int EjecutaEnServidor(MYSQL_STMT *sentencia)

@@ -8,3 +8,6 @@
 // As mysql_stmt_prepare() and mysql_stmt_execute(), with the same results.
 int PreparaEnServidor(MYSQL_STMT *sentencia, const char *texto, unsigned long largo);
 int EjecutaEnServidor(MYSQL_STMT *sentencia);
+// Makes the library's own waits on the connection (those of Qt's queries among them)
+// try the socket awake for the same moment before sleeping.
+void DespiertaAlEsperar(MYSQL *mysql);

@@ -3,7 +3,9 @@
 #include "ActualizacionPorLotes.h"
 #include "CantidadExacta.h"
 #include "ConsultaConValores.h"
+#include "EsperaServidor.h"
 #include "EsquemaTabla.h"
+#include "ManejadorMysql.h"
 #include "SaldosEnServidor.h"
 
 #include <QHash>
@@ -320,6 +322,7 @@ bool Movimientos::AbreContadores(const QSqlDatabase &cnn)
         CierraContadores();
         return Falla(QStringLiteral("No se pudo abrir la conexión de los contadores: %1").arg(motivo));
     }
+    DespiertaAlEsperar(ManejadorMysql(m_contadores));
     m_origenContadores = cnn.connectionName();
     return true;
 }

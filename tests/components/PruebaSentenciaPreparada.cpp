@@ -1,6 +1,9 @@
 // Statements bound through the client library: every kind of value the import binds
 // comes back from the server as it went in, and the server's refusals keep their codes.
+#include "ConexionPrueba.h"
+#include "EsperaServidor.h"
 #include "FallasServidor.h"
+#include "ManejadorMysql.h"
 #include "SentenciaPreparada.h"
 #include "SoportePruebas.h"
 
@@ -337,12 +340,21 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(QStringLiteral("perdida"));
     }
 
-    // A statement the server answers after the short awake wait is still waited for,
-    // the connection then serves Qt's own queries, and one dropped while its statement
-    // waits says so instead of waiting on.
+    // A command the server answers after the short awake wait is still waited for,
+    // the connection then serves Qt's own queries, and one dropped while its command
+    // waits says so instead of waiting on: the program's own statements, and Qt's
+    // queries on a connection whose library waits the same way.
+    void RespuestaTardia_data()
+    {
+        QTest::addColumn<bool>("propia");
+        QTest::newRow("sentencia propia") << true;
+        QTest::newRow("consulta de Qt") << false;
+    }
+
     void RespuestaTardia()
     {
-        std::atomic<qlonglong> propia{0};
+        QFETCH(bool, propia);
+        std::atomic<qlonglong> conexion{0};
         QString error;
         bool cortada = false;
         std::unique_ptr<QThread> hilo(QThread::create([&] {
@@ -351,29 +363,53 @@ private Q_SLOTS:
                 QSqlDatabase cnn = QSqlDatabase::cloneDatabase(m_base->NombreConexion(), nombre);
                 SentenciaPreparada sentencia(cnn);
                 QSqlQuery consulta(cnn);
+                // Runs DO SLEEP(segundos) the way the row says; false with *falla set.
+                const auto duerme = [&](double segundos, QSqlError *falla) {
+                    if (propia) {
+                        sentencia.Asigna(0, segundos);
+                        const bool hecha = sentencia.Ejecuta();
+                        *falla = sentencia.Error();
+                        return hecha;
+                    }
+                    const bool hecha = consulta.exec(QStringLiteral("DO SLEEP(%1)").arg(segundos));
+                    *falla = consulta.lastError();
+                    return hecha;
+                };
                 QElapsedTimer reloj;
-                reloj.start();
+                QSqlError falla;
                 if (!cnn.open() || !sentencia.Prepara(QStringLiteral("DO SLEEP(?)")))
                     error = QStringLiteral("no se preparó: ") + cnn.lastError().text() + sentencia.Error().text();
-                else if (sentencia.Asigna(0, 0.05), !sentencia.Ejecuta() || reloj.elapsed() < 50)
-                    error = QStringLiteral("la espera corta falló: ") + sentencia.Error().text();
+                else if (DespiertaAlEsperar(ManejadorMysql(cnn)), reloj.start(), !duerme(0.05, &falla) || reloj.elapsed() < 50)
+                    error = QStringLiteral("la espera corta falló: ") + falla.text();
                 else if (!consulta.exec(QStringLiteral("SELECT CONNECTION_ID()")) || !consulta.next())
                     error = QStringLiteral("la consulta de Qt falló: ") + consulta.lastError().text();
                 else {
-                    propia = consulta.value(0).toLongLong();
-                    sentencia.Asigna(0, 60);
-                    cortada = !sentencia.Ejecuta() && EsFallaFatal(sentencia.Error(), cnn);
+                    conexion = consulta.value(0).toLongLong();
+                    cortada = !duerme(60, &falla) && EsFallaFatal(falla, cnn);
                 }
             }
             QSqlDatabase::removeDatabase(nombre);
         }));
         hilo->start();
-        QTRY_VERIFY2_WITH_TIMEOUT(propia != 0 || hilo->isFinished(), qPrintable(error), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(conexion != 0 || hilo->isFinished(), qPrintable(error), 20000);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QThread::msleep(200);
-        QVERIFY(m_base->Ejecuta(QStringLiteral("KILL %1").arg(propia.load())));
+        QVERIFY(m_base->Ejecuta(QStringLiteral("KILL %1").arg(conexion.load())));
         QVERIFY(hilo->wait(20000));
         QVERIFY(cortada);
+    }
+
+    // The program's connections wait that way from the start.
+    void ConexionesQueEsperanDespiertas()
+    {
+        if (QThread::idealThreadCount() < 2)
+            QSKIP("Con un solo procesador la espera duerme desde el principio.");
+        QSqlDatabase cnn = AbreConexion(*m_base);
+        int (*espera)(my_socket, my_bool, int) = nullptr;
+        QVERIFY(cnn.isOpen());
+        QCOMPARE(mysql_get_optionv(ManejadorMysql(cnn), MARIADB_OPT_IO_WAIT, &espera), 0);
+        QVERIFY(espera != nullptr);
+        BasesDD::CierraBdD(cnn);
     }
 
     void SinConexion()
