@@ -21,6 +21,8 @@ const QString kFacturas = QStringLiteral("facturas");
 const QString kRemisiones = QStringLiteral("remisiones");
 // Sales posted together: a few statements carry the rows of all of them.
 constexpr qsizetype kVentasPorLote = 500;
+// Fewer are put together sooner than a thread starts.
+constexpr qsizetype kVentasParaArmarAparte = 32;
 
 bool MismoLote(const QList<VentaPorContabilizar> &a, const QList<VentaPorContabilizar> &b)
 {
@@ -99,7 +101,7 @@ struct Contabilizacion::Estado
     std::optional<LimitesServidor> limites;   // given, or asked once on the first lot
     QString error;
     // The lot being posted and the next one; the second thread only touches the
-    // next one, and the prevision of balances, while it runs.
+    // rows of one of them, and the prevision of balances, while it runs.
     LoteArmado armados[2];
     int actual = 0;
     std::thread hilo;
@@ -174,6 +176,7 @@ void Contabilizacion::Estado::Adelanta(const QList<VentaPorContabilizar> &lote, 
     if (!LeeEncabezados(siguiente, &armado.filas, &motivo))
         return;
     armado.adelantado = true;
+    cuentas.ApartaPrevision(&armado.cuentas);
     hilo = std::thread([this, &armado] {
         Convierte(&armado);
         if (!armado.ventas.isEmpty())
@@ -250,7 +253,7 @@ bool Contabilizacion::Estado::Contabiliza(const QList<VentaPorContabilizar> &lot
     Espera();
     LoteArmado &armado = armados[actual];
     // Only a lot posted in its turn, after the one it was read with, was put together ahead.
-    const bool adelantado = armado.adelantado && MismoLote(armado.lote, lote);
+    bool adelantado = armado.adelantado && MismoLote(armado.lote, lote);
     if (!adelantado)
         Olvida(&armado);
     armado.adelantado = false;
@@ -285,7 +288,16 @@ bool Contabilizacion::Estado::Contabiliza(const QList<VentaPorContabilizar> &lot
             return falla(motivo);
         limites = leidos;
     }
-    if (!clientes.Contabiliza(armado.ventas, *limites))
+    // A lot not put together ahead is put together on the second thread while its
+    // customers are posted: neither needs the other.
+    if (!adelantado && armado.ventas.size() >= kVentasParaArmarAparte && cuentas.ArmaAntesDeNumerar()) {
+        cuentas.ApartaPrevision(&armado.cuentas);
+        hilo = std::thread([this, &armado] { cuentas.ArmaAdelantadas(armado.ventas, &armado.cuentas); });
+        adelantado = true;
+    }
+    const bool conClientes = clientes.Contabiliza(armado.ventas, *limites);
+    Espera();
+    if (!conClientes)
         return falla(clientes.Error());
     // From here on the rows of the lot are its own, taken ahead or not.
     if (!cuentas.Numera(armado.ventas, &armado.cuentas)) {

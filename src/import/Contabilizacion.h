@@ -9,8 +9,9 @@
 // a whole lot; the customers' last-sale dates and running balances are brought up
 // to date once, at the end of the pass. While the server stores a lot's rows, the
 // next lot's rows are put together on a second thread (the connection stays with
-// the calling thread); a lot that is not posted whole has that work done again
-// after it. What the tables hold afterwards is what posting the sales one
+// the calling thread), and a lot not put together so has its rows put together
+// there while its customers are posted; a lot that is not posted whole has that
+// work done again after it. What the tables hold afterwards is what posting the sales one
 // after another, in the order given, would leave; a failure leaves a half-posted lot,
 // which is why the run must be rolled back.
 #include <QList>

@@ -291,10 +291,14 @@ void PasoCuentas::Arma(const QList<VentaEnProceso> &ventas, CuentasArmadas *arma
     }
 }
 
-void PasoCuentas::ArmaAdelantadas(const QList<VentaEnProceso> &ventas, CuentasArmadas *armadas)
+void PasoCuentas::ApartaPrevision(CuentasArmadas *armadas)
 {
     if (m_prevision)
-        armadas->m_previsionAntes = *m_prevision;
+        armadas->m_previsionAntes = m_prevision->CopiaAparte();
+}
+
+void PasoCuentas::ArmaAdelantadas(const QList<VentaEnProceso> &ventas, CuentasArmadas *armadas)
+{
     armadas->m_adelantadas = true;
     Arma(ventas, armadas, nullptr, nullptr);
 }

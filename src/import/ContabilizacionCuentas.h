@@ -74,8 +74,11 @@ public:
     // columns of the numbers take each of them as it is.
     bool ArmaAntesDeNumerar() const { return m_armaAntes; }
     // Puts the rows of the sales together with a mark for their numbers (only where
-    // ArmaAntesDeNumerar()), the foreseen balances of their charges taken. Uses no
-    // connection: may run on another thread, while no other call runs.
+    // ArmaAntesDeNumerar()), the foreseen balances of their charges taken. In two
+    // steps: ApartaPrevision() keeps the foreseen balances as they are, on the thread
+    // of the other calls; ArmaAdelantadas() uses no connection and may then run on
+    // another thread while no other call of this object runs (the customers' pass may).
+    void ApartaPrevision(CuentasArmadas *armadas);
     void ArmaAdelantadas(const QList<VentaEnProceso> &ventas, CuentasArmadas *armadas);
     // Rows put together ahead that will not be stored: the foreseen balances go back
     // to how they were before.

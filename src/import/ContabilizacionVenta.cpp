@@ -33,8 +33,7 @@ QString VentaEnProceso::Describe() const
     texto += QStringLiteral(" (Id ");
     texto += QString::number(id);
     texto += QLatin1Char(')');
-    m_descripcion = texto;
-    return m_descripcion;
+    return texto;
 }
 
 QString VentaEnProceso::Falla(const QString &motivo) const
@@ -50,6 +49,7 @@ std::optional<VentaEnProceso> VentaEnProceso::Lee(const QVariantList &valores, q
     venta.tabla = tabla;
     venta.m_valores = valores;
     venta.m_tipo = tabla.left(1).toUpper();
+    venta.m_descripcion = venta.Describe();
     venta.palabra = venta.Tipo() == QStringLiteral("R") ? QStringLiteral("REMISION") : QStringLiteral("FACTURA");
     const auto falla = [&](const QString &motivo) {
         *error = venta.Falla(motivo);

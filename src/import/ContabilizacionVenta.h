@@ -49,5 +49,7 @@ struct VentaEnProceso
 private:
     QVariantList m_valores;
     QString m_tipo;
-    mutable QString m_descripcion;   // asked for by every step that may name the sale
+    // Asked for by every step that may name the sale, on two threads at once: put
+    // together when the sale is read.
+    QString m_descripcion;
 };

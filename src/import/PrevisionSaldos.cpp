@@ -338,3 +338,10 @@ std::optional<PrevisionSaldos::UltimasFechas> PrevisionSaldos::Fechas(const QStr
     return UltimasFechas{QDate::fromJulianDay(datos.diaVenta),
                          datos.diaPago != 0 ? QDate::fromJulianDay(datos.diaPago) : QDate()};
 }
+
+PrevisionSaldos PrevisionSaldos::CopiaAparte() const
+{
+    PrevisionSaldos copia = *this;
+    copia.m_clientes.detach();
+    return copia;
+}

@@ -58,6 +58,10 @@ public:
     };
     std::optional<UltimasFechas> Fechas(const QString &cliente) const;
 
+    // A copy that shares nothing DelCargo() writes with this one: this one may then
+    // go on with DelCargo() on one thread while Fechas() reads it on another.
+    PrevisionSaldos CopiaAparte() const;
+
 private:
     struct Registro
     {

@@ -953,22 +953,28 @@ void PruebaCorridaImportacion::FoliosEnElOrdenDeLaLista()
     }
 }
 
-// Lots of 500 sales are posted while the next one is read and put together: a row
-// the server refuses undoes its lot, which is posted again sale by sale, and what was
-// ready of the next lot is done again after it. Statement, receivables, balances,
-// headers and customers end as the same file without the refused sales leaves them
-// (the folios the refused sales had taken stay taken).
+// Lots of 500 sales are posted while the next one is read and put together (the
+// first one while its customers are posted): a row the server refuses undoes its
+// lot, which is posted again sale by sale, and what was ready of the next lot is
+// done again after it. Statement, receivables, balances, headers and customers end
+// as the same file without the refused sales leaves them (the folios the refused
+// sales had taken stay taken).
 void PruebaCorridaImportacion::FilaRechazadaConElLoteSiguienteListo_data()
 {
     QTest::addColumn<QList<int>>("rechazadas");   // places in the file of the sales refused
-    QTest::newRow("en el primer lote") << QList<int>{300};
-    QTest::newRow("en el segundo lote, ya listo") << QList<int>{700};
-    QTest::newRow("en el primero y en el último") << QList<int>{300, 1100};
+    QTest::addColumn<QString>("tabla");           // whose row of theirs is refused
+    const QString cxc = QStringLiteral("cxc"), clientes = QStringLiteral("clientes");
+    QTest::newRow("en el primer lote") << QList<int>{300} << cxc;
+    QTest::newRow("en el segundo lote, ya listo") << QList<int>{700} << cxc;
+    QTest::newRow("en el primero y en el último") << QList<int>{300, 1100} << cxc;
+    QTest::newRow("su cliente, en el primer lote") << QList<int>{300} << clientes;
+    QTest::newRow("su cliente, en el segundo lote") << QList<int>{700} << clientes;
 }
 
 void PruebaCorridaImportacion::FilaRechazadaConElLoteSiguienteListo()
 {
     QFETCH(QList<int>, rechazadas);
+    QFETCH(QString, tabla);
     const auto archivoCon = [&](bool conRechazadas) {
         ArchivoVentas archivo(m_base->Conexion());
         archivo.Seccion(QStringLiteral("facturas"));
@@ -1000,9 +1006,9 @@ void PruebaCorridaImportacion::FilaRechazadaConElLoteSiguienteListo()
             filas << m_base->Filas(consulta);
         return filas;
     };
-    QVERIFY(m_base->Ejecuta(QStringLiteral("CREATE TRIGGER cxc_bloqueada BEFORE INSERT ON cxc FOR EACH ROW "
+    QVERIFY(m_base->Ejecuta(QStringLiteral("CREATE TRIGGER bloqueada BEFORE INSERT ON %1 FOR EACH ROW "
                                            "BEGIN IF NEW.Clave = 'C099' THEN SIGNAL SQLSTATE '45000' SET "
-                                           "MESSAGE_TEXT = 'cliente bloqueado'; END IF; END")));
+                                           "MESSAGE_TEXT = 'cliente bloqueado'; END IF; END").arg(tabla)));
     ResultadoImportacion resultado;
     QString error;
     QVERIFY2(Importa(archivoCon(true), &resultado, nullptr, &error), qPrintable(error));
