@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #if defined(Q_OS_WIN)
 #include <winsock2.h>
@@ -101,11 +102,10 @@ int EsperaDeLaBiblioteca(my_socket socket, my_bool lectura, int plazo)
     return Sondea(&sondeo, plazo > 0 ? plazo : -1);
 }
 
-template <typename Empieza, typename Sigue>
-int Espera(MYSQL *mysql, Empieza empieza, Sigue sigue)
+// Carries a call on until the library has its answer; `espera` is what it waits for.
+template <typename Sigue>
+int Termina(MYSQL *mysql, int espera, int resultado, Sigue sigue)
 {
-    int resultado = 0;
-    int espera = empieza(&resultado);
     const auto hasta = std::chrono::steady_clock::now() + kDespierto;
     while (espera != 0) {
         // Trying the socket again is all a call that waits on it does when resumed.
@@ -116,6 +116,14 @@ int Espera(MYSQL *mysql, Empieza empieza, Sigue sigue)
             espera = sigue(&resultado, Duerme(mysql, espera));
     }
     return resultado;
+}
+
+template <typename Empieza, typename Sigue>
+int Espera(MYSQL *mysql, Empieza empieza, Sigue sigue)
+{
+    int resultado = 0;
+    const int espera = empieza(&resultado);
+    return Termina(mysql, espera, resultado, sigue);
 }
 } // namespace
 
@@ -136,9 +144,29 @@ void DespiertaAlEsperar(MYSQL *mysql)
 
 int EjecutaEnServidor(MYSQL_STMT *sentencia)
 {
+    EjecucionEnServidor ejecucion;
+    EmpiezaEnServidor(sentencia, &ejecucion);
+    return TerminaEnServidor(&ejecucion);
+}
+
+void EmpiezaEnServidor(MYSQL_STMT *sentencia, EjecucionEnServidor *ejecucion)
+{
+    ejecucion->sentencia = sentencia;
+    ejecucion->resultado = 0;
+    ejecucion->espera = 0;
     if (SinBloqueo(sentencia->mysql))
-        return Espera(
-            sentencia->mysql, [&](int *r) { return mysql_stmt_execute_start(r, sentencia); },
-            [&](int *r, int ocurrido) { return mysql_stmt_execute_cont(r, sentencia, ocurrido); });
-    return mysql_stmt_execute(sentencia);
+        ejecucion->espera = mysql_stmt_execute_start(&ejecucion->resultado, sentencia);
+    else
+        ejecucion->resultado = mysql_stmt_execute(sentencia);
+}
+
+int TerminaEnServidor(EjecucionEnServidor *ejecucion)
+{
+    MYSQL_STMT *sentencia = ejecucion->sentencia;
+    const int espera = std::exchange(ejecucion->espera, 0);
+    if (espera == 0)
+        return ejecucion->resultado;
+    ejecucion->resultado = Termina(sentencia->mysql, espera, ejecucion->resultado,
+                                   [&](int *r, int ocurrido) { return mysql_stmt_execute_cont(r, sentencia, ocurrido); });
+    return ejecucion->resultado;
 }

@@ -118,6 +118,7 @@ bool InsercionFilas::Inserta(const QList<const ColumnaTabla *> &columnas, const 
     const bool enBloque = EnBloque(ids != nullptr);
     // The stretches one multi-row statement each takes; in one command, as many as fit.
     QList<std::pair<qsizetype, qsizetype>> bloque;
+    QList<std::pair<qsizetype, qsizetype>> seguidos;   // one statement after another
     qint64 bytesBloque = 0;
     qsizetype desde = 0;
     while (desde < filas.size()) {
@@ -134,8 +135,7 @@ bool InsercionFilas::Inserta(const QList<const ColumnaTabla *> &columnas, const 
         }
         hasta = desde + SentenciaPreparada::FilasPorPieza(hasta - desde, porSentencia);
         if (!enBloque) {
-            if (!InsertaTramo(columnas, filas, desde, hasta, salidas))
-                return false;
+            seguidos.append({desde, hasta});
             desde = hasta;
             continue;
         }
@@ -150,7 +150,59 @@ bool InsercionFilas::Inserta(const QList<const ColumnaTabla *> &columnas, const 
         bytesBloque += bytes;
         desde = hasta;
     }
+    if (!enBloque)
+        return InsertaSeguidos(columnas, filas, seguidos, salidas);
     return bloque.isEmpty() || InsertaEnBloque(columnas, filas, bloque, salidas);
+}
+
+bool InsercionFilas::InsertaSeguidos(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
+                                     const QList<std::pair<qsizetype, qsizetype>> &tramos, const Salidas &salidas)
+{
+    SentenciaPreparada *enviada = nullptr;   // its answer not read yet
+    std::pair<qsizetype, qsizetype> deLaEnviada;
+    for (const auto &[desde, hasta] : tramos) {
+        // Preparing a statement needs the connection: only one prepared already takes
+        // its values while the server stores the stretch before.
+        SentenciaPreparada *siguiente = enviada ? Guardada(columnas, hasta - desde) : nullptr;
+        if (siguiente)
+            AsignaFilas(siguiente, filas, desde, hasta, salidas.enlazables);
+        if (enviada) {
+            bool otras = false;
+            if (!Concluye(enviada, columnas, filas, deLaEnviada, salidas, &otras))
+                return false;
+            enviada = nullptr;
+            // Its rows went one by one, and their statements took the values given.
+            if (otras)
+                siguiente = nullptr;
+        }
+        if (!siguiente) {
+            QSqlError falla;
+            siguiente = Sentencia(columnas, hasta - desde, &falla);
+            if (!siguiente) {
+                if (!TrasLaFalla(columnas, filas, desde, hasta, falla, salidas))
+                    return false;
+                continue;
+            }
+            AsignaFilas(siguiente, filas, desde, hasta, salidas.enlazables);
+        }
+        siguiente->Envia();
+        enviada = siguiente;
+        deLaEnviada = {desde, hasta};
+    }
+    bool otras = false;
+    return !enviada || Concluye(enviada, columnas, filas, deLaEnviada, salidas, &otras);
+}
+
+bool InsercionFilas::Concluye(SentenciaPreparada *sentencia, const QList<const ColumnaTabla *> &columnas,
+                              const QList<const QVariantList *> &filas, std::pair<qsizetype, qsizetype> tramo,
+                              const Salidas &salidas, bool *otras)
+{
+    if (sentencia->Termina()) {
+        PonClaves(*sentencia, tramo.first, tramo.second, salidas.ids);
+        return true;
+    }
+    *otras = true;
+    return TrasLaFalla(columnas, filas, tramo.first, tramo.second, sentencia->Error(), salidas);
 }
 
 qsizetype InsercionFilas::FilasPorSentencia(qsizetype columnas, bool conClaves) const
@@ -246,12 +298,17 @@ bool InsercionFilas::Ejecuta(const QList<const ColumnaTabla *> &columnas, const 
         *falla = sentencia->Error();
         return false;
     }
-    if (ids) {
-        const qint64 primera = sentencia->UltimoId();
-        for (qsizetype f = desde; f < hasta; ++f)
-            (*ids)[f] = primera + (f - desde) * m_limites.incremento;
-    }
+    PonClaves(*sentencia, desde, hasta, ids);
     return true;
+}
+
+void InsercionFilas::PonClaves(const SentenciaPreparada &sentencia, qsizetype desde, qsizetype hasta, QList<qint64> *ids) const
+{
+    if (!ids)
+        return;
+    const qint64 primera = sentencia.UltimoId();
+    for (qsizetype f = desde; f < hasta; ++f)
+        (*ids)[f] = primera + (f - desde) * m_limites.incremento;
 }
 
 bool InsercionFilas::InsertaTramo(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
@@ -260,6 +317,12 @@ bool InsercionFilas::InsertaTramo(const QList<const ColumnaTabla *> &columnas, c
     QSqlError falla;
     if (Ejecuta(columnas, filas, desde, hasta, salidas.ids, &falla, salidas.enlazables))
         return true;
+    return TrasLaFalla(columnas, filas, desde, hasta, falla, salidas);
+}
+
+bool InsercionFilas::TrasLaFalla(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
+                                 qsizetype desde, qsizetype hasta, QSqlError falla, const Salidas &salidas)
+{
     if (EsFallaFatal(falla, m_cnn)) {
         m_error = QStringLiteral("No se pudo guardar en la tabla %1: %2").arg(m_tabla, MotivoFalla(falla));
         return false;
@@ -306,7 +369,12 @@ bool InsercionFilas::InsertaSinLoRechazado(const QList<const ColumnaTabla *> &co
     return true;
 }
 
-SentenciaPreparada *InsercionFilas::Sentencia(const QList<const ColumnaTabla *> &columnas, qsizetype filas, QSqlError *falla)
+SentenciaPreparada *InsercionFilas::Guardada(const QList<const ColumnaTabla *> &columnas, qsizetype filas)
+{
+    return m_sentencias.value(Llave(columnas, filas)).get();
+}
+
+QString InsercionFilas::Llave(const QList<const ColumnaTabla *> &columnas, qsizetype filas)
 {
     // Most calls repeat the columns of the one before: only they are quoted again.
     const bool mismas = std::equal(columnas.cbegin(), columnas.cend(), m_columnasCitadas.cbegin(), m_columnasCitadas.cend(),
@@ -320,7 +388,12 @@ SentenciaPreparada *InsercionFilas::Sentencia(const QList<const ColumnaTabla *> 
         }
         m_nombresCitados = nombres.join(QLatin1Char(','));
     }
-    const QString llave = m_nombresCitados + QLatin1Char('#') + QString::number(filas);
+    return m_nombresCitados + QLatin1Char('#') + QString::number(filas);
+}
+
+SentenciaPreparada *InsercionFilas::Sentencia(const QList<const ColumnaTabla *> &columnas, qsizetype filas, QSqlError *falla)
+{
+    const QString llave = Llave(columnas, filas);
     if (auto guardada = m_sentencias.value(llave))
         return guardada.get();
     QString marcas = QStringLiteral("(") + EsquemaTabla::Marcas(columnas.size())

@@ -76,6 +76,20 @@ private:
     };
     bool InsertaTramo(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
                       qsizetype desde, qsizetype hasta, const Salidas &salidas);
+    // A stretch the server refused (falla): false when that ends the run, otherwise
+    // its rows one by one.
+    bool TrasLaFalla(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
+                     qsizetype desde, qsizetype hasta, QSqlError falla, const Salidas &salidas);
+    // Each stretch is sent before the answer of the one before is dealt with: the
+    // server stores one while the next one's values are given.
+    bool InsertaSeguidos(const QList<const ColumnaTabla *> &columnas, const QList<const QVariantList *> &filas,
+                         const QList<std::pair<qsizetype, qsizetype>> &tramos, const Salidas &salidas);
+    // The answer of a stretch sent: its keys, or its rows one by one (*otras: other
+    // statements took the values assigned since).
+    bool Concluye(SentenciaPreparada *sentencia, const QList<const ColumnaTabla *> &columnas,
+                  const QList<const QVariantList *> &filas, std::pair<qsizetype, qsizetype> tramo, const Salidas &salidas,
+                  bool *otras);
+    void PonClaves(const SentenciaPreparada &sentencia, qsizetype desde, qsizetype hasta, QList<qint64> *ids) const;
     // One row the server refused with falla, tried again without each value it names.
     bool InsertaSinLoRechazado(const QList<const ColumnaTabla *> &columnas, const QVariantList &fila, qsizetype f,
                                QSqlError falla, const Salidas &salidas);
@@ -92,6 +106,9 @@ private:
     // stored (an auto-increment key would skip numbers after such a command).
     bool AdmiteBloque();
     SentenciaPreparada *Sentencia(const QList<const ColumnaTabla *> &columnas, qsizetype filas, QSqlError *falla);
+    // The statement of that shape when it is prepared already, or null.
+    SentenciaPreparada *Guardada(const QList<const ColumnaTabla *> &columnas, qsizetype filas);
+    QString Llave(const QList<const ColumnaTabla *> &columnas, qsizetype filas);
 
     QSqlDatabase m_cnn;
     QString m_tabla;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -168,9 +169,14 @@ struct SentenciaPreparada::Estado
     unsigned long hilo = 0;   // the server's number for the connection it was prepared on
     MYSQL_STMT *sentencia = nullptr;
     bool porFilas = false;
+    EjecucionEnServidor ejecucion;   // sent by Envia(), until Termina()
+    bool enviada = false;
 
     ~Estado()
     {
+        // The connection runs nothing else before the answer of a statement sent.
+        if (ejecucion.EnCurso())
+            TerminaEnServidor(&ejecucion);
         if (sentencia)
             mysql_stmt_close(sentencia);
     }
@@ -332,10 +338,18 @@ void SentenciaPreparada::Asigna(int marca, const FilaEnlazable &fila)
 
 bool SentenciaPreparada::Ejecuta()
 {
+    Envia();
+    return Termina();
+}
+
+void SentenciaPreparada::Envia()
+{
     Estado &e = *m_estado;
+    // Its values are in the library's request once it is sent: the room is free again.
     const ValoresUsados usados{e.numero};
+    e.enviada = false;
     if (!PuedeEjecutarse())
-        return false;
+        return;
     EspacioEnlace &espacio = Espacio();
     for (size_t i = 0; i < e.marcas; ++i) {
         MYSQL_BIND &enlace = espacio.enlaces[i];
@@ -344,13 +358,23 @@ bool SentenciaPreparada::Ejecuta()
             enlace.buffer = const_cast<char *>(dato.externos ? dato.externos : espacio.bytes.constData()) + dato.desde;
         }
     }
-    bool bien = e.marcas == 0 || mysql_stmt_bind_param(e.sentencia, espacio.enlaces.data()) == 0;
-    if (!bien)
+    if (e.marcas != 0 && mysql_stmt_bind_param(e.sentencia, espacio.enlaces.data()) != 0) {
         Falla(QStringLiteral("No se pudieron enlazar los valores"));
-    bien = bien && EjecutaEnServidor(e.sentencia) == 0;
-    if (!bien && !m_error.isValid())
-        Falla(QStringLiteral("No se pudo ejecutar la sentencia"));
-    return bien;
+        return;
+    }
+    EmpiezaEnServidor(e.sentencia, &e.ejecucion);
+    e.enviada = true;
+}
+
+bool SentenciaPreparada::Termina()
+{
+    Estado &e = *m_estado;
+    if (!std::exchange(e.enviada, false))
+        return false;
+    if (TerminaEnServidor(&e.ejecucion) == 0)
+        return true;
+    Falla(QStringLiteral("No se pudo ejecutar la sentencia"));
+    return false;
 }
 
 bool SentenciaPreparada::AdmiteFilas(const QSqlDatabase &cnn)

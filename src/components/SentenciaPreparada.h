@@ -36,6 +36,12 @@ public:
     // in place until Ejecuta() or EjecutaFilas().
     void Asigna(int marca, const FilaEnlazable &fila);
     bool Ejecuta();
+    // The same in two steps: Envia() returns while the server runs the statement, and
+    // the thread may meanwhile give another statement its values (not run it: the
+    // connection runs nothing else before Termina()). Termina() waits for the answer;
+    // false with Error() set when Ejecuta() would be.
+    void Envia();
+    bool Termina();
 
     // A statement of one row run for many in a single command, which the server
     // stores as one statement: all the rows or none. The values of the rows are
