@@ -412,6 +412,32 @@ private Q_SLOTS:
         BasesDD::CierraBdD(cnn);
     }
 
+    // A statement sent keeps the values it went with while the server runs it, though
+    // the thread gives it (and the room all its statements share) the next values
+    // meanwhile; those go with its next run.
+    void EnviadaConservaSusValores()
+    {
+        QVERIFY(m_base->Ejecuta(QStringLiteral("DELETE FROM valores")));
+        SentenciaPreparada sentencia(m_base->Conexion());
+        QVERIFY2(sentencia.Prepara(QStringLiteral("INSERT INTO valores (entero, texto) SELECT ?, ? FROM (SELECT SLEEP(0.05)) x")),
+                 qPrintable(sentencia.Error().text()));
+        sentencia.Asigna(0, 1);
+        sentencia.Asigna(1, QStringLiteral("primera, la que se envió"));
+        QElapsedTimer reloj;
+        reloj.start();
+        sentencia.Envia();
+        // With one processor the statement runs whole as it is sent.
+        if (QThread::idealThreadCount() > 1)
+            QVERIFY(reloj.elapsed() < 50);
+        sentencia.Asigna(0, 2);
+        sentencia.Asigna(1, QStringLiteral("segunda"));
+        QVERIFY2(sentencia.Termina(), qPrintable(sentencia.Error().text()));
+        QVERIFY(reloj.elapsed() >= 50);
+        QVERIFY2(sentencia.Ejecuta(), qPrintable(sentencia.Error().text()));
+        const QList<QVariantList> filas = m_base->Filas(QStringLiteral("SELECT entero, texto FROM valores ORDER BY id"));
+        QCOMPARE(filas, (QList<QVariantList>{{1, QStringLiteral("primera, la que se envió")}, {2, QStringLiteral("segunda")}}));
+    }
+
     void SinConexion()
     {
         SentenciaPreparada sentencia{QSqlDatabase()};
