@@ -82,6 +82,9 @@ struct Contabilizacion::Estado
                               const QList<VentaPorContabilizar> *siguiente = nullptr);
     // Starts reading and putting together the next lot, when nothing of this one can change it.
     void Adelanta(const QList<VentaPorContabilizar> &actual, const QList<VentaPorContabilizar> &siguiente);
+    // Puts the lot's rows together on the second thread (`convierte`: its header rows
+    // read are converted there first), the foreseen balances set aside beforehand.
+    void ArmaEnOtroHilo(LoteArmado *armado, bool convierte);
     // The next lot's work ahead is of no use: the lot before was not posted as a whole.
     void DescartaAdelanto();
     // Work ahead that will not be used, undone.
@@ -176,11 +179,18 @@ void Contabilizacion::Estado::Adelanta(const QList<VentaPorContabilizar> &lote, 
     if (!LeeEncabezados(siguiente, &armado.filas, &motivo))
         return;
     armado.adelantado = true;
-    cuentas.ApartaPrevision(&armado.cuentas);
-    hilo = std::thread([this, &armado] {
-        Convierte(&armado);
-        if (!armado.ventas.isEmpty())
-            cuentas.ArmaAdelantadas(armado.ventas, &armado.cuentas);
+    ArmaEnOtroHilo(&armado, true);
+}
+
+void Contabilizacion::Estado::ArmaEnOtroHilo(LoteArmado *armado, bool convierte)
+{
+    // Set aside here, before the other thread changes them.
+    cuentas.ApartaPrevision(&armado->cuentas);
+    hilo = std::thread([this, armado, convierte] {
+        if (convierte)
+            Convierte(armado);
+        if (!armado->ventas.isEmpty())
+            cuentas.ArmaAdelantadas(armado->ventas, &armado->cuentas);
     });
 }
 
@@ -291,8 +301,7 @@ bool Contabilizacion::Estado::Contabiliza(const QList<VentaPorContabilizar> &lot
     // A lot not put together ahead is put together on the second thread while its
     // customers are posted: neither needs the other.
     if (!adelantado && armado.ventas.size() >= kVentasParaArmarAparte && cuentas.ArmaAntesDeNumerar()) {
-        cuentas.ApartaPrevision(&armado.cuentas);
-        hilo = std::thread([this, &armado] { cuentas.ArmaAdelantadas(armado.ventas, &armado.cuentas); });
+        ArmaEnOtroHilo(&armado, false);
         adelantado = true;
     }
     const bool conClientes = clientes.Contabiliza(armado.ventas, *limites);
