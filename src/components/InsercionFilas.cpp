@@ -22,6 +22,10 @@ constexpr qsizetype kMarcasPorSentencia = 30000;   // the protocol allows 65535
 // Short stretches go in pieces of powers of two (SentenciaPreparada::FilasPorPieza):
 // a few shapes serve every batch, and preparing one costs more than running it.
 constexpr qsizetype kSentenciasGuardadas = 12;
+// While a table takes short statements, a call too small to fill its shape twice
+// prepares a smaller one it runs this many times instead: preparing a few hundred
+// marks costs several runs of a statement.
+constexpr qsizetype kUsosParaPreparar = 4;
 
 qint64 Tamano(const QVariantList &fila, const FilaEnlazable *enlazable)
 {
@@ -113,9 +117,11 @@ bool InsercionFilas::Inserta(const QList<const ColumnaTabla *> &columnas, const 
     if (sinValor)
         *sinValor = QList<QList<ValorRechazado>>(filas.size());
     const Salidas salidas{ids, rechazos, sinValor, enlazables.isEmpty() ? nullptr : &enlazables};
-    const qsizetype porSentencia = FilasPorSentencia(columnas.size(), ids != nullptr);
-    m_filasRecibidas += filas.size();
     const bool enBloque = EnBloque(ids != nullptr);
+    // Rows in one command run the one-row statement: no shape to pay for there.
+    const qsizetype porSentencia = enBloque ? FilasPorSentencia(columnas.size(), ids != nullptr)
+                                            : FilasDeLaLlamada(columnas, ids != nullptr, filas.size());
+    m_filasRecibidas += filas.size();
     // The stretches one multi-row statement each takes; in one command, as many as fit.
     QList<std::pair<qsizetype, qsizetype>> bloque;
     QList<std::pair<qsizetype, qsizetype>> seguidos;   // one statement after another
@@ -213,6 +219,14 @@ qsizetype InsercionFilas::FilasPorSentencia(qsizetype columnas, bool conClaves) 
                                                   kFilasPorSentenciaCorta, kFilasPorSentencia);
     const qsizetype tope = m_filasRecibidas < kFilasAntesDeLargas ? corta : kFilasPorSentencia;
     return std::clamp<qsizetype>(kMarcasPorSentencia / std::max<qsizetype>(1, columnas), 1, tope);
+}
+
+qsizetype InsercionFilas::FilasDeLaLlamada(const QList<const ColumnaTabla *> &columnas, bool conClaves, qsizetype filas)
+{
+    const qsizetype completas = FilasPorSentencia(columnas.size(), conClaves);
+    if (m_filasRecibidas >= kFilasAntesDeLargas || filas >= 2 * completas || Guardada(columnas, completas))
+        return completas;
+    return SentenciaPreparada::FilasPorPieza(filas / kUsosParaPreparar, completas);
 }
 
 bool InsercionFilas::EnBloque(bool conClaves)

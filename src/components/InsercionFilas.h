@@ -65,6 +65,9 @@ public:
 private:
     // How many rows one statement takes, for rows of that many columns, with their keys or not.
     qsizetype FilasPorSentencia(qsizetype columnas, bool conClaves) const;
+    // How many rows one statement of this call takes: the table's shape, unless the table
+    // has stored few rows and the call would run that shape, not prepared yet, at most once.
+    qsizetype FilasDeLaLlamada(const QList<const ColumnaTabla *> &columnas, bool conClaves, qsizetype filas);
     // The rows go in one command (rows without keys, on a server and table that allow it).
     bool EnBloque(bool conClaves);
     struct Salidas

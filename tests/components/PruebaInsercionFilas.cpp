@@ -213,6 +213,44 @@ private Q_SLOTS:
         QCOMPARE(preparadas.at(1), preparadas.at(0) - 1);
     }
 
+    // A table's first call with too few rows to fill its long statement twice takes a
+    // shorter statement it runs several times: the long one would be prepared, at the
+    // price of several runs, to run once. The keys still come in the rows' order.
+    void LlamadaCortaNoPreparaLaLarga_data()
+    {
+        QTest::addColumn<int>("filas");
+        QTest::addColumn<int>("maximo");   // statements prepared at most
+        QTest::newRow("230 filas: 32, 4 y 2 (no 128, 64, 32, 4 y 2)") << 230 << 3;
+        QTest::newRow("3 filas: una a una") << 3 << 1;
+    }
+
+    void LlamadaCortaNoPreparaLaLarga()
+    {
+        QFETCH(int, filas);
+        QFETCH(int, maximo);
+        QVERIFY(m_base->Ejecuta(QStringLiteral("DELETE FROM con_clave")));
+        const auto esquema = EsquemaTabla::De(m_base->Conexion(), QStringLiteral("con_clave"), &m_error);
+        QVERIFY2(esquema, qPrintable(m_error));
+        const QList<const ColumnaTabla *> columnas{esquema->Busca(QStringLiteral("n")), esquema->Busca(QStringLiteral("texto"))};
+        QList<QVariantList> valores;
+        QList<const QVariantList *> punteros;
+        for (int n = 0; n < filas; ++n)
+            valores << QVariantList{n, QString::number(n)};
+        for (const QVariantList &fila : valores)
+            punteros << &fila;
+        InsercionFilas insercion(m_base->Conexion(), QStringLiteral("con_clave"), m_limites);
+        const qint64 antes = Preparadas();
+        QList<qint64> ids;
+        QStringList rechazos;
+        QVERIFY2(insercion.Inserta(columnas, punteros, &ids, &rechazos), qPrintable(insercion.Error()));
+        const qint64 preparadas = Preparadas() - antes - 1;   // the count's own query is one
+        QVERIFY2(preparadas <= maximo, qPrintable(QString::number(preparadas)));
+        QCOMPARE(ids.size(), filas);
+        for (int n = 1; n < filas; ++n)
+            QCOMPARE(ids.at(n), ids.at(0) + n);
+        QCOMPARE(m_base->Valor(QStringLiteral("SELECT COUNT(*) FROM con_clave WHERE Id = %1 + n").arg(ids.at(0))).toInt(), filas);
+    }
+
     void cleanupTestCase() { m_base.reset(); }
 
 private:
