@@ -333,6 +333,7 @@ void Movimientos::CierraContadores()
         return;
     const QString nombre = m_contadores.connectionName();
     const QString prefijo = nombre + QLatin1Char('\n');
+    m_sube.reset();
     for (auto it = m_preparadas.begin(); it != m_preparadas.end();) {
         if (it->first.startsWith(prefijo))
             it = m_preparadas.erase(it);
@@ -443,20 +444,23 @@ std::optional<qint64> Movimientos::Avanza(const QSqlDatabase &cnn, const QString
 
 std::optional<bool> Movimientos::Sube(const QString &contador, qsizetype cantidad, qint64 *dado)
 {
-    QSqlQuery *sube = Preparada(m_contadores, QStringLiteral("UPDATE %1 SET `Ultimo` = LAST_INSERT_ID(`Ultimo` + ?) "
-                                                             "WHERE `Nombre` = ?").arg(Cita(kTablaContadores)));
-    if (!sube) {
-        FallaContador(contador, m_error);
+    if (!m_sube || !m_sube->Vigente()) {
+        m_sube = std::make_unique<SentenciaPreparada>(m_contadores);
+        if (!m_sube->Prepara(QStringLiteral("UPDATE %1 SET `Ultimo` = LAST_INSERT_ID(`Ultimo` + ?) WHERE `Nombre` = ?")
+                                 .arg(Cita(kTablaContadores)))) {
+            FallaContador(contador, m_sube->Error().text());
+            m_sube.reset();
+            return std::nullopt;
+        }
+    }
+    m_sube->Asigna(0, qint64(cantidad));
+    m_sube->Asigna(1, contador);
+    if (!m_sube->Ejecuta()) {
+        FallaContador(contador, m_sube->Error().text());
         return std::nullopt;
     }
-    sube->bindValue(0, qint64(cantidad));
-    sube->bindValue(1, contador);
-    if (!sube->exec()) {
-        FallaContador(contador, sube->lastError().text());
-        return std::nullopt;
-    }
-    *dado = sube->lastInsertId().toLongLong();
-    return sube->numRowsAffected() > 0;
+    *dado = m_sube->UltimoId();
+    return m_sube->FilasAfectadas() > 0;
 }
 
 bool Movimientos::Crea(const QSqlDatabase &cnn, const QString &contador, const QString &tabla, const QString &columna,

@@ -1,6 +1,7 @@
 #pragma once
 // The host's counters and the running balances of the account statement.
 #include "ActualizacionPorLotes.h"
+#include "SentenciaPreparada.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -86,6 +87,9 @@ private:
     QSqlDatabase m_contadores;
     QString m_origenContadores;   // the connection the counter connection was cloned from
     std::map<QString, std::unique_ptr<QSqlQuery>> m_preparadas;   // by connection and text
+    // The counter's step, on the counters' connection: run by the client library itself,
+    // without the reset Qt sends before each run of a prepared query.
+    std::unique_ptr<SentenciaPreparada> m_sube;
     ActualizacionesGuardadas m_actualizaciones;
     QString m_error;
 };

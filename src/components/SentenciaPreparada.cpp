@@ -503,3 +503,7 @@ qint64 SentenciaPreparada::UltimoId() const
     return m_estado->sentencia ? qint64(mysql_stmt_insert_id(m_estado->sentencia)) : 0;
 }
 
+qint64 SentenciaPreparada::FilasAfectadas() const
+{
+    return m_estado->sentencia ? qint64(mysql_stmt_affected_rows(m_estado->sentencia)) : 0;
+}

@@ -57,8 +57,10 @@ public:
     // statement shapes (each prepared once) serve every count.
     static qsizetype FilasPorPieza(qsizetype filas, qsizetype completas);
 
-    // The first key the last insert gave.
+    // The first key the last insert gave, or the number LAST_INSERT_ID(expr) took.
     qint64 UltimoId() const;
+    // The rows the last run changed.
+    qint64 FilasAfectadas() const;
     const QSqlError &Error() const { return m_error; }
 
     // The server's code for the last command of the connection, by any statement;
