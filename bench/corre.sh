@@ -155,18 +155,35 @@ exporta() {
 }
 
 # importa BASE_DESTINO ARCHIVO MUESTRAS ESPERADAS [PREPARA]: one timed import with posting
-# into a fresh destination (PREPARA, if given, fills it first, untimed). Its peak memory
-# goes to MUESTRAS.rss (kB).
+# into a fresh destination (PREPARA, if given, fills it first, untimed).
 importa() {
   local destino="$1" archivo="$2" muestras="$3" esperadas="$4" prepara="${5:-}"
-  local importadas
   base_nueva "$destino"
   [[ -z $prepara ]] || "${sql[@]}" "$destino" <"$prepara"
-  cronometra "$muestras" /usr/bin/time -f '%M' -o "$trabajo/rss" \
-    "$cli" --ini "$(ini "$destino")" --json importar "$archivo" --si
-  cat "$trabajo/rss" >>"$muestras.rss"
+  cronometra "$muestras" "$cli" --ini "$(ini "$destino")" --json importar "$archivo" --si
+  comprueba_importadas "$archivo" "$esperadas"
+}
+
+# memoria BASE_DESTINO ARCHIVO ESPERADAS: the peak memory (kB) of one more import into a
+# fresh destination. Untimed: the wrapper that measures it costs a process start, which
+# the timed runs leave out as their baselines do.
+memoria() {
+  local destino="$1" archivo="$2" esperadas="$3"
+  base_nueva "$destino"
+  if ! /usr/bin/time -f '%M' -o "$trabajo/rss" "$cli" --ini "$(ini "$destino")" --json importar "$archivo" --si \
+    >"$trabajo/salida" 2>"$trabajo/errores"; then
+    cat "$trabajo/errores" >&2
+    falla "falló la importación de $archivo"
+  fi
+  comprueba_importadas "$archivo" "$esperadas"
+  cat "$trabajo/rss"
+}
+
+# comprueba_importadas ARCHIVO ESPERADAS: the last import's JSON counts them all.
+comprueba_importadas() {
+  local importadas
   importadas=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["importadas"])' "$trabajo/salida")
-  [[ $importadas == "$esperadas" ]] || falla "se importaron $importadas de $esperadas ventas de $archivo"
+  [[ $importadas == "$2" ]] || falla "se importaron $importadas de $2 ventas de $1"
 }
 
 # vuelca_ventas BASE ARCHIVO: the server's own dump of the rows the export writes, the
@@ -267,7 +284,8 @@ for n in "${tamanos[@]}"; do
   done
   rm -rf "$textos" "$carga"
   anota "importa_$n" "$(mediana "$trabajo/importa_$n")"
-  anota "rss_$n" "$(sort -n "$trabajo/importa_$n.rss" | tail -1)"
+  rss=$(memoria "$destino" "$archivo" "$n")
+  anota "rss_$n" "$rss"
   anota "carga_$n" "$(mediana "$trabajo/carga_$n")"
   anota "local_$n" "$(mediana "$trabajo/local_$n")"
 done
