@@ -14,6 +14,9 @@
 #include <QJsonObject>
 #include <QLockFile>
 
+#include <optional>
+#include <thread>
+
 namespace {
 
 const QString preguntaImportar = QStringLiteral("¿Desea importar la información de las ventas?");
@@ -104,9 +107,21 @@ int OrdenImportar(const Peticion &peticion, const Informe &informe)
 
     if (const QString motivo = RevisaRutaInforme(peticion); !motivo.isEmpty())
         return informe.Falla(CodigoSalida::Fallo, motivo);
+    // The working copy has one fixed name per program folder: one run at a time.
+    const QString copia = QDir(EntornoOrden::CarpetaPrograma()).filePath(CorridaImportacion::NombreCopia());
+    QLockFile candado(copia + QStringLiteral(".lock"));
+    // With no question to ask, the lock (whose file goes through to the disk) is taken
+    // while the connection opens; a run that asks takes it once the answer is yes.
+    std::optional<bool> tomado;
+    std::thread toma;
+    if (!preguntar)
+        toma = std::thread([&candado, &tomado] { tomado = candado.tryLock(0); });
     EntornoOrden entorno(peticion.ini);
     QString error;
-    if (!entorno.Carga(true, &error) || !entorno.Conecta(&error))
+    const bool conectado = entorno.Carga(true, &error) && entorno.Conecta(&error);
+    if (toma.joinable())
+        toma.join();
+    if (!conectado)
         return informe.Falla(CodigoSalida::Fallo, error);
 
     if (preguntar) {
@@ -116,10 +131,9 @@ int OrdenImportar(const Peticion &peticion, const Informe &informe)
             return informe.Falla(CodigoSalida::NoConfirmado, TextoNoConfirmado(preguntaImportar, respuesta));
     }
 
-    // The working copy has one fixed name per program folder: one run at a time.
-    const QString copia = QDir(EntornoOrden::CarpetaPrograma()).filePath(CorridaImportacion::NombreCopia());
-    QLockFile candado(copia + QStringLiteral(".lock"));
-    if (!candado.tryLock(0))
+    if (!tomado)
+        tomado = candado.tryLock(0);
+    if (!*tomado)
         return informe.Falla(CodigoSalida::Fallo,
                              QStringLiteral("Otra importación está trabajando con %1; no se importó nada.")
                                  .arg(QDir::toNativeSeparators(copia)));
