@@ -68,7 +68,9 @@ bool DeArchivos::Copia(const QString &origen, const QString &destino)
         return falla(fuente);
     if (!copia.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return falla(copia);
-    QByteArray bloque(1 << 20, Qt::Uninitialized);
+    // Blocks of 64 KB: a block of a megabyte would be memory new to the process on
+    // every copy, which costs more to take than the extra reads do.
+    QByteArray bloque(1 << 16, Qt::Uninitialized);
     for (;;) {
         const qint64 leidos = fuente.read(bloque.data(), bloque.size());
         if (leidos < 0)
