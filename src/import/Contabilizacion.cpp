@@ -12,9 +12,11 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 const QString kFacturas = QStringLiteral("facturas");
@@ -94,8 +96,10 @@ struct Contabilizacion::Estado
     // The lot put together ahead becomes the one to post.
     void Avanza();
     bool Ejecuta(const QString &orden);
-    // The customers' dates and balances of every lot posted.
-    bool Termina();
+    // The customers' dates and balances of every lot posted. With `sueltaLotes`, the
+    // lots' sales and rows, no longer needed, are freed meanwhile on the second thread:
+    // thousands of values, freed while the server works.
+    bool Termina(bool sueltaLotes = false);
 
     QSqlDatabase cnn;
     LecturaEncabezados encabezados;
@@ -184,6 +188,7 @@ void Contabilizacion::Estado::Adelanta(const QList<VentaPorContabilizar> &lote, 
 
 void Contabilizacion::Estado::ArmaEnOtroHilo(LoteArmado *armado, bool convierte)
 {
+    Espera();
     // Set aside here, before the other thread changes them.
     cuentas.ApartaPrevision(&armado->cuentas);
     hilo = std::thread([this, armado, convierte] {
@@ -324,9 +329,16 @@ bool Contabilizacion::Estado::Contabiliza(const QList<VentaPorContabilizar> &lot
     return true;
 }
 
-bool Contabilizacion::Estado::Termina()
+bool Contabilizacion::Estado::Termina(bool sueltaLotes)
 {
     Espera();
+    if (sueltaLotes) {
+        auto sueltos = std::make_shared<std::vector<LoteArmado>>();
+        sueltos->reserve(std::size(armados));
+        for (LoteArmado &armado : armados)
+            sueltos->push_back(std::move(armado));
+        hilo = std::thread([sueltos = std::move(sueltos)]() mutable { sueltos.reset(); });
+    }
     // Dates and balances once per customer, after all of its sales of the run.
     if (!clientes.ActualizaFechas()) {
         error = clientes.Error();
@@ -408,7 +420,7 @@ bool Contabilizacion::ProcesaVentas(qsizetype cuenta, const std::function<VentaP
         d->Avanza();
         std::swap(tramo, siguiente);
     }
-    return d->Termina();
+    return d->Termina(true);
 }
 
 bool Contabilizacion::ProcesaVenta(qint32 id, const QString &tabla)
