@@ -121,16 +121,22 @@ falla() {
   exit 1
 }
 
-# cronometra RESULTADO CMD...: runs CMD, appends its wall time in seconds to RESULTADO.
-# CMD's standard output goes to $trabajo/salida, its errors to $trabajo/errores.
-cronometra() {
-  local destino="$1"; shift
-  local inicio fin
-  inicio=$(date +%s.%N)
+# corre CMD...: runs CMD, its standard output to $trabajo/salida and its errors to
+# $trabajo/errores; a failure stops the benchmark with them.
+corre() {
   if ! "$@" >"$trabajo/salida" 2>"$trabajo/errores"; then
     cat "$trabajo/errores" >&2
     falla "falló: $*"
   fi
+}
+
+# cronometra RESULTADO CMD...: runs CMD, appends its wall time in seconds to RESULTADO.
+# CMD goes through corre.
+cronometra() {
+  local destino="$1"; shift
+  local inicio fin
+  inicio=$(date +%s.%N)
+  corre "$@"
   fin=$(date +%s.%N)
   echo "$inicio $fin" | awk '{printf "%.6f\n", $2 - $1}' >>"$destino"
 }
@@ -170,11 +176,7 @@ importa() {
 memoria() {
   local destino="$1" archivo="$2" esperadas="$3"
   base_nueva "$destino"
-  if ! /usr/bin/time -f '%M' -o "$trabajo/rss" "$cli" --ini "$(ini "$destino")" --json importar "$archivo" --si \
-    >"$trabajo/salida" 2>"$trabajo/errores"; then
-    cat "$trabajo/errores" >&2
-    falla "falló la importación de $archivo"
-  fi
+  corre /usr/bin/time -f '%M' -o "$trabajo/rss" "$cli" --ini "$(ini "$destino")" --json importar "$archivo" --si
   comprueba_importadas "$archivo" "$esperadas"
   cat "$trabajo/rss"
 }

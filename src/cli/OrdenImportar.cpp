@@ -14,8 +14,7 @@
 #include <QJsonObject>
 #include <QLockFile>
 
-#include <optional>
-#include <thread>
+#include <future>
 
 namespace {
 
@@ -111,17 +110,14 @@ int OrdenImportar(const Peticion &peticion, const Informe &informe)
     const QString copia = QDir(EntornoOrden::CarpetaPrograma()).filePath(CorridaImportacion::NombreCopia());
     QLockFile candado(copia + QStringLiteral(".lock"));
     // With no question to ask, the lock (whose file goes through to the disk) is taken
-    // while the connection opens; a run that asks takes it once the answer is yes.
-    std::optional<bool> tomado;
-    std::thread toma;
+    // while the connection opens, and a connection that fails is still told first; a
+    // run that asks takes it once the answer is yes.
+    std::future<bool> tomado;
     if (!preguntar)
-        toma = std::thread([&candado, &tomado] { tomado = candado.tryLock(0); });
+        tomado = std::async(std::launch::async, [&candado] { return candado.tryLock(0); });
     EntornoOrden entorno(peticion.ini);
     QString error;
-    const bool conectado = entorno.Carga(true, &error) && entorno.Conecta(&error);
-    if (toma.joinable())
-        toma.join();
-    if (!conectado)
+    if (!entorno.Carga(true, &error) || !entorno.Conecta(&error))
         return informe.Falla(CodigoSalida::Fallo, error);
 
     if (preguntar) {
@@ -131,9 +127,7 @@ int OrdenImportar(const Peticion &peticion, const Informe &informe)
             return informe.Falla(CodigoSalida::NoConfirmado, TextoNoConfirmado(preguntaImportar, respuesta));
     }
 
-    if (!tomado)
-        tomado = candado.tryLock(0);
-    if (!*tomado)
+    if (!(tomado.valid() ? tomado.get() : candado.tryLock(0)))
         return informe.Falla(CodigoSalida::Fallo,
                              QStringLiteral("Otra importación está trabajando con %1; no se importó nada.")
                                  .arg(QDir::toNativeSeparators(copia)));

@@ -98,7 +98,9 @@ struct Contabilizacion::Estado
     bool Ejecuta(const QString &orden);
     // The customers' dates and balances of every lot posted. With `sueltaLotes`, the
     // lots' sales and rows, no longer needed, are freed meanwhile on the second thread:
-    // thousands of values, freed while the server works.
+    // thousands of values, freed while the server works. That thread, not the run's
+    // LiberacionAparte: it is joined before the statements the rows share are closed,
+    // which must happen on the connection's thread.
     bool Termina(bool sueltaLotes = false);
 
     QSqlDatabase cnn;
